@@ -1,0 +1,52 @@
+// The small device layer under the audio output, shaped after what it asks of the
+// platform: open the default output in a given format; prepare, write and unprepare one
+// buffer; a completion callback from another thread; close; read and write a 32-bit level
+// of two 16-bit channels (low word left, high word right; a mono stream uses the low word).
+// One implementation file per backend, chosen at build time: audio_device_pulse.cpp for
+// Linux, tests/fakes/fake_audio_device.cpp for the tests.
+#pragma once
+
+#include <cstdint>
+
+struct AudioDevice;  // defined by each backend
+using AudioDeviceHandle = AudioDevice*;
+
+struct AudioFormat {
+  std::uint16_t FormatTag;  // 1: PCM
+  std::uint16_t Channels;
+  std::uint32_t SamplesPerSec;
+  std::uint32_t AvgBytesPerSec;
+  std::uint16_t BlockAlign;
+  std::uint16_t BitsPerSample;
+  std::uint16_t CbSize;
+};
+
+inline constexpr std::uint32_t AudioBufferDone = 0x1;      // the device has finished it
+inline constexpr std::uint32_t AudioBufferPrepared = 0x2;  // between prepare and unprepare
+
+struct AudioBufferHeader {
+  const std::int16_t* Data;
+  std::uint32_t BufferLength;  // bytes
+  std::uint32_t Flags;         // AudioBufferDone, AudioBufferPrepared
+  std::uint32_t Loops;
+};
+
+enum class AudioDeviceMessage { Open, Done, Close };
+
+// param1 is the finished header for Done. Called on a thread of the device's own.
+using AudioDeviceCallback = void (*)(AudioDeviceHandle device, AudioDeviceMessage message,
+                                     std::uintptr_t instance, std::uintptr_t param1,
+                                     std::uintptr_t param2);
+
+inline constexpr int AudioDeviceOk = 0;
+
+// Each returns AudioDeviceOk or a non-zero error. All but the callback run on the
+// user-interface thread.
+int AudioDeviceOpen(AudioDeviceHandle* device, const AudioFormat& format,
+                    AudioDeviceCallback callback, std::uintptr_t instance);
+int AudioDevicePrepare(AudioDeviceHandle device, AudioBufferHeader* header);
+int AudioDeviceWrite(AudioDeviceHandle device, AudioBufferHeader* header);
+int AudioDeviceUnprepare(AudioDeviceHandle device, AudioBufferHeader* header);
+int AudioDeviceClose(AudioDeviceHandle device);
+int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level);
+int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level);

@@ -1,0 +1,53 @@
+// The sound card: one 48000 Hz mono signed 16-bit output, one buffer at a time. A ready
+// flag serialises all playback; a request while a buffer plays is refused, not queued.
+// The end of a buffer is posted to the owner as WM_PLAYBACK_DONE. Every operation but
+// AudioOutputCallback is called on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/audio_device.h"
+
+inline constexpr unsigned WM_APP = 0x8000;
+inline constexpr unsigned WM_PLAYBACK_DONE = WM_APP + 2;  // wParam 1, lParam 0
+
+// How the owner (the main window, or the command line's waiting thread) is told that a
+// buffer finished. Called on the audio service's thread: it must only post and return.
+using PostMessageFunction = void (*)(unsigned message, std::uintptr_t wParam,
+                                     std::intptr_t lParam);
+
+// Registers the owner; set before OpenAudioOutput. nullptr: nobody is told.
+void SetAudioOutputOwner(PostMessageFunction post);
+
+// Opens the default output. 0 when open (the output is then ready), -1 when not.
+int OpenAudioOutput();
+
+// Remembers the device's current level, for RestoreOutputLevel. Needs an open device.
+void SaveOutputLevel();
+
+// True while no buffer plays and the device is open: the SampleBuffer may be written.
+bool IsAudioOutputReady();
+
+// Plays `count` samples (at most 192000) from `samples`, which must stay valid and
+// unwritten until the buffer has finished. Refuses with "Busy playing buffer" while a
+// buffer plays; "Prepare failed" and "Write failed" leave the output ready again.
+void PlaySamples(const std::int16_t* samples, std::int32_t count);
+
+// The device's completion callback, on the audio service's thread: for DeviceDone it
+// marks the output ready and posts WM_PLAYBACK_DONE; for DeviceClose it forgets the
+// device. It takes no lock and waits for nothing.
+void AudioOutputCallback(AudioDeviceHandle device, AudioDeviceMessage message,
+                         std::uintptr_t instance, std::uintptr_t param1, std::uintptr_t param2);
+
+// On WM_PLAYBACK_DONE: unprepares the header if it is prepared and done. A header that
+// is not done (a newer buffer already playing) is left alone.
+void ReleaseFinishedBuffer();
+
+// Puts `level` (0 to 65535) on both channels; dropped while the device is not open.
+void SetOutputLevel(std::uint16_t level);
+
+// Writes back the level saved at start; only while the device is open.
+void RestoreOutputLevel();
+
+// Releases a finished header and closes the device; a playing buffer is not stopped.
+void CloseAudioOutput();

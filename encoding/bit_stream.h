@@ -1,0 +1,51 @@
+// The 10-bit DSC codewords and the current bit stream: a 20-bit dot pattern followed by
+// the codeword of every position of the transmit sequence, as they go on air.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "encoding/dsc_symbol.h"
+#include "encoding/transmit_sequence.h"
+
+inline constexpr int BitStreamCapacity = 1024;
+inline constexpr int CodewordBits = 10;
+inline constexpr int DotPatternBits = 20;
+// Enough for the codewords of 100 positions behind the dot pattern.
+inline constexpr int MaxBitStreamPositions = (BitStreamCapacity - DotPatternBits) / CodewordBits;
+
+struct BitStream {
+  std::uint8_t Bits[BitStreamCapacity];  // one bit per byte, 0 or 1; Bits[0] first
+  std::int32_t Count;                    // valid bits; bytes beyond keep an older stream
+};
+
+using Codeword = std::array<std::uint8_t, CodewordBits>;
+
+// Row s: seven information bits of s, least significant first, then the number of 0 bits
+// among them as three bits, most significant first.
+constexpr std::array<Codeword, MaxDscSymbol + 1> MakeCodewordTable() {
+  std::array<Codeword, MaxDscSymbol + 1> table{};
+  for (int s = 0; s <= MaxDscSymbol; ++s) {
+    int zeros = 0;
+    for (int b = 0; b < 7; ++b) {
+      const int bit = (s >> b) & 1;
+      table[s][b] = static_cast<std::uint8_t>(bit);
+      zeros += 1 - bit;
+    }
+    table[s][7] = static_cast<std::uint8_t>((zeros >> 2) & 1);
+    table[s][8] = static_cast<std::uint8_t>((zeros >> 1) & 1);
+    table[s][9] = static_cast<std::uint8_t>(zeros & 1);
+  }
+  return table;
+}
+
+inline constexpr std::array<Codeword, MaxDscSymbol + 1> CodewordTable = MakeCodewordTable();
+
+// The program's one current bit stream; Count 0 at start. The dot-pattern test signal
+// writes it too.
+BitStream& TheCurrentBitStream();
+
+// Makes the current bit stream from `sequence` and returns its Count, 20 + 10 * Length.
+// A sequence holding a symbol above 127, or longer than fits the stream, is refused:
+// the current bit stream is left as it was and the result is -1.
+std::int32_t BuildBitStream(const TransmitSequence& sequence);

@@ -1,0 +1,58 @@
+// The one message details record, its defaults, and the nature-of-distress table.
+#include "encoding/message_details.h"
+
+#include <cstring>
+
+const NatureOfDistressEntry NatureOfDistress[NatureOfDistressCount] = {
+    {"Fire, explosion", 100},
+    {"Flooding", 101},
+    {"Collision", 102},
+    {"Grounding", 103},
+    {"Listing, in danger of capsizing", 104},
+    {"Sinking", 105},
+    {"Disabled and adrift", 106},
+    {"Undesignated distress", 107},
+    {"Abandoning ship", 108},
+    {"Piracy/armed robbery attack", 109},
+    {"Man overboard", 110},
+    {"EPIRB emission", 112},
+};
+
+namespace {
+MessageDetails theDetails{};
+}  // namespace
+
+MessageDetails& TheMessageDetails() { return theDetails; }
+
+void CopyField(char* field, int size, const char* text) {
+  if (size <= 0) return;
+  std::size_t n = text ? std::strlen(text) : 0;
+  if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
+  if (n > 0) std::memcpy(field, text, n);
+  std::memset(field + n, 0, static_cast<std::size_t>(size) - n);
+}
+
+void ResetMessageDetails(MessageDetails& d) {
+  d = MessageDetails{};
+  CopyField(d.SelfId, "123456789");
+  CopyField(d.DistressId, "987654321");
+  CopyField(d.Mmsi, "135792468");
+  CopyField(d.NatureText, NatureOfDistress[DefaultNatureIndex].Caption);
+  d.NatureIndex = DefaultNatureIndex;
+  CopyField(d.LatDeg, "34");
+  CopyField(d.LatMin, "00");
+  d.LatNorth = 0;
+  d.LatSouth = 1;
+  CopyField(d.LonDeg, "018");
+  CopyField(d.LonMin, "00");
+  d.LonWest = 0;
+  d.LonEast = 1;
+  CopyField(d.AreaLat, "22");
+  CopyField(d.AreaLon, "016");
+  d.AreaNorth = 0;
+  d.AreaSouth = 1;
+  d.AreaWest = 0;
+  d.AreaEast = 1;
+  CopyField(d.AreaHeight, "12");
+  CopyField(d.AreaWidth, "16");
+}

@@ -1,0 +1,19 @@
+// The replaceable UTC time source, the system clock by default.
+#include "encoding/utc_source.h"
+
+#include <ctime>
+
+namespace {
+UtcSource currentSource = nullptr;
+}  // namespace
+
+UtcTime SystemUtcTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return UtcTime{utc.tm_hour, utc.tm_min, utc.tm_sec};
+}
+
+UtcTime ReadUtcTime() { return currentSource ? currentSource() : SystemUtcTime(); }
+
+void SetUtcSource(UtcSource source) { currentSource = source; }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test-suite three times:
+# a plain build, one with AddressSanitizer and UndefinedBehaviorSanitizer, and the audio
+# tests once more under ThreadSanitizer. Tests that need a sound server start their own.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+jobs=$(nproc 2>/dev/null || echo 2)
+export QT_QPA_PLATFORM=offscreen
+
+run_suite() {
+  local dir=$1
+  shift
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+}
+
+echo "== plain build"
+"$top/scripts/build.sh" "$top/build" -DKOVRA_BUILD_BENCH=ON
+run_suite "$top/build"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+"$top/scripts/build.sh" "$top/build-asan" -DKOVRA_SANITIZE=address
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite "$top/build-asan"
+
+echo "== ThreadSanitizer, audio tests"
+"$top/scripts/build.sh" "$top/build-tsan" -DKOVRA_SANITIZE=thread -DKOVRA_BUILD_UI=OFF
+TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -L audio

@@ -1,0 +1,36 @@
+// A test device under the audio output: it can refuse an open, a prepare or a write,
+// records what was written and the levels set, and fires the completion of the playing
+// buffer from a thread of its own when the test says so.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct FakeAudioDeviceState {
+  bool Open = false;
+  int OpenCount = 0;
+  int PrepareCount = 0;
+  int WriteCount = 0;
+  int UnprepareCount = 0;
+  int CloseCount = 0;
+  std::vector<std::int16_t> LastWritten;  // the samples of the last accepted write
+  std::uint32_t Volume = 0x80008000u;     // what AudioDeviceGetVolume reports
+  std::vector<std::uint32_t> VolumesSet;  // every AudioDeviceSetVolume, in order
+};
+
+// Forgets everything and accepts every request again; the device is closed.
+void FakeAudioDeviceReset();
+
+void FakeAudioDeviceFailOpen(bool fail);
+void FakeAudioDeviceFailPrepare(bool fail);
+void FakeAudioDeviceFailWrite(bool fail);
+
+// True while a written buffer has not been completed yet.
+bool FakeAudioDeviceHasPending();
+
+// Completes the pending buffer: marks its header done and calls the device callback
+// with Done from another thread, then joins that thread. Returns false if none pends.
+bool FakeAudioDeviceComplete();
+
+// The recorded state, read on the test's thread while no completion runs.
+const FakeAudioDeviceState& FakeAudioDevice();
