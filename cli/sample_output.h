@@ -1,0 +1,14 @@
+// Writes samples for kovra-dsc-cli: a WAV file (PCM s16, mono, 48000 Hz) or raw s16le,
+// to a path or to standard output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/cli_options.h"
+
+// Writes `count` samples to `path` ("-" is standard output) in `format` (FromPath: raw
+// for "-", WAV otherwise). The whole output is made in memory first, so a failure leaves
+// nothing half-written behind on standard output. Gives false with a one-line `error`.
+bool WriteSamples(const std::string& path, SampleFormat format, const std::int16_t* samples,
+                  std::int32_t count, std::string& error);
