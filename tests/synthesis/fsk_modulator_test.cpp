@@ -1,0 +1,143 @@
+// The modulator's sample counts, first samples and bit boundaries, and what CALL hands to
+// the audio output.
+#include "synthesis/fsk_modulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "encoding/bit_stream.h"
+#include "tests/fakes/play_samples_recorder.h"
+
+namespace {
+
+std::vector<std::int16_t> Modulate(const std::vector<std::uint8_t>& bits, double amplitude = 0.7) {
+  std::vector<std::int16_t> out(bits.size() * 40 + 40);
+  const ModulatedSamples m =
+      ModulateFsk(bits.data(), static_cast<std::int32_t>(bits.size()), CentreHz, ZeroDeviationHz,
+                  OneDeviationHz, SampleRateHz, BitRate, amplitude, out.data());
+  EXPECT_EQ(m.Samples, out.data());
+  out.resize(static_cast<std::size_t>(m.Count));
+  return out;
+}
+
+std::vector<std::uint8_t> RandomBits(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(n));
+  for (auto& b : bits) b = static_cast<std::uint8_t>(rng() & 1);
+  return bits;
+}
+
+// An independent model of the modulator, told explicitly which samples take the value of
+// the bit before their own.
+std::vector<std::int16_t> Reference(const std::vector<std::uint8_t>& bits,
+                                    const std::set<int>& lateBits) {
+  std::vector<std::int16_t> out;
+  double phase = 0.0;
+  const double peak = 32767.0 * 0.7;
+  for (int i = 0; i < static_cast<int>(bits.size()) * 40; ++i) {
+    int k = i / 40;
+    if (i % 40 == 0 && lateBits.count(k)) k -= 1;
+    phase += ((1700.0 + (bits[static_cast<std::size_t>(k)] ? -400.0 : 400.0)) * TwoPi) * (1.0 / 48000.0);
+    if (phase > TwoPi) phase -= TwoPi;
+    out.push_back(static_cast<std::int16_t>(std::sin(phase) * peak));
+  }
+  return out;
+}
+
+TEST(ModulateFsk, FortySamplesPerBitForEveryStreamLength) {
+  std::vector<std::uint8_t> bits(1024, 1);
+  std::vector<std::int16_t> out(40960);
+  for (int n = 0; n <= 1024; ++n) {
+    const ModulatedSamples m = ModulateFsk(bits.data(), n, CentreHz, ZeroDeviationHz,
+                                           OneDeviationHz, SampleRateHz, BitRate, 0.7, out.data());
+    ASSERT_EQ(m.Count, 40 * n) << n;
+  }
+}
+
+TEST(ModulateFsk, FirstSamplesOfAOneAndOfAZero) {
+  struct Row {
+    std::uint8_t first;
+    std::vector<int> samples;
+  };
+  for (const Row& r : {Row{1, {3884, 7656, 11207, 14434, 17244}},
+                       Row{0, {6226, 11984, 16843, 20436, 22496}}}) {
+    SCOPED_TRACE(int(r.first));
+    const std::vector<std::int16_t> out = Modulate({r.first, 0, 1});
+    for (std::size_t i = 0; i < r.samples.size(); ++i) EXPECT_EQ(out[i], r.samples[i]) << i;
+  }
+}
+
+TEST(ModulateFsk, FirstSampleOfSomeBitsTakesThePrecedingBit) {
+  struct Row {
+    int bitCount;
+    std::set<int> lateBits;
+  };
+  for (const Row& r : {Row{540, {39, 78, 156, 187, 312, 374, 385, 447, 509}}, Row{1024, {}}}) {
+    SCOPED_TRACE(r.bitCount);
+    const std::vector<std::uint8_t> bits = RandomBits(r.bitCount, 7);
+    EXPECT_EQ(Modulate(bits), Reference(bits, r.lateBits));
+  }
+}
+
+TEST(ModulateFsk, PeakAndAmplitudeClamp) {
+  const std::vector<std::uint8_t> bits = RandomBits(200, 3);
+  int largest = 0;
+  for (std::int16_t s : Modulate(bits)) largest = std::max(largest, std::abs(int(s)));
+  EXPECT_LE(largest, 22936);
+  EXPECT_GE(largest, 22900);
+  EXPECT_EQ(Modulate(bits, 1.5), Modulate(bits, 1.0));
+}
+
+TEST(ModulateFsk, AnyNonZeroByteIsAOne) {
+  EXPECT_EQ(Modulate({7, 0, 255}), Modulate({1, 0, 1}));
+}
+
+TEST(ModulateFsk, NoDestinationWritesNothing) {
+  const std::uint8_t bits[] = {1, 0};
+  const ModulatedSamples m = ModulateFsk(bits, 2, CentreHz, ZeroDeviationHz, OneDeviationHz,
+                                         SampleRateHz, BitRate, 0.7, nullptr);
+  EXPECT_EQ(m.Samples, nullptr);
+  EXPECT_EQ(m.Count, 0);
+}
+
+class Transmit : public testing::Test {
+ protected:
+  void SetUp() override { ResetRecordedPlays(); }
+};
+
+TEST_F(Transmit, HandsTheModulatedCurrentBitStreamToTheAudioOutput) {
+  const std::vector<std::uint8_t> bits = RandomBits(540, 11);
+  BitStream& stream = TheCurrentBitStream();
+  std::copy(bits.begin(), bits.end(), stream.Bits);
+  stream.Count = 540;
+  TransmitCurrentBitStream(0.7);
+  TransmitCurrentBitStream(0.7);
+  ASSERT_EQ(RecordedPlays().size(), 2u);
+  for (const PlaySamplesRecord& play : RecordedPlays()) {
+    EXPECT_EQ(play.Samples, TheSampleBuffer().Samples);
+    EXPECT_EQ(play.Count, 21600);
+    EXPECT_EQ(play.Copy, Modulate(bits));  // the same samples each time
+  }
+}
+
+TEST_F(Transmit, CountsOutsideTheStreamStayWithinTheSampleBuffer) {
+  struct Row {
+    std::int32_t count;
+    std::int32_t samples;
+  };
+  for (const Row& r : {Row{0, 0}, Row{-5, 0}, Row{5000, 40960}}) {
+    SCOPED_TRACE(r.count);
+    ResetRecordedPlays();
+    TheCurrentBitStream().Count = r.count;
+    TransmitCurrentBitStream(0.7);
+    ASSERT_EQ(RecordedPlays().size(), 1u);
+    EXPECT_EQ(RecordedPlays()[0].Count, r.samples);
+  }
+}
+
+}  // namespace

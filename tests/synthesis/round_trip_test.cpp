@@ -1,0 +1,59 @@
+// A composed call survives modulation: a small tone detector recovers its bit stream from
+// the samples that CALL hands to the audio output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "encoding/bit_stream.h"
+#include "encoding/call_composer.h"
+#include "encoding/transmit_sequence.h"
+#include "synthesis/fsk_modulator.h"
+#include "tests/fakes/play_samples_recorder.h"
+
+namespace {
+
+// Magnitude of the frequency `hz` over one bit's 40 samples (a single-bin DFT).
+double Magnitude(const std::int16_t* s, double hz) {
+  double re = 0.0, im = 0.0;
+  for (int n = 0; n < 40; ++n) {
+    const double w = TwoPi * hz * n / 48000.0;
+    re += s[n] * std::cos(w);
+    im -= s[n] * std::sin(w);
+  }
+  return std::hypot(re, im);
+}
+
+// Over 40 samples a tone of amplitude A gives about A/2 * 40 in its own bin. In the other
+// bin, 800 Hz away, it leaks A/2 * |sin(40 d/2) / sin(d/2)| with d = 2 pi 800 / 48000,
+// about A/2 * 16.5, plus at most A/2 * 2.3 from the image at the sum frequency. The worst
+// ratio is thus (40 - 2.3) / (16.5 + 2.3), about 2.0; a bit is accepted when its tone wins
+// by 1.5, half-way between that and no margin, so one stray sample at a bit boundary
+// cannot flip a decision but a wrong tone would.
+constexpr double RequiredMargin = 1.5;
+
+TEST(RoundTrip, EveryCallTypeDecodesToItsBitStream) {
+  MessageDetails d{};
+  ResetMessageDetails(d);
+  for (int type = 1; type <= CallTypeCount; ++type) {
+    SCOPED_TRACE(type);
+    const CallSymbols call = ComposeCall(static_cast<CallType>(type), d);
+    BuildTransmitSequence(call.Symbols, call.Count);
+    const BitStream& stream = TheCurrentBitStream();
+    ASSERT_GT(BuildBitStream(TheTransmitSequence()), 0);
+    ResetRecordedPlays();
+    TransmitCurrentBitStream(DefaultAmplitude);
+    ASSERT_EQ(RecordedPlays().size(), 1u);
+    const std::vector<std::int16_t>& samples = RecordedPlays()[0].Copy;
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(stream.Count) * 40);
+    for (int bit = 0; bit < stream.Count; ++bit) {
+      const double mark = Magnitude(samples.data() + 40 * bit, 1300.0);
+      const double space = Magnitude(samples.data() + 40 * bit, 2100.0);
+      const bool one = mark > space;
+      ASSERT_GE(one ? mark / space : space / mark, RequiredMargin) << "bit " << bit;
+      ASSERT_EQ(one, stream.Bits[bit] == 1) << "bit " << bit;
+    }
+  }
+}
+
+}  // namespace
