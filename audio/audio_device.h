@@ -6,6 +6,7 @@
 // Linux, tests/fakes/fake_audio_device.cpp for the tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct AudioDevice;  // defined by each backend
@@ -31,7 +32,27 @@ struct AudioBufferHeader {
   std::uint32_t Loops;
 };
 
+// The device marks a header done on its own thread while the user-interface thread may
+// look at it, so Flags is only ever touched through these.
+inline std::uint32_t LoadBufferFlags(AudioBufferHeader& header) {
+  return std::atomic_ref<std::uint32_t>(header.Flags).load();
+}
+inline void StoreBufferFlags(AudioBufferHeader& header, std::uint32_t flags) {
+  std::atomic_ref<std::uint32_t>(header.Flags).store(flags);
+}
+inline void SetBufferFlags(AudioBufferHeader& header, std::uint32_t flags) {
+  std::atomic_ref<std::uint32_t>(header.Flags).fetch_or(flags);
+}
+inline void ClearBufferFlags(AudioBufferHeader& header, std::uint32_t flags) {
+  std::atomic_ref<std::uint32_t>(header.Flags).fetch_and(~flags);
+}
+
 enum class AudioDeviceMessage { Open, Done, Close };
+
+// param2 of Done: the buffer played whole, or it ended early because the sound server
+// went away (or dropped the stream) while it played.
+inline constexpr std::uintptr_t AudioBufferPlayed = 0;
+inline constexpr std::uintptr_t AudioBufferInterrupted = 1;
 
 // param1 is the finished header for Done. Called on a thread of the device's own.
 using AudioDeviceCallback = void (*)(AudioDeviceHandle device, AudioDeviceMessage message,
@@ -39,9 +60,14 @@ using AudioDeviceCallback = void (*)(AudioDeviceHandle device, AudioDeviceMessag
                                      std::uintptr_t param2);
 
 inline constexpr int AudioDeviceOk = 0;
+inline constexpr int AudioDeviceError = 1;         // refused, or the device is gone
+inline constexpr int AudioDeviceStillPlaying = 2;  // the header is queued: not now
 
 // Each returns AudioDeviceOk or a non-zero error. All but the callback run on the
-// user-interface thread.
+// user-interface thread. Open reports Open, a buffer's end is reported as Done with its
+// header (marked AudioBufferDone first), and a close as Close, through `callback`.
+// Unprepare and Close refuse with AudioDeviceStillPlaying while a buffer plays; a
+// playing buffer is never cut short by them.
 int AudioDeviceOpen(AudioDeviceHandle* device, const AudioFormat& format,
                     AudioDeviceCallback callback, std::uintptr_t instance);
 int AudioDevicePrepare(AudioDeviceHandle device, AudioBufferHeader* header);

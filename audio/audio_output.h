@@ -33,14 +33,16 @@ bool IsAudioOutputReady();
 // buffer plays; "Prepare failed" and "Write failed" leave the output ready again.
 void PlaySamples(const std::int16_t* samples, std::int32_t count);
 
-// The device's completion callback, on the audio service's thread: for DeviceDone it
-// marks the output ready and posts WM_PLAYBACK_DONE; for DeviceClose it forgets the
-// device. It takes no lock and waits for nothing.
+// The device's completion callback, on the audio service's thread: for Done it marks
+// the output ready (and remembers whether the buffer was cut short because the sound
+// server went away) and posts WM_PLAYBACK_DONE; for Close it forgets the device. It takes
+// no lock, calls no device function and waits for nothing.
 void AudioOutputCallback(AudioDeviceHandle device, AudioDeviceMessage message,
                          std::uintptr_t instance, std::uintptr_t param1, std::uintptr_t param2);
 
 // On WM_PLAYBACK_DONE: unprepares the header if it is prepared and done. A header that
-// is not done (a newer buffer already playing) is left alone.
+// is not done (a newer buffer already playing) is left alone. If the buffer was cut short
+// because the sound server went away, shows "Playback interrupted" / "Audio".
 void ReleaseFinishedBuffer();
 
 // Puts `level` (0 to 65535) on both channels; dropped while the device is not open.

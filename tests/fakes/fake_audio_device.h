@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/audio_device.h"
+
 struct FakeAudioDeviceState {
   bool Open = false;
   int OpenCount = 0;
@@ -16,6 +18,7 @@ struct FakeAudioDeviceState {
   std::vector<std::int16_t> LastWritten;  // the samples of the last accepted write
   std::uint32_t Volume = 0x80008000u;     // what AudioDeviceGetVolume reports
   std::vector<std::uint32_t> VolumesSet;  // every AudioDeviceSetVolume, in order
+  AudioFormat LastOpenFormat{};           // what the last AudioDeviceOpen was asked for
 };
 
 // Forgets everything and accepts every request again; the device is closed.
@@ -31,6 +34,10 @@ bool FakeAudioDeviceHasPending();
 // Completes the pending buffer: marks its header done and calls the device callback
 // with Done from another thread, then joins that thread. Returns false if none pends.
 bool FakeAudioDeviceComplete();
+
+// As FakeAudioDeviceComplete, but reports the buffer as cut short (the sound server went
+// away while it played).
+bool FakeAudioDeviceInterrupt();
 
 // The recorded state, read on the test's thread while no completion runs.
 const FakeAudioDeviceState& FakeAudioDevice();

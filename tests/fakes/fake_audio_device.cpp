@@ -1,0 +1,134 @@
+// The test device: the device layer of audio_device.h over a recorded state. It answers
+// at once on the caller's thread, except the completion, which it fires from a thread of
+// its own when the test asks, the way a sound service would.
+#include "tests/fakes/fake_audio_device.h"
+
+#include <thread>
+
+#include "audio/audio_device.h"
+
+struct AudioDevice {
+  int Unused;
+};
+
+namespace {
+
+AudioDevice fakeDevice{0};
+FakeAudioDeviceState state;
+bool failOpen = false;
+bool failPrepare = false;
+bool failWrite = false;
+AudioDeviceCallback deviceCallback = nullptr;
+std::uintptr_t deviceInstance = 0;
+AudioBufferHeader* pending = nullptr;  // written and not completed yet
+
+bool IsOurs(AudioDeviceHandle device) { return device == &fakeDevice && state.Open; }
+
+bool Finish(std::uintptr_t how) {
+  if (pending == nullptr) return false;
+  AudioBufferHeader* header = pending;
+  pending = nullptr;
+  const AudioDeviceCallback callback = deviceCallback;
+  const std::uintptr_t instance = deviceInstance;
+  std::thread service([header, callback, instance, how] {
+    SetBufferFlags(*header, AudioBufferDone);
+    if (callback != nullptr) {
+      callback(&fakeDevice, AudioDeviceMessage::Done, instance,
+               reinterpret_cast<std::uintptr_t>(header), how);
+    }
+  });
+  service.join();
+  return true;
+}
+
+}  // namespace
+
+void FakeAudioDeviceReset() {
+  state = FakeAudioDeviceState{};
+  failOpen = failPrepare = failWrite = false;
+  deviceCallback = nullptr;
+  deviceInstance = 0;
+  pending = nullptr;
+}
+
+void FakeAudioDeviceFailOpen(bool fail) { failOpen = fail; }
+void FakeAudioDeviceFailPrepare(bool fail) { failPrepare = fail; }
+void FakeAudioDeviceFailWrite(bool fail) { failWrite = fail; }
+
+bool FakeAudioDeviceHasPending() { return pending != nullptr; }
+
+bool FakeAudioDeviceComplete() { return Finish(AudioBufferPlayed); }
+
+bool FakeAudioDeviceInterrupt() { return Finish(AudioBufferInterrupted); }
+
+const FakeAudioDeviceState& FakeAudioDevice() { return state; }
+
+int AudioDeviceOpen(AudioDeviceHandle* device, const AudioFormat& format,
+                    AudioDeviceCallback callback, std::uintptr_t instance) {
+  ++state.OpenCount;
+  state.LastOpenFormat = format;
+  if (failOpen) return AudioDeviceError;
+  state.Open = true;
+  deviceCallback = callback;
+  deviceInstance = instance;
+  *device = &fakeDevice;
+  if (callback != nullptr) callback(&fakeDevice, AudioDeviceMessage::Open, instance, 0, 0);
+  return AudioDeviceOk;
+}
+
+int AudioDevicePrepare(AudioDeviceHandle device, AudioBufferHeader* header) {
+  ++state.PrepareCount;
+  if (failPrepare || !IsOurs(device) || header == nullptr) return AudioDeviceError;
+  SetBufferFlags(*header, AudioBufferPrepared);
+  return AudioDeviceOk;
+}
+
+int AudioDeviceWrite(AudioDeviceHandle device, AudioBufferHeader* header) {
+  ++state.WriteCount;
+  if (failWrite || !IsOurs(device) || header == nullptr || pending != nullptr ||
+      (LoadBufferFlags(*header) & AudioBufferPrepared) == 0) {
+    return AudioDeviceError;
+  }
+  const std::uint32_t count = header->BufferLength / 2;
+  if (header->Data != nullptr) {
+    state.LastWritten.assign(header->Data, header->Data + count);
+  } else {
+    state.LastWritten.clear();
+  }
+  ClearBufferFlags(*header, AudioBufferDone);
+  pending = header;
+  return AudioDeviceOk;
+}
+
+int AudioDeviceUnprepare(AudioDeviceHandle device, AudioBufferHeader* header) {
+  ++state.UnprepareCount;
+  if (!IsOurs(device) || header == nullptr) return AudioDeviceError;
+  if (header == pending) return AudioDeviceStillPlaying;
+  ClearBufferFlags(*header, AudioBufferPrepared);
+  return AudioDeviceOk;
+}
+
+int AudioDeviceClose(AudioDeviceHandle device) {
+  ++state.CloseCount;
+  if (!IsOurs(device)) return AudioDeviceError;
+  // As a sound card does: a buffer still playing keeps the device open.
+  if (pending != nullptr) return AudioDeviceStillPlaying;
+  state.Open = false;
+  if (deviceCallback != nullptr) {
+    deviceCallback(&fakeDevice, AudioDeviceMessage::Close, deviceInstance, 0, 0);
+  }
+  return AudioDeviceOk;
+}
+
+int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level) {
+  if (!IsOurs(device) || level == nullptr) return AudioDeviceError;
+  *level = state.Volume;
+  return AudioDeviceOk;
+}
+
+int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level) {
+  if (!IsOurs(device)) return AudioDeviceError;
+  state.VolumesSet.push_back(level);
+  state.Volume = level;
+  return AudioDeviceOk;
+}
