@@ -7,7 +7,61 @@
 #include "encoding/bit_stream.h"
 
 namespace {
+
 SampleBuffer theSampleBuffer{};
+
+// One sample: advance the phase, wrap it once, scale the sine and store it truncated.
+// Without Clamp the caller has made sure that |peak| <= 32767, so no value can leave the
+// 16-bit range and the clamps would never act.
+template <bool Clamp>
+inline void NextSample(double& phase, double phaseStep, double peak, std::int16_t* out) {
+  phase = phaseStep + phase;
+  if (phase > TwoPi) phase = phase - TwoPi;
+  double value = std::sin(phase) * peak;
+  if constexpr (Clamp) {
+    if (value > 32767.0) {
+      value = 32767.0;
+    } else if (value < -32768.0) {
+      value = -32768.0;
+    }
+  }
+  *out = static_cast<std::int16_t>(value);
+}
+
+template <bool Clamp>
+void ModulateSamples(const std::uint8_t* bits, std::int32_t bitCount, std::int32_t sampleCount,
+                     double zeroStep, double oneStep, double peak, std::int16_t* destination) {
+  const double samples = static_cast<double>(sampleCount);
+  const double bitsAsDouble = static_cast<double>(bitCount);
+  // The bit index of sample i comes from the double quotient (i / sampleCount) * bitCount,
+  // not from integer division: at some boundaries the first sample of a bit still takes
+  // the preceding bit's value.
+  const auto bitOf = [&](std::int32_t i) {
+    auto k = static_cast<std::int32_t>(
+        std::floor((static_cast<double>(i) / samples) * bitsAsDouble));
+    return k >= bitCount ? bitCount - 1 : k;
+  };
+  const auto stepOf = [&](std::int32_t k) { return bits[k] != 0 ? oneStep : zeroStep; };
+
+  double phase = 0.0;
+  if (bitCount <= 0 || sampleCount % bitCount != 0) {
+    for (std::int32_t i = 0; i < sampleCount; ++i) {
+      NextSample<Clamp>(phase, stepOf(bitOf(i)), peak, destination + i);
+    }
+    return;
+  }
+  // A whole number of samples per bit: the quotient of a sample inside a bit lies at least
+  // one sample's worth away from any integer, far beyond its rounding error, so only the
+  // first sample of each bit needs the formula; the others belong to that bit.
+  const std::int32_t perBit = sampleCount / bitCount;
+  std::int16_t* out = destination;
+  for (std::int32_t bit = 0; bit < bitCount; ++bit) {
+    NextSample<Clamp>(phase, stepOf(bitOf(bit * perBit)), peak, out++);
+    const double phaseStep = stepOf(bit);
+    for (std::int32_t j = 1; j < perBit; ++j) NextSample<Clamp>(phase, phaseStep, peak, out++);
+  }
+}
+
 }  // namespace
 
 SampleBuffer& TheSampleBuffer() { return theSampleBuffer; }
@@ -24,23 +78,13 @@ ModulatedSamples ModulateFsk(const std::uint8_t* bits, std::int32_t bitCount, do
   const double step = 1.0 / sampleRateHz;
   if (destination == nullptr) return ModulatedSamples{nullptr, 0};
 
-  double phase = 0.0;
-  for (std::int32_t i = 0; i < sampleCount; ++i) {
-    // The bit index comes from the double quotient, not from i / 40: at some boundaries
-    // the first sample of a bit still takes the preceding bit's value.
-    auto k = static_cast<std::int32_t>(std::floor(
-        (static_cast<double>(i) / static_cast<double>(sampleCount)) * static_cast<double>(bitCount)));
-    if (k >= bitCount) k = bitCount - 1;
-    const double deviation = bits[k] != 0 ? oneDeviationHz : zeroDeviationHz;
-    phase = ((centreHz + deviation) * TwoPi) * step + phase;
-    if (phase > TwoPi) phase = phase - TwoPi;
-    double value = std::sin(phase) * peak;
-    if (value > 32767.0) {
-      value = 32767.0;
-    } else if (value < -32768.0) {
-      value = -32768.0;
-    }
-    destination[i] = static_cast<std::int16_t>(value);
+  // Both phase increments, formed exactly as ((centre + deviation) * 2 pi) * step.
+  const double zeroStep = ((centreHz + zeroDeviationHz) * TwoPi) * step;
+  const double oneStep = ((centreHz + oneDeviationHz) * TwoPi) * step;
+  if (peak >= -FullScale && peak <= FullScale) {
+    ModulateSamples<false>(bits, bitCount, sampleCount, zeroStep, oneStep, peak, destination);
+  } else {
+    ModulateSamples<true>(bits, bitCount, sampleCount, zeroStep, oneStep, peak, destination);
   }
   return ModulatedSamples{destination, sampleCount};
 }

@@ -49,6 +49,54 @@ std::vector<std::int16_t> Reference(const std::vector<std::uint8_t>& bits,
   return out;
 }
 
+// The modulator's algorithm written out literally, one formula per sample.
+std::vector<std::int16_t> Literal(const std::vector<std::uint8_t>& bits, double bitRate,
+                                  double amplitude) {
+  if (amplitude > 1.0) amplitude = 1.0;
+  const double peak = 32767.0 * amplitude;
+  const auto n = static_cast<int>(
+      std::round(48000.0 * (static_cast<double>(bits.size()) / bitRate)));
+  const double step = 1.0 / 48000.0;
+  std::vector<std::int16_t> out;
+  double phase = 0.0;
+  for (int i = 0; i < n; ++i) {
+    auto k = static_cast<std::size_t>(
+        std::floor((static_cast<double>(i) / n) * static_cast<double>(bits.size())));
+    if (k >= bits.size()) k = bits.size() - 1;
+    phase = ((1700.0 + (bits[k] ? -400.0 : 400.0)) * TwoPi) * step + phase;
+    if (phase > TwoPi) phase = phase - TwoPi;
+    double value = std::sin(phase) * peak;
+    if (value > 32767.0) {
+      value = 32767.0;
+    } else if (value < -32768.0) {
+      value = -32768.0;
+    }
+    out.push_back(static_cast<std::int16_t>(value));
+  }
+  return out;
+}
+
+TEST(ModulateFsk, FollowsTheAlgorithmSampleForSample) {
+  struct Row {
+    const char* name;
+    int bitCount;
+    double bitRate;
+    double amplitude;
+  };
+  for (const Row& r : {Row{"call", 540, 1200.0, 0.7}, Row{"dotting", 1024, 1200.0, 0.7},
+                       Row{"full scale", 300, 1200.0, 1.0}, Row{"clamped low", 300, 1200.0, -2.5},
+                       Row{"samples per bit not whole", 301, 1100.0, 0.7}}) {
+    SCOPED_TRACE(r.name);
+    const std::vector<std::uint8_t> bits = RandomBits(r.bitCount, 5);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(r.bitCount) * 48);
+    const ModulatedSamples m =
+        ModulateFsk(bits.data(), r.bitCount, CentreHz, ZeroDeviationHz, OneDeviationHz,
+                    SampleRateHz, r.bitRate, r.amplitude, out.data());
+    out.resize(static_cast<std::size_t>(m.Count));
+    EXPECT_EQ(out, Literal(bits, r.bitRate, r.amplitude));
+  }
+}
+
 TEST(ModulateFsk, FortySamplesPerBitForEveryStreamLength) {
   std::vector<std::uint8_t> bits(1024, 1);
   std::vector<std::int16_t> out(40960);

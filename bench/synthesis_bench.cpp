@@ -1,0 +1,114 @@
+// How close the signal generation comes to its floor: bit-exact samples need one
+// double-precision sine per sample, so every figure is given as a ratio to a bare loop of
+// as many sine calls. Goal: ModulateFsk within 1.3 times that loop.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "encoding/bit_stream.h"
+#include "encoding/call_composer.h"
+#include "encoding/transmit_sequence.h"
+#include "synthesis/fsk_modulator.h"
+#include "synthesis/test_signals.h"
+
+void PlaySamples(const std::int16_t*, std::int32_t) {}
+
+namespace {
+
+std::vector<std::uint8_t> CallBits() {
+  MessageDetails d{};
+  ResetMessageDetails(d);
+  const CallSymbols call = ComposeCall(CallType::AlertDistressRt, d);
+  BuildTransmitSequence(call.Symbols, call.Count);
+  BuildBitStream(TheTransmitSequence());
+  const BitStream& s = TheCurrentBitStream();
+  return {s.Bits, s.Bits + s.Count};
+}
+
+std::vector<std::uint8_t> DotBits() {
+  std::vector<std::uint8_t> bits(1024);
+  for (std::size_t j = 0; j < bits.size(); ++j) bits[j] = static_cast<std::uint8_t>(j % 2);
+  return bits;
+}
+
+void Modulate(benchmark::State& state, const std::vector<std::uint8_t>& bits) {
+  for (auto _ : state) {
+    const ModulatedSamples m =
+        ModulateFsk(bits.data(), static_cast<std::int32_t>(bits.size()), CentreHz,
+                    ZeroDeviationHz, OneDeviationHz, SampleRateHz, BitRate, DefaultAmplitude,
+                    TheSampleBuffer().Samples);
+    benchmark::DoNotOptimize(m);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_ModulateFsk_Call540(benchmark::State& state) { Modulate(state, CallBits()); }
+void BM_ModulateFsk_Dotting1024(benchmark::State& state) { Modulate(state, DotBits()); }
+
+void BM_GenerateTone_4s(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(GenerateTone(1300.0, 4.0, SampleRateHz, FullScale * 0.7,
+                                          TheSampleBuffer().Samples, SampleBufferCapacity));
+    benchmark::ClobberMemory();
+  }
+}
+
+// The floor: n sines of a phase that advances and wraps like the modulator's.
+void BM_BareSin(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    double phase = 0.0, sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+      phase += 0.17;
+      if (phase > TwoPi) phase -= TwoPi;
+      sum += std::sin(phase);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+BENCHMARK(BM_ModulateFsk_Call540);
+BENCHMARK(BM_ModulateFsk_Dotting1024);
+BENCHMARK(BM_GenerateTone_4s);
+BENCHMARK(BM_BareSin)->Arg(21600)->Arg(40960)->Arg(192000);
+
+// Collects the times so that the ratios can be printed after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    const struct {
+      const char* name;
+      const char* floor;
+    } pairs[] = {{"BM_ModulateFsk_Call540", "BM_BareSin/21600"},
+                 {"BM_ModulateFsk_Dotting1024", "BM_BareSin/40960"},
+                 {"BM_GenerateTone_4s", "BM_BareSin/192000"}};
+    std::printf("\nratio to a bare loop of as many sin calls (goal for ModulateFsk: <= 1.3)\n");
+    for (const auto& p : pairs) {
+      const auto a = times_.find(p.name), b = times_.find(p.floor);
+      if (a == times_.end() || b == times_.end()) continue;
+      std::printf("  %-28s %.3f\n", p.name, a->second / b->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
