@@ -1,10 +1,321 @@
-// Placeholder until the libpulse device lands.
+// The device layer on libpulse: one playback stream on the default sink, driven by a
+// threaded main loop. A buffer is written whole and drained; the drain's end (or the
+// server going away) is reported from the main loop's thread. Every wait is bounded.
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/rtclock.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/volume.h>
+
+#include <cmath>
+
 #include "audio/audio_device.h"
-struct AudioDevice { int Unused; };
-int AudioDeviceOpen(AudioDeviceHandle*, const AudioFormat&, AudioDeviceCallback, std::uintptr_t) { return AudioDeviceError; }
-int AudioDevicePrepare(AudioDeviceHandle, AudioBufferHeader*) { return AudioDeviceError; }
-int AudioDeviceWrite(AudioDeviceHandle, AudioBufferHeader*) { return AudioDeviceError; }
-int AudioDeviceUnprepare(AudioDeviceHandle, AudioBufferHeader*) { return AudioDeviceError; }
-int AudioDeviceClose(AudioDeviceHandle) { return AudioDeviceError; }
-int AudioDeviceGetVolume(AudioDeviceHandle, std::uint32_t*) { return AudioDeviceError; }
-int AudioDeviceSetVolume(AudioDeviceHandle, std::uint32_t) { return AudioDeviceError; }
+
+struct AudioDevice {
+  pa_threaded_mainloop* Loop;
+  pa_context* Context;
+  pa_stream* Stream;
+  AudioDeviceCallback Callback;
+  std::uintptr_t Instance;
+  // The rest is guarded by the main loop's lock.
+  AudioBufferHeader* Playing;  // written, drain not yet reported
+  bool Broken;                 // the context or the stream failed: nothing plays any more
+};
+
+namespace {
+
+constexpr pa_usec_t OpenTimeoutUs = 5'000'000;
+// A round trip to a live server takes about a millisecond; a stopped one never answers.
+constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
+constexpr double FullLevel = 65535.0;
+
+// The one device; in use between a successful open and its close.
+AudioDevice device{};
+bool deviceInUse = false;
+
+// Reports the playing buffer as finished (`how`: played or interrupted). Main loop's
+// thread, with the lock held.
+void ReportDone(AudioDevice& d, std::uintptr_t how) {
+  AudioBufferHeader* header = d.Playing;
+  if (header == nullptr) return;
+  d.Playing = nullptr;
+  SetBufferFlags(*header, AudioBufferDone);
+  if (d.Callback != nullptr) {
+    d.Callback(&d, AudioDeviceMessage::Done, d.Instance, reinterpret_cast<std::uintptr_t>(header),
+               how);
+  }
+}
+
+// The server went away or dropped the stream: a drain in flight never calls back, so the
+// buffer ends here. Main loop's thread.
+void MarkBroken(AudioDevice& d) {
+  d.Broken = true;
+  ReportDone(d, AudioBufferInterrupted);
+}
+
+void OnContextState(pa_context* context, void* userdata) {
+  auto& d = *static_cast<AudioDevice*>(userdata);
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) MarkBroken(d);
+  pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+void OnStreamState(pa_stream* stream, void* userdata) {
+  auto& d = *static_cast<AudioDevice*>(userdata);
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) MarkBroken(d);
+  pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+void OnDrained(pa_stream*, int success, void* userdata) {
+  auto& d = *static_cast<AudioDevice*>(userdata);
+  ReportDone(d, success ? AudioBufferPlayed : AudioBufferInterrupted);
+}
+
+struct Deadline {
+  pa_threaded_mainloop* Loop;
+  bool Passed;
+};
+
+void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto& deadline = *static_cast<Deadline*>(userdata);
+  deadline.Passed = true;
+  pa_threaded_mainloop_signal(deadline.Loop, 0);
+}
+
+// Waits, with the lock held, until `finished()` holds, or `timeoutUs` passes. Gives
+// whether it holds. User-interface thread.
+template <typename Finished>
+bool WaitFor(AudioDevice& d, pa_usec_t timeoutUs, Finished finished) {
+  Deadline deadline{d.Loop, false};
+  pa_time_event* timer =
+      pa_context_rttime_new(d.Context, pa_rtclock_now() + timeoutUs, OnDeadline, &deadline);
+  if (timer == nullptr) return finished();
+  while (!finished() && !deadline.Passed) pa_threaded_mainloop_wait(d.Loop);
+  pa_threaded_mainloop_get_api(d.Loop)->time_free(timer);
+  return finished();
+}
+
+// Waits, bounded, for an operation to finish; cancels it when it does not. Lock held.
+bool WaitForOperation(AudioDevice& d, pa_operation* operation) {
+  if (operation == nullptr) return false;
+  const bool done = WaitFor(d, RequestTimeoutUs, [&] {
+    return d.Broken || pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
+  });
+  const bool finished = done && pa_operation_get_state(operation) == PA_OPERATION_DONE;
+  if (!finished) pa_operation_cancel(operation);
+  pa_operation_unref(operation);
+  return finished;
+}
+
+// Takes the stream and the connection down and frees the loop. User-interface thread,
+// lock not held; no callback comes afterwards.
+void TearDown(AudioDevice& d) {
+  pa_threaded_mainloop_lock(d.Loop);
+  if (d.Stream != nullptr) {
+    pa_stream_set_state_callback(d.Stream, nullptr, nullptr);
+    pa_stream_disconnect(d.Stream);
+  }
+  pa_context_set_state_callback(d.Context, nullptr, nullptr);
+  pa_context_disconnect(d.Context);
+  pa_threaded_mainloop_unlock(d.Loop);
+  pa_threaded_mainloop_stop(d.Loop);
+  if (d.Stream != nullptr) pa_stream_unref(d.Stream);
+  pa_context_unref(d.Context);
+  pa_threaded_mainloop_free(d.Loop);
+  d = AudioDevice{};
+}
+
+bool IsOpen(AudioDeviceHandle handle) { return handle == &device && deviceInUse; }
+
+struct VolumeReply {
+  bool Got;
+  pa_volume_t Volume;
+};
+
+void OnSinkInputInfo(pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+  if (eol != 0 || info == nullptr) return;
+  auto& reply = *static_cast<VolumeReply*>(userdata);
+  reply.Got = true;
+  reply.Volume = pa_cvolume_avg(&info->volume);
+}
+
+}  // namespace
+
+// User-interface thread. The format is the output's; the stream is always 48000 Hz mono
+// signed 16-bit little-endian, so anything else is refused.
+int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
+                    AudioDeviceCallback callback, std::uintptr_t instance) {
+  if (handle == nullptr || deviceInUse || format.FormatTag != 1 || format.Channels != 1 ||
+      format.SamplesPerSec != 48000 || format.BitsPerSample != 16) {
+    return AudioDeviceError;
+  }
+  AudioDevice& d = device;
+  d = AudioDevice{};
+  d.Callback = callback;
+  d.Instance = instance;
+  d.Loop = pa_threaded_mainloop_new();
+  if (d.Loop == nullptr) return AudioDeviceError;
+  d.Context = pa_context_new(pa_threaded_mainloop_get_api(d.Loop), "KOVRA DSC Modulation Generator");
+  if (d.Context == nullptr) {
+    pa_threaded_mainloop_free(d.Loop);
+    d = AudioDevice{};
+    return AudioDeviceError;
+  }
+  pa_context_set_state_callback(d.Context, OnContextState, &d);
+  // No autospawn: a missing server is an error here, not a reason to start one.
+  if (pa_context_connect(d.Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+      pa_threaded_mainloop_start(d.Loop) < 0) {
+    pa_context_unref(d.Context);
+    pa_threaded_mainloop_free(d.Loop);
+    d = AudioDevice{};
+    return AudioDeviceError;
+  }
+
+  pa_threaded_mainloop_lock(d.Loop);
+  const pa_usec_t until = pa_rtclock_now() + OpenTimeoutUs;
+  auto remaining = [&] {
+    const pa_usec_t now = pa_rtclock_now();
+    return now < until ? until - now : 0;
+  };
+  bool ready = WaitFor(d, remaining(), [&] {
+    return pa_context_get_state(d.Context) == PA_CONTEXT_READY || d.Broken;
+  }) && !d.Broken;
+  if (ready) {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+    d.Stream = pa_stream_new(d.Context, "Signal", &spec, nullptr);
+    ready = d.Stream != nullptr;
+  }
+  if (ready) {
+    pa_stream_set_state_callback(d.Stream, OnStreamState, &d);
+    ready = pa_stream_connect_playback(d.Stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
+                                       nullptr) == 0 &&
+            WaitFor(d, remaining(), [&] {
+              return pa_stream_get_state(d.Stream) == PA_STREAM_READY || d.Broken;
+            }) &&
+            !d.Broken;
+  }
+  pa_threaded_mainloop_unlock(d.Loop);
+  if (!ready) {
+    TearDown(d);
+    return AudioDeviceError;
+  }
+
+  deviceInUse = true;
+  *handle = &d;
+  if (callback != nullptr) callback(&d, AudioDeviceMessage::Open, instance, 0, 0);
+  return AudioDeviceOk;
+}
+
+// User-interface thread. Refused once the server has gone away.
+int AudioDevicePrepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
+  if (!IsOpen(handle) || header == nullptr) return AudioDeviceError;
+  AudioDevice& d = *handle;
+  pa_threaded_mainloop_lock(d.Loop);
+  const bool broken = d.Broken;
+  pa_threaded_mainloop_unlock(d.Loop);
+  if (broken) return AudioDeviceError;
+  SetBufferFlags(*header, AudioBufferPrepared);
+  return AudioDeviceOk;
+}
+
+// User-interface thread. Hands the whole buffer to the server at once (libpulse copies
+// it) and asks for a drain, whose end is the buffer's end.
+int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
+  if (!IsOpen(handle) || header == nullptr ||
+      (LoadBufferFlags(*header) & AudioBufferPrepared) == 0) {
+    return AudioDeviceError;
+  }
+  AudioDevice& d = *handle;
+  pa_threaded_mainloop_lock(d.Loop);
+  int result = AudioDeviceError;
+  if (!d.Broken && d.Playing == nullptr) {
+    ClearBufferFlags(*header, AudioBufferDone);
+    // An empty buffer is only drained: libpulse aborts on a write of nothing.
+    const bool written = header->BufferLength == 0 ||
+                         pa_stream_write(d.Stream, header->Data, header->BufferLength, nullptr, 0,
+                                         PA_SEEK_RELATIVE) == 0;
+    if (written) {
+      if (pa_operation* drain = pa_stream_drain(d.Stream, OnDrained, &d)) {
+        d.Playing = header;
+        pa_operation_unref(drain);
+        result = AudioDeviceOk;
+      }
+    }
+  }
+  pa_threaded_mainloop_unlock(d.Loop);
+  return result;
+}
+
+// User-interface thread.
+int AudioDeviceUnprepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
+  if (!IsOpen(handle) || header == nullptr) return AudioDeviceError;
+  AudioDevice& d = *handle;
+  pa_threaded_mainloop_lock(d.Loop);
+  const bool playing = d.Playing == header;
+  pa_threaded_mainloop_unlock(d.Loop);
+  if (playing) return AudioDeviceStillPlaying;
+  ClearBufferFlags(*header, AudioBufferPrepared);
+  return AudioDeviceOk;
+}
+
+// User-interface thread. A buffer still playing keeps the device open, as on a sound
+// card; otherwise the stream and the connection go, and Close is reported from here.
+int AudioDeviceClose(AudioDeviceHandle handle) {
+  if (!IsOpen(handle)) return AudioDeviceError;
+  AudioDevice& d = *handle;
+  pa_threaded_mainloop_lock(d.Loop);
+  const bool playing = d.Playing != nullptr;
+  pa_threaded_mainloop_unlock(d.Loop);
+  if (playing) return AudioDeviceStillPlaying;
+
+  const AudioDeviceCallback callback = d.Callback;
+  const std::uintptr_t instance = d.Instance;
+  TearDown(d);
+  deviceInUse = false;
+  if (callback != nullptr) callback(&device, AudioDeviceMessage::Close, instance, 0, 0);
+  return AudioDeviceOk;
+}
+
+// User-interface thread. The stream's volume as a linear fraction of full amplitude,
+// 0 to 65535, on both halves.
+int AudioDeviceGetVolume(AudioDeviceHandle handle, std::uint32_t* level) {
+  if (!IsOpen(handle) || level == nullptr) return AudioDeviceError;
+  AudioDevice& d = *handle;
+  VolumeReply reply{false, PA_VOLUME_NORM};
+  pa_threaded_mainloop_lock(d.Loop);
+  bool got = false;
+  if (!d.Broken) {
+    got = WaitForOperation(d, pa_context_get_sink_input_info(
+                                  d.Context, pa_stream_get_index(d.Stream), OnSinkInputInfo,
+                                  &reply)) &&
+          reply.Got;
+  }
+  pa_threaded_mainloop_unlock(d.Loop);
+  if (!got) return AudioDeviceError;
+  double linear = pa_sw_volume_to_linear(reply.Volume);
+  if (linear > 1.0) linear = 1.0;
+  const auto word = static_cast<std::uint32_t>(std::lround(linear * FullLevel));
+  *level = word | (word << 16);
+  return AudioDeviceOk;
+}
+
+// User-interface thread. The low word (the left channel; the stream is mono) becomes the
+// stream's volume: the samples are scaled by level / 65535.
+int AudioDeviceSetVolume(AudioDeviceHandle handle, std::uint32_t level) {
+  if (!IsOpen(handle)) return AudioDeviceError;
+  AudioDevice& d = *handle;
+  pa_cvolume volume;
+  pa_cvolume_set(&volume, 1, pa_sw_volume_from_linear((level & 0xFFFFu) / FullLevel));
+  pa_threaded_mainloop_lock(d.Loop);
+  bool done = false;
+  if (!d.Broken) {
+    done = WaitForOperation(d, pa_context_set_sink_input_volume(
+                                   d.Context, pa_stream_get_index(d.Stream), &volume, nullptr,
+                                   nullptr));
+  }
+  pa_threaded_mainloop_unlock(d.Loop);
+  return done ? AudioDeviceOk : AudioDeviceError;
+}

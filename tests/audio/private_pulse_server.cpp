@@ -1,0 +1,264 @@
+// The private PulseAudio server of the audio tests, and the few process helpers they need.
+#include "tests/audio/private_pulse_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Setting(const std::string& name, const std::string& value) {
+  return name + "=" + value;
+}
+
+}  // namespace
+
+std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& server) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string e = *entry;
+    if (e.rfind("PULSE_SERVER=", 0) == 0 || e.rfind("HOME=", 0) == 0 ||
+        e.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
+      continue;
+    }
+    env.push_back(e);
+  }
+  env.push_back(Setting("PULSE_SERVER", "unix:" + server.Socket));
+  env.push_back(Setting("HOME", server.Folder + "/home"));
+  env.push_back(Setting("XDG_RUNTIME_DIR", server.Folder + "/runtime"));
+  return env;
+}
+
+void UsePrivatePulseServer(const PrivatePulseServer& server) {
+  setenv("PULSE_SERVER", ("unix:" + server.Socket).c_str(), 1);
+  setenv("HOME", (server.Folder + "/home").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (server.Folder + "/runtime").c_str(), 1);
+}
+
+pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& outPath, const std::string& errPath) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  // A fresh signal mask and dispositions: the test runner's must not leak into the child.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) {
+    pid = -1;
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool WaitForProcess(pid_t pid, int timeoutMs, int& status) {
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0) return false;
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void StopProcess(pid_t pid, int signal, int timeoutMs) {
+  if (pid <= 0) return;
+  kill(pid, signal);
+  int status = 0;
+  if (WaitForProcess(pid, timeoutMs, status)) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env, const std::string& folder,
+                         int timeoutMs) {
+  static int run = 0;
+  const std::string stem = folder + "/run" + std::to_string(++run);
+  ProcessResult result;
+  const pid_t pid = SpawnProcess(argv, env, stem + ".out", stem + ".err");
+  if (pid < 0) {
+    result.Err = "cannot start " + argv[0];
+    return result;
+  }
+  int status = 0;
+  if (WaitForProcess(pid, timeoutMs, status)) {
+    result.Finished = true;
+    if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
+  } else {
+    StopProcess(pid, SIGKILL, 1000);
+  }
+  result.Out = ReadFile(stem + ".out");
+  result.Err = ReadFile(stem + ".err");
+  return result;
+}
+
+bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
+  char pattern[] = "/tmp/kovra-pulse-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    error = "cannot make a scratch folder";
+    return false;
+  }
+  server.Folder = pattern;
+  server.Socket = server.Folder + "/native";
+  server.Sink = "kovra_test";
+  mkdir((server.Folder + "/home").c_str(), 0700);
+  mkdir((server.Folder + "/runtime").c_str(), 0700);
+
+  const std::vector<std::string> env = PrivatePulseEnvironment(server);
+  server.Pid = SpawnProcess(
+      {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
+       "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+       "--load=module-null-sink sink_name=" + server.Sink + " rate=48000 norewinds=1",
+       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + server.Socket},
+      env, server.Folder + "/pulseaudio.out", server.Folder + "/pulseaudio.log");
+  if (server.Pid < 0) {
+    error = "cannot start pulseaudio";
+    return false;
+  }
+
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until) {
+    int status = 0;
+    if (waitpid(server.Pid, &status, WNOHANG) == server.Pid) {
+      server.Pid = -1;
+      error = "pulseaudio ended at start:\n" + ReadFile(server.Folder + "/pulseaudio.log");
+      return false;
+    }
+    const ProcessResult info = RunProcess({"pactl", "info"}, env, server.Folder, 2000);
+    if (info.Finished && info.ExitStatus == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  error = "pulseaudio did not answer within 10 s:\n" +
+          ReadFile(server.Folder + "/pulseaudio.log");
+  return false;
+}
+
+void SignalPrivatePulseServer(PrivatePulseServer& server, int signal) {
+  if (server.Pid <= 0) return;
+  if (signal == SIGKILL || signal == SIGTERM) {
+    StopProcess(server.Pid, signal, 5000);
+    server.Pid = -1;
+  } else {
+    kill(server.Pid, signal);
+  }
+}
+
+void StopPrivatePulseServer(PrivatePulseServer& server) {
+  if (server.Pid > 0) {
+    kill(server.Pid, SIGCONT);  // a server a test froze must be able to end
+    StopProcess(server.Pid, SIGTERM, 5000);
+    server.Pid = -1;
+  }
+  if (!server.Folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(server.Folder, ignored);
+    server.Folder.clear();
+  }
+}
+
+bool StartMonitorRecording(const PrivatePulseServer& server, MonitorRecording& recording,
+                           std::string& error) {
+  static int count = 0;
+  recording.Path = server.Folder + "/monitor" + std::to_string(++count) + ".raw";
+  recording.Pid = SpawnProcess({"parec", "-d", server.Sink + ".monitor", "--rate=48000",
+                                "--channels=1", "--format=s16le", "--raw",
+                                "--latency-msec=20"},
+                               PrivatePulseEnvironment(server), recording.Path,
+                               recording.Path + ".log");
+  if (recording.Pid < 0) {
+    error = "cannot start parec";
+    return false;
+  }
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < until) {
+    struct stat info {};
+    if (stat(recording.Path.c_str(), &info) == 0 && info.st_size > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  error = "parec wrote nothing within 5 s:\n" + ReadFile(recording.Path + ".log");
+  return false;
+}
+
+std::vector<std::int16_t> SamplesFromBytes(const std::string& bytes) {
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto low = static_cast<std::uint8_t>(bytes[2 * i]);
+    const auto high = static_cast<std::uint8_t>(bytes[2 * i + 1]);
+    samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+  }
+  return samples;
+}
+
+std::vector<std::int16_t> ReadRecording(const MonitorRecording& recording) {
+  return SamplesFromBytes(ReadFile(recording.Path));
+}
+
+void StopMonitorRecording(MonitorRecording& recording) {
+  StopProcess(recording.Pid, SIGINT, 5000);
+  recording.Pid = -1;
+}
+
+std::int64_t FindFirstNonZero(const std::vector<std::int16_t>& samples) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] != 0) return static_cast<std::int64_t>(i);
+  }
+  return -1;
+}
+
+std::vector<std::int16_t> WaitForRecordedSignal(const MonitorRecording& recording,
+                                                std::size_t count, int timeoutMs) {
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::vector<std::int16_t> samples = ReadRecording(recording);
+    const std::int64_t first = FindFirstNonZero(samples);
+    if ((first >= 0 && samples.size() - static_cast<std::size_t>(first) >= count) ||
+        Clock::now() >= until) {
+      return samples;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}

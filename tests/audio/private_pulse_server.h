@@ -1,0 +1,87 @@
+// A private PulseAudio server for the tests that play for real: a null sink on a unix
+// socket of its own, with HOME and XDG_RUNTIME_DIR in a scratch folder, recorded from the
+// sink's monitor with parec. Works as root, without systemd or a D-Bus session. Every
+// process is started and stopped by its PID, and every wait is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PrivatePulseServer {
+  std::string Folder;  // scratch: home/, runtime/, the socket, the logs
+  std::string Socket;  // the unix socket clients connect to
+  std::string Sink;    // the null sink's name; its monitor is Sink + ".monitor"
+  pid_t Pid = -1;
+};
+
+// Starts the server and waits (at most 10 s) until `pactl info` answers. Gives false
+// with a reason (and the server's log) in `error`.
+bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error);
+
+// Stops the server if it still runs (SIGTERM, after 5 s SIGKILL), waits for it, removes
+// the scratch folder.
+void StopPrivatePulseServer(PrivatePulseServer& server);
+
+// Sends `signal` to the server; for SIGKILL and SIGTERM also waits (bounded) until it is
+// gone. The folder stays for StopPrivatePulseServer.
+void SignalPrivatePulseServer(PrivatePulseServer& server, int signal);
+
+// Points this process's own libpulse clients at the server: PULSE_SERVER, HOME,
+// XDG_RUNTIME_DIR. Call before any thread starts.
+void UsePrivatePulseServer(const PrivatePulseServer& server);
+
+// This process's environment with PULSE_SERVER, HOME and XDG_RUNTIME_DIR set for the server.
+std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& server);
+
+// The tests' processes: started with standard input from /dev/null and standard output
+// and error into files.
+pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& outPath, const std::string& errPath);
+
+// Waits at most `timeoutMs` for `pid` to end; true with its wait status in `status`.
+bool WaitForProcess(pid_t pid, int timeoutMs, int& status);
+
+// Sends `signal`, waits at most `timeoutMs`, then SIGKILL and waits for it.
+void StopProcess(pid_t pid, int signal, int timeoutMs);
+
+struct ProcessResult {
+  bool Finished = false;  // false: killed after the timeout
+  int ExitStatus = -1;    // when it exited normally
+  std::string Out;
+  std::string Err;
+};
+
+// Runs a program to its end (killed after `timeoutMs`) in `folder`'s files.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env, const std::string& folder,
+                         int timeoutMs);
+
+struct MonitorRecording {
+  std::string Path;  // raw signed 16-bit little-endian mono at 48000 Hz
+  pid_t Pid = -1;
+};
+
+// Starts parec on the sink's monitor and waits (at most 5 s) until it has written.
+bool StartMonitorRecording(const PrivatePulseServer& server, MonitorRecording& recording,
+                           std::string& error);
+
+// The samples recorded so far.
+std::vector<std::int16_t> ReadRecording(const MonitorRecording& recording);
+
+// Stops parec (SIGINT, after 5 s SIGKILL) and waits for it.
+void StopMonitorRecording(MonitorRecording& recording);
+
+// The index of the first non-zero sample; -1 when all are zero. A capture and the
+// samples played are lined up there.
+std::int64_t FindFirstNonZero(const std::vector<std::int16_t>& samples);
+
+// Waits (at most `timeoutMs`) until the recording holds `count` samples from its first
+// non-zero one on, and gives the recording.
+std::vector<std::int16_t> WaitForRecordedSignal(const MonitorRecording& recording,
+                                                std::size_t count, int timeoutMs);
+
+// The raw signed 16-bit little-endian samples in `bytes`.
+std::vector<std::int16_t> SamplesFromBytes(const std::string& bytes);

@@ -1,0 +1,283 @@
+// The audio output on the real libpulse device, against a private server with a null
+// sink whose monitor is recorded: what is played is captured sample for sample, the
+// level scales it, and a missing, frozen or vanishing server ends in a clean state.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <semaphore>
+#include <string>
+#include <vector>
+
+#include "audio/audio_output.h"
+#include "audio/audio_output_internal.h"
+#include "audio/notice.h"
+#include "tests/audio/private_pulse_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Notice {
+  std::string Text;
+  std::string Caption;
+};
+std::vector<Notice> notices;
+std::counting_semaphore<64> playbackDone{0};
+std::atomic<int> posts{0};
+
+void RecordNotice(NoticeOwner, const char* text, const char* caption) {
+  notices.push_back(Notice{text, caption});
+}
+
+// The audio service's thread: only post.
+void PostToTest(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (message == WM_PLAYBACK_DONE && wParam == 1 && lParam == 0) {
+    posts.fetch_add(1);
+    playbackDone.release();
+  }
+}
+
+bool WaitForPlaybackDone(int seconds) {
+  return playbackDone.try_acquire_for(std::chrono::seconds(seconds));
+}
+
+// A signal that shows any lost, repeated or altered sample: a pseudo-random sequence
+// that starts with a non-zero sample (so the capture lines up at once).
+std::vector<std::int16_t> MakeSignal(std::size_t count, std::uint32_t seed) {
+  std::vector<std::int16_t> samples(count);
+  std::uint32_t state = seed;
+  for (std::int16_t& s : samples) {
+    state = state * 1664525u + 1013904223u;
+    s = static_cast<std::int16_t>(static_cast<std::int32_t>(state >> 16) % 40001 - 20000);
+    if (s == 0) s = 1;
+  }
+  return samples;
+}
+
+void ResetOutput() {
+  ResetAudioOutput();
+  notices.clear();
+  posts.store(0);
+  while (playbackDone.try_acquire()) {
+  }
+  SetNoticeFunction(RecordNotice);
+  SetAudioOutputOwner(PostToTest);
+}
+
+// The recording from the first non-zero sample on, `count` samples long (shorter if it
+// never got that far).
+std::vector<std::int16_t> Captured(const MonitorRecording& recording, std::size_t count) {
+  const std::vector<std::int16_t> samples = WaitForRecordedSignal(recording, count, 10000);
+  const std::int64_t first = FindFirstNonZero(samples);
+  if (first < 0) return {};
+  const auto begin = samples.begin() + first;
+  const std::size_t have = samples.size() - static_cast<std::size_t>(first);
+  return std::vector<std::int16_t>(begin, begin + static_cast<std::ptrdiff_t>(std::min(have, count)));
+}
+
+// Sample indices where `got` differs from `want` by more than `tolerance`; at most a few.
+std::string Differences(const std::vector<std::int16_t>& want,
+                        const std::vector<std::int16_t>& got, int tolerance) {
+  std::string text;
+  int shown = 0;
+  for (std::size_t i = 0; i < want.size() && i < got.size() && shown < 5; ++i) {
+    if (std::abs(want[i] - got[i]) > tolerance) {
+      text += " [" + std::to_string(i) + "] want " + std::to_string(want[i]) + " got " +
+              std::to_string(got[i]);
+      ++shown;
+    }
+  }
+  return text;
+}
+
+class PulseDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
+    UsePrivatePulseServer(server);
+    ResetOutput();
+    ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
+  }
+  void TearDown() override {
+    CloseAudioOutput();
+    SetNoticeFunction(nullptr);
+    StopMonitorRecording(recording);
+    StopPrivatePulseServer(server);
+    ResetAudioOutput();
+  }
+
+  PrivatePulseServer server;
+  MonitorRecording recording;
+};
+
+TEST_F(PulseDeviceTest, ABufferIsCapturedSampleExactAndASecondRequestWhileItPlaysIsRefused) {
+  const std::vector<std::int16_t> first = MakeSignal(48000, 1);
+  const std::vector<std::int16_t> second = MakeSignal(24000, 2);
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  SaveOutputLevel();
+  EXPECT_EQ(SavedOutputLevel(), 0xFFFFFFFFu) << "a new stream plays at full level";
+
+  PlaySamples(first.data(), static_cast<std::int32_t>(first.size()));
+  EXPECT_FALSE(IsAudioOutputReady());
+  PlaySamples(second.data(), static_cast<std::int32_t>(second.size()));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Busy playing buffer");
+
+  ASSERT_TRUE(WaitForPlaybackDone(10)) << "no WM_PLAYBACK_DONE";
+  EXPECT_TRUE(IsAudioOutputReady());
+  ReleaseFinishedBuffer();
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_EQ(posts.load(), 1);
+
+  const std::vector<std::int16_t> got = Captured(recording, first.size() + 4800);
+  ASSERT_GE(got.size(), first.size());
+  EXPECT_EQ(std::vector<std::int16_t>(got.begin(), got.begin() + 48000), first)
+      << Differences(first, got, 0);
+  EXPECT_EQ(FindFirstNonZero(std::vector<std::int16_t>(got.begin() + 48000, got.end())), -1)
+      << "nothing after the buffer: the refused one did not play";
+}
+
+TEST_F(PulseDeviceTest, BuffersOneAfterAnotherAreEachCapturedSampleExact) {
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  // Short and long, below and above what the server buffers before it starts.
+  const std::size_t lengths[] = {4800, 192000};
+  for (std::size_t n = 0; n < std::size(lengths); ++n) {
+    SCOPED_TRACE(lengths[n]);
+    const std::vector<std::int16_t> signal = MakeSignal(lengths[n], 10 + static_cast<std::uint32_t>(n));
+    if (n > 0) {
+      StopMonitorRecording(recording);
+      std::string error;
+      ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
+    }
+    PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+    ASSERT_TRUE(WaitForPlaybackDone(15));
+    ReleaseFinishedBuffer();
+    const std::vector<std::int16_t> got = Captured(recording, signal.size());
+    EXPECT_EQ(got, signal) << Differences(signal, got, 0);
+  }
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(PulseDeviceTest, HalfLevelHalvesTheCapturedSamples) {
+  const std::vector<std::int16_t> signal = MakeSignal(24000, 3);
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  SetOutputLevel(32768);
+  SaveOutputLevel();
+  EXPECT_EQ(SavedOutputLevel(), 0x80008000u) << "the level reads back as set";
+
+  PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+  ASSERT_TRUE(WaitForPlaybackDone(10));
+  ReleaseFinishedBuffer();
+
+  std::vector<std::int16_t> half(signal.size());
+  for (std::size_t i = 0; i < signal.size(); ++i) {
+    half[i] = static_cast<std::int16_t>(signal[i] * 32768.0 / 65535.0);
+  }
+  const std::vector<std::int16_t> got = Captured(recording, signal.size());
+  ASSERT_EQ(got.size(), half.size());
+  EXPECT_EQ(Differences(half, got, 1), "");
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(PulseDeviceTest, AnEmptyBufferCompletesAndLeavesTheOutputReady) {
+  const std::int16_t none[1] = {0};
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    PlaySamples(none, 0);
+    ASSERT_TRUE(WaitForPlaybackDone(5));
+    EXPECT_TRUE(IsAudioOutputReady());
+    ReleaseFinishedBuffer();
+  }
+  // And the stream still plays afterwards.
+  const std::vector<std::int16_t> signal = MakeSignal(4800, 4);
+  PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+  ASSERT_TRUE(WaitForPlaybackDone(10));
+  EXPECT_EQ(Captured(recording, signal.size()), signal);
+  EXPECT_TRUE(notices.empty());
+}
+
+struct VanishRow {
+  const char* Name;
+  int Signal;
+};
+
+class PulseServerVanishesTest : public PulseDeviceTest,
+                                public ::testing::WithParamInterface<VanishRow> {};
+
+TEST_P(PulseServerVanishesTest, PlaybackEndsInterruptedAndLaterRequestsFailCleanly) {
+  const std::vector<std::int16_t> signal = MakeSignal(192000, 5);
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  SaveOutputLevel();
+  PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+  // Let it start playing, then take the server away.
+  ASSERT_FALSE(Captured(recording, 4800).empty());
+  SignalPrivatePulseServer(server, GetParam().Signal);
+
+  ASSERT_TRUE(WaitForPlaybackDone(10)) << "the output stayed busy";
+  EXPECT_TRUE(IsAudioOutputReady());
+  EXPECT_TRUE(notices.empty()) << "not from the audio thread";
+  ReleaseFinishedBuffer();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Playback interrupted");
+  EXPECT_EQ(notices[0].Caption, "Audio");
+
+  notices.clear();
+  PlaySamples(signal.data(), 4800);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Prepare failed");
+  EXPECT_EQ(notices[0].Caption, "Error");
+  EXPECT_TRUE(IsAudioOutputReady());
+  SetOutputLevel(1000);
+  RestoreOutputLevel();
+  CloseAudioOutput();
+  EXPECT_EQ(AudioOutputDevice(), nullptr);
+  EXPECT_EQ(posts.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PulseServerVanishesTest,
+                         ::testing::Values(VanishRow{"Killed", SIGKILL},
+                                           VanishRow{"Terminated", SIGTERM}),
+                         [](const ::testing::TestParamInfo<VanishRow>& row) {
+                           return row.param.Name;
+                         });
+
+TEST_F(PulseDeviceTest, AFrozenServerFailsTheOpenInsteadOfBlocking) {
+  SignalPrivatePulseServer(server, SIGSTOP);
+  const auto start = Clock::now();
+  EXPECT_EQ(OpenAudioOutput(), -1);
+  // libpulse alone would wait 30 s for the frozen server.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(IsAudioOutputReady());
+  SignalPrivatePulseServer(server, SIGCONT);
+}
+
+TEST(PulseNoServerTest, OpenFailsWithinASecondAndEveryRequestIsRefused) {
+  char pattern[] = "/tmp/kovra-noserver-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  PrivatePulseServer nobody;
+  nobody.Folder = pattern;
+  nobody.Socket = nobody.Folder + "/nobody-listens-here";
+  UsePrivatePulseServer(nobody);
+  ResetOutput();
+
+  const auto start = Clock::now();
+  EXPECT_EQ(OpenAudioOutput(), -1);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(IsAudioOutputReady());
+  const std::int16_t samples[3] = {1, 2, 3};
+  PlaySamples(samples, 3);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Busy playing buffer");
+  SetOutputLevel(5);
+  CloseAudioOutput();
+  SetNoticeFunction(nullptr);
+  StopPrivatePulseServer(nobody);  // removes the folder
+}
+
+}  // namespace
