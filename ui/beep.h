@@ -1,0 +1,11 @@
+// The simple beep that a pick in the call-type tree sounds, through one replaceable
+// function so that tests can count beeps. User-interface thread only.
+#pragma once
+
+using BeepFunction = void (*)();
+
+// Installs `beep`; nullptr restores the platform's beep.
+void SetBeepFunction(BeepFunction beep);
+
+// Sounds the beep.
+void MessageBeep();

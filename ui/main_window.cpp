@@ -1,0 +1,349 @@
+// The main window: its control layout, the colour rule, and the start-up, command, level,
+// playback-done and clean-up steps. The audio output's completion arrives from the audio
+// thread as a posted event of type WM_PLAYBACK_DONE.
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+
+#include "audio/audio_output.h"
+#include "audio/notice.h"
+#include "encoding/utc_source.h"
+#include "synthesis/test_signals.h"
+#include "ui/controls.h"
+#include "ui/distress_dialog.h"
+#include "ui/utc_clock.h"
+
+namespace {
+
+enum class ControlKind { Separator, Label, ModulationButton, CallGroupButton, Slider };
+
+struct ControlRow {
+  ControlKind Kind;
+  const char* Caption;  // nullptr for none
+  int Id;
+  const char* Name;  // nullptr for the separators
+  int X, Y, Width, Height;  // a separator's width is the client width less its margins
+};
+
+constexpr int SeparatorMargin = 10;
+
+// Rows 1 to 16 of the layout, in creation order; the clock makes rows 17 and 18.
+constexpr ControlRow Layout[] = {
+    {ControlKind::Separator, nullptr, 0, nullptr, 10, 10, 0, 2},
+    {ControlKind::Separator, nullptr, 0, nullptr, 10, 125, 0, 2},
+    {ControlKind::Separator, nullptr, 0, nullptr, 10, 251, 0, 2},
+    {ControlKind::Label, "Modulation", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 25, 100, 24},
+    {ControlKind::ModulationButton, "M.493", IDC_MOD_M493, "IDC_MOD_M493", 120, 25, 100, 24},
+    {ControlKind::ModulationButton, "1300Hz", IDC_MOD_1300, "IDC_MOD_1300", 220, 25, 100, 24},
+    {ControlKind::ModulationButton, "1700Hz", IDC_MOD_1700, "IDC_MOD_1700", 320, 25, 100, 24},
+    {ControlKind::ModulationButton, "2100Hz", IDC_MOD_2100, "IDC_MOD_2100", 420, 25, 100, 24},
+    {ControlKind::ModulationButton, "Dotting", IDC_MOD_DOTTING, "IDC_MOD_DOTTING", 520, 25, 100, 24},
+    {ControlKind::Label, "Soundcard\nLevel", IDC_LEVEL_LABEL, "IDC_LEVEL_LABEL", 10, 69, 100, 48},
+    {ControlKind::Slider, nullptr, IDC_LEVEL, "IDC_LEVEL", 120, 69, 500, 48},
+    {ControlKind::Label, "M.493 Group", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 138, 100, 24},
+    {ControlKind::CallGroupButton, "Distress", IDC_GRP_DISTRESS, "IDC_GRP_DISTRESS", 120, 138, 200, 24},
+    {ControlKind::CallGroupButton, "Urgency and Safety ", IDC_GRP_URGENCY_SAFETY,
+     "IDC_GRP_URGENCY_SAFETY", 120, 164, 200, 24},
+    {ControlKind::CallGroupButton, "Routine Group and Individual", IDC_GRP_ROUTINE,
+     "IDC_GRP_ROUTINE", 120, 190, 200, 24},
+    {ControlKind::CallGroupButton, "Auto VHF ", IDC_GRP_AUTO_VHF, "IDC_GRP_AUTO_VHF", 120, 216, 200, 24},
+};
+
+struct TestSignal {
+  int Id;
+  double FrequencyHz;  // 0 for the dot pattern
+};
+
+constexpr TestSignal TestSignals[] = {
+    {IDC_MOD_1300, 1300.0},
+    {IDC_MOD_1700, 1700.0},
+    {IDC_MOD_2100, 2100.0},
+    {IDC_MOD_DOTTING, 0.0},
+};
+
+// A window message posted to the main window: its number is the event type.
+class WindowMessageEvent : public QEvent {
+ public:
+  WindowMessageEvent(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+      : QEvent(static_cast<QEvent::Type>(message)), WParam(wParam), LParam(lParam) {}
+  std::uintptr_t WParam;
+  std::intptr_t LParam;
+};
+
+class MainWindow;
+
+MainWindow* mainWindow = nullptr;
+// Read by the audio thread; written before the sound card opens and cleared before it
+// closes.
+std::atomic<QWidget*> postTarget{nullptr};
+QButtonGroup* modulationGroup = nullptr;
+QButtonGroup* callGroup = nullptr;
+QTimer* clockTimer = nullptr;
+bool shown = false;
+
+void OnShowWindow();
+void OnClockTick();
+void OnCommand(int id);
+void OnPlaybackDone(std::uintptr_t wParam);
+void OnDestroy();
+
+class MainWindow : public QWidget {
+ public:
+  MainWindow() = default;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow() override { OnDestroy(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (!shown) {
+      shown = true;
+      OnShowWindow();
+    }
+  }
+
+  void customEvent(QEvent* event) override {
+    if (event->type() == static_cast<QEvent::Type>(WM_PLAYBACK_DONE)) {
+      OnPlaybackDone(static_cast<WindowMessageEvent*>(event)->WParam);
+    }
+  }
+
+  // Nothing is drawn but the white background.
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::white);
+  }
+
+  // No dialog-style navigation: Tab does not move between the controls.
+  bool focusNextPrevChild(bool) override { return false; }
+};
+
+// Keeps the arrow keys from moving between, and so clicking, the buttons of a group.
+class ArrowKeyBlocker : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Posts WM_PLAYBACK_DONE to the main window. Runs on the audio thread: it only posts.
+void PostToMainWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  QWidget* target = postTarget.load(std::memory_order_acquire);
+  if (target != nullptr) {
+    QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam));
+  }
+}
+
+// Black on white for the labels, the modulation buttons, the slider and "UTC".
+bool InColourRule(int id) {
+  return id == IDC_LEVEL_LABEL || id == IDC_LEVEL || (id >= IDC_MOD_M493 && id <= IDC_GROUP_LABEL) ||
+         id == IDC_UTC_LABEL;
+}
+
+void ApplyColourRule(QWidget* control) {
+  if (!InColourRule(ControlId(control))) return;
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  palette.setColor(QPalette::ButtonText, Qt::black);
+  palette.setColor(QPalette::Text, Qt::black);
+  control->setPalette(palette);
+  control->setAutoFillBackground(true);
+}
+
+QWidget* CreateControl(const ControlRow& row, QObject* arrowKeyBlocker) {
+  QWidget* control = nullptr;
+  switch (row.Kind) {
+    case ControlKind::Separator: {
+      auto* separator = new QFrame(mainWindow);
+      QPalette palette = separator->palette();
+      palette.setColor(QPalette::Window, Qt::black);
+      separator->setPalette(palette);
+      separator->setAutoFillBackground(true);
+      separator->setGeometry(row.X, row.Y, mainWindow->width() - 2 * SeparatorMargin, row.Height);
+      SetControlId(separator, nullptr, 0);
+      return separator;
+    }
+    case ControlKind::Label: {
+      auto* label = new QLabel(QString::fromLatin1(row.Caption), mainWindow);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(true);
+      control = label;
+      break;
+    }
+    case ControlKind::ModulationButton:
+    case ControlKind::CallGroupButton: {
+      auto* button = new QPushButton(QString::fromLatin1(row.Caption), mainWindow);
+      button->setCheckable(true);
+      button->setAutoDefault(false);
+      button->installEventFilter(arrowKeyBlocker);
+      const int id = row.Id;
+      QObject::connect(button, &QPushButton::clicked, button, [id] { OnCommand(id); });
+      (row.Kind == ControlKind::ModulationButton ? modulationGroup : callGroup)->addButton(button);
+      control = button;
+      break;
+    }
+    case ControlKind::Slider: {
+      auto* slider = new QSlider(Qt::Horizontal, mainWindow);
+      slider->setRange(LevelMinimum, LevelMaximum);
+      slider->setValue(LevelStartPosition);
+      slider->setTickPosition(QSlider::TicksBelow);
+      slider->setTickInterval(1);
+      // A page is a fifth of the range, as the platform's trackbar pages.
+      slider->setPageStep((LevelMaximum - LevelMinimum) / 5);
+      // Connected after the start position is set: that is not applied to the device.
+      QObject::connect(slider, &QSlider::valueChanged, slider,
+                       [](int position) { SetOutputLevel(LevelFromPosition(position)); });
+      control = slider;
+      break;
+    }
+  }
+  control->setGeometry(row.X, row.Y, row.Width, row.Height);
+  SetControlId(control, row.Name, row.Id);
+  ApplyColourRule(control);
+  return control;
+}
+
+void EnableCallGroupButtons(bool enable) {
+  for (int id = IDC_GRP_DISTRESS; id <= IDC_GRP_AUTO_VHF; ++id) {
+    if (QWidget* button = GetDlgItem(mainWindow, id)) button->setEnabled(enable);
+  }
+}
+
+void OnShowWindow() {
+  CheckRadioButton(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, 0);
+  EnableCallGroupButtons(false);
+  clockTimer->start();
+  if (OpenAudioOutput() == -1) {
+    ShowNotice("Unable To Initialize Sound Card", "Audio");
+  } else {
+    SaveOutputLevel();
+  }
+}
+
+void OnClockTick() {
+  const UtcTime now = ReadUtcTime();
+  UpdateUtcClock(now.Hour, now.Minute, now.Second);
+}
+
+void StartTestSignal(int id) {
+  for (const TestSignal& signal : TestSignals) {
+    if (signal.Id != id) continue;
+    if (signal.FrequencyHz > 0.0) {
+      PlayTone(signal.FrequencyHz, TestToneSeconds, TestSignalAmplitude);
+    } else {
+      PlayDotting(TestSignalAmplitude);
+    }
+  }
+}
+
+void OnCommand(int id) {
+  switch (id) {
+    case IDC_MOD_M493:
+      EnableCallGroupButtons(true);
+      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      break;
+    case IDC_MOD_1300:
+    case IDC_MOD_1700:
+    case IDC_MOD_2100:
+    case IDC_MOD_DOTTING:
+      EnableCallGroupButtons(false);
+      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      if (!IsAudioOutputReady()) {
+        ShowNotice("Busy playing buffer", "Audio");
+        break;
+      }
+      StartTestSignal(id);
+      break;
+    case IDC_GRP_DISTRESS:
+      RunDistressDialog(mainWindow);
+      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      break;
+    default:
+      // "Urgency and Safety ", "Routine Group and Individual" and "Auto VHF " open
+      // nothing yet.
+      break;
+  }
+}
+
+void OnPlaybackDone(std::uintptr_t wParam) {
+  ReleaseFinishedBuffer();
+  // The audio output posts 1, which is no button's number: all five clear.
+  if (wParam != 0) {
+    CheckRadioButton(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, static_cast<int>(wParam));
+  }
+}
+
+void OnDestroy() {
+  // The audio thread may still finish a buffer: it must not post to a window that goes.
+  SetAudioOutputOwner(nullptr);
+  postTarget.store(nullptr, std::memory_order_release);
+  RestoreOutputLevel();
+  CloseAudioOutput();
+  ReleaseUtcClock();
+  mainWindow = nullptr;
+  modulationGroup = nullptr;
+  callGroup = nullptr;
+  clockTimer = nullptr;
+  shown = false;
+}
+
+}  // namespace
+
+std::uint16_t LevelFromPosition(int position) {
+  const std::int32_t quotient = (static_cast<std::int32_t>(position) * 65535) / LevelMaximum;
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(quotient) & 0xFFFFu);
+}
+
+QWidget* CreateMainWindow() {
+  mainWindow = new MainWindow();
+  mainWindow->setWindowTitle(QString::fromLatin1(MainWindowTitle));
+  mainWindow->resize(MainWindowClientWidth, MainWindowClientHeight);
+
+  modulationGroup = new QButtonGroup(mainWindow);
+  callGroup = new QButtonGroup(mainWindow);
+  auto* arrowKeyBlocker = new ArrowKeyBlocker(mainWindow);
+  for (const ControlRow& row : Layout) CreateControl(row, arrowKeyBlocker);
+  CreateUtcClock(mainWindow);
+  if (QWidget* utcLabel = GetDlgItem(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
+
+  // Checked as built; the start-up step clears it before the window is seen.
+  if (QAbstractButton* m493 = GetDlgButton(mainWindow, IDC_MOD_M493)) m493->setChecked(true);
+
+  clockTimer = new QTimer(mainWindow);
+  clockTimer->setObjectName(QStringLiteral("IDT_CLOCK"));
+  clockTimer->setInterval(ClockIntervalMs);
+  clockTimer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(clockTimer, &QTimer::timeout, clockTimer, [] { OnClockTick(); });
+
+  postTarget.store(mainWindow, std::memory_order_release);
+  SetAudioOutputOwner(PostToMainWindow);
+  return mainWindow;
+}
+
+QWidget* TheMainWindow() { return mainWindow; }
