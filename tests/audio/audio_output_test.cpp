@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,8 @@ struct FailureRow {
   int Writes;       // attempted
   int Unprepares;   // by the output
 };
+
+void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.Name; }
 
 class AudioOutputFailureTest : public AudioOutputTest,
                                public ::testing::WithParamInterface<FailureRow> {};

@@ -23,18 +23,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string Setting(const std::string& name, const std::string& value) {
   return name + "=" + value;
 }
 
 }  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& server) {
   std::vector<std::string> env;
@@ -131,8 +131,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   } else {
     StopProcess(pid, SIGKILL, 1000);
   }
-  result.Out = ReadFile(stem + ".out");
-  result.Err = ReadFile(stem + ".err");
+  result.Out = ReadWholeFile(stem + ".out");
+  result.Err = ReadWholeFile(stem + ".err");
   return result;
 }
 
@@ -165,7 +165,7 @@ bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
     int status = 0;
     if (waitpid(server.Pid, &status, WNOHANG) == server.Pid) {
       server.Pid = -1;
-      error = "pulseaudio ended at start:\n" + ReadFile(server.Folder + "/pulseaudio.log");
+      error = "pulseaudio ended at start:\n" + ReadWholeFile(server.Folder + "/pulseaudio.log");
       return false;
     }
     const ProcessResult info = RunProcess({"pactl", "info"}, env, server.Folder, 2000);
@@ -173,7 +173,7 @@ bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   error = "pulseaudio did not answer within 10 s:\n" +
-          ReadFile(server.Folder + "/pulseaudio.log");
+          ReadWholeFile(server.Folder + "/pulseaudio.log");
   return false;
 }
 
@@ -219,7 +219,7 @@ bool StartMonitorRecording(const PrivatePulseServer& server, MonitorRecording& r
     if (stat(recording.Path.c_str(), &info) == 0 && info.st_size > 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  error = "parec wrote nothing within 5 s:\n" + ReadFile(recording.Path + ".log");
+  error = "parec wrote nothing within 5 s:\n" + ReadWholeFile(recording.Path + ".log");
   return false;
 }
 
@@ -234,7 +234,7 @@ std::vector<std::int16_t> SamplesFromBytes(const std::string& bytes) {
 }
 
 std::vector<std::int16_t> ReadRecording(const MonitorRecording& recording) {
-  return SamplesFromBytes(ReadFile(recording.Path));
+  return SamplesFromBytes(ReadWholeFile(recording.Path));
 }
 
 void StopMonitorRecording(MonitorRecording& recording) {

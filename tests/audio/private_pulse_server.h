@@ -83,5 +83,8 @@ std::int64_t FindFirstNonZero(const std::vector<std::int16_t>& samples);
 std::vector<std::int16_t> WaitForRecordedSignal(const MonitorRecording& recording,
                                                 std::size_t count, int timeoutMs);
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 // The raw signed 16-bit little-endian samples in `bytes`.
 std::vector<std::int16_t> SamplesFromBytes(const std::string& bytes);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <semaphore>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,8 @@ struct VanishRow {
   const char* Name;
   int Signal;
 };
+
+void PrintTo(const VanishRow& row, std::ostream* out) { *out << row.Name; }
 
 class PulseServerVanishesTest : public PulseDeviceTest,
                                 public ::testing::WithParamInterface<VanishRow> {};
