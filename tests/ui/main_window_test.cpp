@@ -1,0 +1,496 @@
+// The main window against the test device: its layout and colours, the state of its two
+// button groups after each step, the level slider, the start-up and clean-up of the sound
+// card, the playback-done event from the device's thread, and the UTC clock.
+#include <QAbstractButton>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "audio/audio_output.h"
+#include "audio/audio_output_internal.h"
+#include "encoding/bit_stream.h"
+#include "tests/fakes/fake_audio_device.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/controls.h"
+#include "ui/distress_dialog.h"
+#include "ui/distress_template.h"
+#include "ui/main_window.h"
+#include "ui/utc_clock.h"
+
+namespace {
+
+// Bits of CheckedMask/EnabledMask over 2000 to 2004 and 4132 to 4135.
+constexpr int M493 = 1 << 0;
+constexpr int Tone1300 = 1 << 1;
+constexpr int Tone1700 = 1 << 2;
+constexpr int Tone2100 = 1 << 3;
+constexpr int Dotting = 1 << 4;
+constexpr int Distress = 1 << 0;
+constexpr int Urgency = 1 << 1;
+constexpr int AllCallGroups = 0xF;
+
+// The steps of the state table.
+enum Step {
+  ClickM493,
+  Click1300,
+  Click1700,
+  Click2100,
+  ClickDotting,
+  ClickUrgency,
+  ClickRoutine,
+  OpenAndCloseDistress,
+  CompletePlayback,
+  ClickBackground,
+};
+
+int ModulationChecked(const QWidget* window) { return CheckedMask(window, IDC_MOD_M493, IDC_MOD_DOTTING); }
+int CallGroupChecked(const QWidget* window) { return CheckedMask(window, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF); }
+int CallGroupEnabled(const QWidget* window) { return EnabledMask(window, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF); }
+
+// Runs `inside` once the modal loop of the dialog that the next action opens is running.
+void WhenDialogOpens(std::function<void(QDialog*)> inside) {
+  QTimer::singleShot(0, [inside] {
+    QDialog* dialog = TheDistressDialog();
+    QVERIFY2(dialog != nullptr, "no dialog is open");
+    inside(dialog);
+  });
+}
+
+// Delivers what the device's thread has posted.
+void DeliverPostedEvents() { QCoreApplication::sendPostedEvents(); }
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QPointer<QWidget> window;
+
+  void OpenWindow() {
+    window = CreateMainWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+  }
+
+  void RunStep(int step) {
+    switch (step) {
+      case ClickM493: ClickControl(window, IDC_MOD_M493); break;
+      case Click1300: ClickControl(window, IDC_MOD_1300); break;
+      case Click1700: ClickControl(window, IDC_MOD_1700); break;
+      case Click2100: ClickControl(window, IDC_MOD_2100); break;
+      case ClickDotting: ClickControl(window, IDC_MOD_DOTTING); break;
+      case ClickUrgency: ClickControl(window, IDC_GRP_URGENCY_SAFETY); break;
+      case ClickRoutine: ClickControl(window, IDC_GRP_ROUTINE); break;
+      case OpenAndCloseDistress:
+        WhenDialogOpens([](QDialog* dialog) { dialog->close(); });
+        ClickControl(window, IDC_GRP_DISTRESS);
+        break;
+      case CompletePlayback:
+        QVERIFY(FakeAudioDeviceComplete());
+        DeliverPostedEvents();
+        break;
+      case ClickBackground:
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 200));
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(350, 240));
+        break;
+    }
+  }
+
+ private slots:
+  void init() {
+    ResetUiTestState();
+    OpenWindow();
+  }
+
+  void cleanup() {
+    if (FakeAudioDeviceHasPending()) FakeAudioDeviceComplete();
+    DeliverPostedEvents();
+    delete window.data();
+  }
+
+  void titleAndClientArea() {
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("KOVRA DSC Modulation Generator : Recommendation ITU - R M.493 - 16 (12 / 2023)"));
+    QCOMPARE(window->size(), QSize(629, 263));
+  }
+
+  void layout_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    const QString none;
+    QTest::newRow("1 separator") << 0 << "separator" << none << 0 << none << QRect(10, 10, 609, 2);
+    QTest::newRow("2 separator") << 1 << "separator" << none << 0 << none << QRect(10, 125, 609, 2);
+    QTest::newRow("3 separator") << 2 << "separator" << none << 0 << none << QRect(10, 251, 609, 2);
+    QTest::newRow("4 Modulation") << 3 << "label" << "Modulation" << 2006 << "IDC_GROUP_LABEL" << QRect(10, 25, 100, 24);
+    QTest::newRow("5 M.493") << 4 << "button" << "M.493" << 2000 << "IDC_MOD_M493" << QRect(120, 25, 100, 24);
+    QTest::newRow("6 1300Hz") << 5 << "button" << "1300Hz" << 2001 << "IDC_MOD_1300" << QRect(220, 25, 100, 24);
+    QTest::newRow("7 1700Hz") << 6 << "button" << "1700Hz" << 2002 << "IDC_MOD_1700" << QRect(320, 25, 100, 24);
+    QTest::newRow("8 2100Hz") << 7 << "button" << "2100Hz" << 2003 << "IDC_MOD_2100" << QRect(420, 25, 100, 24);
+    QTest::newRow("9 Dotting") << 8 << "button" << "Dotting" << 2004 << "IDC_MOD_DOTTING" << QRect(520, 25, 100, 24);
+    QTest::newRow("10 Soundcard Level") << 9 << "label" << "Soundcard\nLevel" << 1073 << "IDC_LEVEL_LABEL" << QRect(10, 69, 100, 48);
+    QTest::newRow("11 slider") << 10 << "slider" << none << 1075 << "IDC_LEVEL" << QRect(120, 69, 500, 48);
+    QTest::newRow("12 M.493 Group") << 11 << "label" << "M.493 Group" << 2006 << "IDC_GROUP_LABEL" << QRect(10, 138, 100, 24);
+    QTest::newRow("13 Distress") << 12 << "button" << "Distress" << 4132 << "IDC_GRP_DISTRESS" << QRect(120, 138, 200, 24);
+    QTest::newRow("14 Urgency") << 13 << "button" << "Urgency and Safety " << 4133 << "IDC_GRP_URGENCY_SAFETY" << QRect(120, 164, 200, 24);
+    QTest::newRow("15 Routine") << 14 << "button" << "Routine Group and Individual" << 4134 << "IDC_GRP_ROUTINE" << QRect(120, 190, 200, 24);
+    QTest::newRow("16 Auto VHF") << 15 << "button" << "Auto VHF " << 4135 << "IDC_GRP_AUTO_VHF" << QRect(120, 216, 200, 24);
+    QTest::newRow("17 UTC") << 16 << "label" << "UTC" << 4137 << "IDC_UTC_LABEL" << QRect(400, 143, 200, 20);
+    QTest::newRow("18 clock") << 17 << "label" << "00:00:00" << 0 << none << QRect(400, 170, 200, 56);
+  }
+
+  // The eighteen controls, in creation order, where the table puts them.
+  void layout() {
+    QFETCH(int, index);
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 18);
+    QWidget* control = controls.at(index);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(ControlId(control), id);
+    QCOMPARE(control->objectName(), name);
+    QVERIFY(control->isVisible());
+    if (kind == "separator") {
+      QVERIFY(qobject_cast<QFrame*>(control) != nullptr);
+      QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::black));
+      QVERIFY(control->autoFillBackground());
+    } else if (kind == "label") {
+      auto* label = qobject_cast<QLabel*>(control);
+      QVERIFY(label != nullptr);
+      QCOMPARE(label->text(), caption);
+    } else if (kind == "button") {
+      auto* button = qobject_cast<QPushButton*>(control);
+      QVERIFY(button != nullptr);
+      QCOMPARE(button->text(), caption);
+      QVERIFY(button->isCheckable());
+    } else {
+      auto* slider = qobject_cast<QSlider*>(control);
+      QVERIFY(slider != nullptr);
+      QCOMPARE(slider->orientation(), Qt::Horizontal);
+      QCOMPARE(slider->minimum(), 0);
+      QCOMPARE(slider->maximum(), 127);
+      QCOMPARE(slider->value(), 33);
+      QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
+    }
+  }
+
+  void colourRule_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("blackOnWhite");
+    const char* names[] = {"Modulation", "M.493", "1300Hz", "1700Hz", "2100Hz", "Dotting",
+                           "Soundcard Level", "slider", "M.493 Group", "Distress", "Urgency",
+                           "Routine", "Auto VHF", "UTC", "clock"};
+    const bool rule[] = {true, true, true, true, true, true, true, true, true,
+                         false, false, false, false, true, false};
+    for (int i = 0; i < 15; ++i) QTest::newRow(names[i]) << i + 3 << rule[i];
+  }
+
+  // Black on white for 1073, 1075, 2000 to 2006 and 4137; the call-group buttons and the
+  // clock display keep the default colours.
+  void colourRule() {
+    QFETCH(int, index);
+    QFETCH(bool, blackOnWhite);
+    QWidget* control = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).at(index);
+    QCOMPARE(control->testAttribute(Qt::WA_SetPalette), blackOnWhite);
+    if (blackOnWhite) {
+      QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::white));
+      QCOMPARE(control->palette().color(QPalette::WindowText), QColor(Qt::black));
+      QVERIFY(control->autoFillBackground());
+    } else {
+      QVERIFY(control->palette().color(QPalette::Window) != QColor(Qt::white));
+    }
+  }
+
+  // The window is white wherever no control stands.
+  void whiteBackground() {
+    const QImage picture = window->grab().toImage();
+    QCOMPARE(picture.pixelColor(5, 5), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(350, 240), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(20, 11), QColor(Qt::black));
+  }
+
+  void resizingMovesNothing() {
+    QList<QRect> before;
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) before << control->geometry();
+    window->resize(1000, 600);
+    QTest::qWait(10);
+    window->showMaximized();
+    QTest::qWait(10);
+    for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls.at(i)->geometry(), before.at(i));
+  }
+
+  void stateTable_data() {
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<int>("modulationChecked");
+    QTest::addColumn<int>("callGroupEnabled");
+    QTest::addColumn<int>("callGroupChecked");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<int>("writes");
+    const QStringList none;
+    const QStringList busy{"Busy playing buffer"};
+    QTest::newRow("right after start") << QList<int>{} << 0 << 0 << 0 << none << 0;
+    QTest::newRow("M.493") << QList<int>{ClickM493} << M493 << AllCallGroups << 0 << none << 0;
+    QTest::newRow("1300Hz plays") << QList<int>{Click1300} << Tone1300 << 0 << 0 << none << 1;
+    QTest::newRow("Dotting plays") << QList<int>{ClickDotting} << Dotting << 0 << 0 << none << 1;
+    QTest::newRow("M.493 while busy") << QList<int>{Click1300, ClickM493} << M493 << AllCallGroups << 0 << none << 1;
+    QTest::newRow("1700Hz refused as busy") << QList<int>{Click1300, Click1700} << Tone1700 << 0 << 0 << busy << 1;
+    QTest::newRow("Dotting refused as busy") << QList<int>{Click2100, ClickDotting} << Dotting << 0 << 0 << busy << 1;
+    QTest::newRow("refused, then playback done") << QList<int>{Click1300, Click1700, CompletePlayback} << 0 << 0 << 0 << busy << 1;
+    QTest::newRow("playback done") << QList<int>{ClickDotting, CompletePlayback} << 0 << 0 << 0 << none << 1;
+    QTest::newRow("playback done after M.493") << QList<int>{Click1300, ClickM493, CompletePlayback} << 0 << AllCallGroups << 0 << none << 1;
+    QTest::newRow("a tone after playback done") << QList<int>{Click1300, CompletePlayback, Click2100} << Tone2100 << 0 << 0 << none << 2;
+    QTest::newRow("Distress opened and closed") << QList<int>{ClickM493, OpenAndCloseDistress} << M493 << AllCallGroups << 0 << none << 0;
+    QTest::newRow("Urgency and Safety opens nothing") << QList<int>{ClickM493, ClickUrgency} << M493 << AllCallGroups << Urgency << none << 0;
+    QTest::newRow("call groups are radio buttons") << QList<int>{ClickM493, ClickUrgency, ClickRoutine} << M493 << AllCallGroups << (1 << 2) << none << 0;
+    QTest::newRow("M.493 clears the call groups") << QList<int>{ClickM493, ClickUrgency, ClickM493} << M493 << AllCallGroups << 0 << none << 0;
+    QTest::newRow("a tone clears and disables them") << QList<int>{ClickM493, ClickUrgency, Click2100} << Tone2100 << 0 << 0 << none << 1;
+    QTest::newRow("background clicks do nothing") << QList<int>{ClickM493, ClickBackground} << M493 << AllCallGroups << 0 << none << 0;
+  }
+
+  void stateTable() {
+    QFETCH(QList<int>, steps);
+    QFETCH(int, modulationChecked);
+    QFETCH(int, callGroupEnabled);
+    QFETCH(int, callGroupChecked);
+    QFETCH(QStringList, notices);
+    QFETCH(int, writes);
+    for (const int step : steps) RunStep(step);
+    QCOMPARE(ModulationChecked(window), modulationChecked);
+    QCOMPARE(CallGroupEnabled(window), callGroupEnabled);
+    QCOMPARE(CallGroupChecked(window), callGroupChecked);
+    QCOMPARE(RecordedNoticeTexts(), notices);
+    for (const NoticeRecord& notice : RecordedNotices()) {
+      QCOMPARE(notice.Caption, QStringLiteral("Audio"));
+      QVERIFY(notice.Owner == NoticeOwner::MainWindow);
+    }
+    QCOMPARE(FakeAudioDevice().WriteCount, writes);
+  }
+
+  void testSignals_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QList<int>>("firstSamples");
+    // The first samples of each signal at amplitude 0.7.
+    QTest::newRow("1300Hz") << IDC_MOD_1300 << 192000 << QList<int>{0, 3884, 7656, 11207, 14434};
+    QTest::newRow("1700Hz") << IDC_MOD_1700 << 192000 << QList<int>{0, 5062, 9874, 14200, 17825};
+    QTest::newRow("2100Hz") << IDC_MOD_2100 << 192000 << QList<int>{0, 6226, 11984, 16843, 20436};
+    QTest::newRow("Dotting") << IDC_MOD_DOTTING << 40960 << QList<int>{6226, 11984, 16843, 20436, 22496};
+  }
+
+  // Each modulation button plays its signal whole through the sound card.
+  void testSignals() {
+    QFETCH(int, id);
+    QFETCH(int, samples);
+    QFETCH(QList<int>, firstSamples);
+    ClickControl(window, id);
+    const std::vector<std::int16_t>& written = FakeAudioDevice().LastWritten;
+    QCOMPARE(static_cast<int>(written.size()), samples);
+    for (int i = 0; i < firstSamples.size(); ++i) QCOMPARE(static_cast<int>(written[i]), firstSamples.at(i));
+    if (id == IDC_MOD_DOTTING) {
+      QCOMPARE(TheCurrentBitStream().Count, 1024);
+    }
+  }
+
+  // The playback-done event reaches the window also while the dialog's modal loop runs;
+  // the call-group buttons keep their state, and the clock keeps ticking.
+  void playbackDoneWhileDialogOpen() {
+    ClickControl(window, IDC_MOD_M493);
+    SetFixedUtc(1, 2, 3);
+    bool ran = false;
+    WhenDialogOpens([this, &ran](QDialog* dialog) {
+      QVERIFY(dialog->isVisible());
+      QVERIFY(dialog->isModal());
+      QCOMPARE(QApplication::activeModalWidget(), dialog);
+      QCOMPARE(dialog->pos(), window->mapToGlobal(QPoint(0, 0)));
+      auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM));
+      ClickTreeItem(tree, FindTreeItem(tree, "A1-4.1 ALERT", "Distress (RT)"));
+      ClickControl(dialog, IDC_CALL);
+      QCOMPARE(FakeAudioDevice().WriteCount, 1);
+      QCOMPARE(ModulationChecked(window), M493);
+      QVERIFY(FakeAudioDeviceComplete());
+      QTRY_COMPARE(ModulationChecked(window), 0);
+      QTRY_COMPARE_WITH_TIMEOUT(QString::fromLatin1(UtcClockText()), QStringLiteral("01:02:03"), 3000);
+      ran = true;
+      dialog->close();
+    });
+    ClickControl(window, IDC_GRP_DISTRESS);
+    QVERIFY(ran);
+    QVERIFY(TheDistressDialog() == nullptr);
+    QCOMPARE(CallGroupEnabled(window), AllCallGroups);
+    QCOMPARE(CallGroupChecked(window), 0);
+    QCOMPARE(RecordedNoticeTexts(), QStringList());
+  }
+
+  // The completion comes from the device's own thread and is delivered as an event.
+  void playbackDoneIsPosted() {
+    ClickControl(window, IDC_MOD_1300);
+    QVERIFY(!IsAudioOutputReady());
+    QVERIFY(FakeAudioDeviceComplete());
+    QVERIFY(IsAudioOutputReady());
+    QCOMPARE(ModulationChecked(window), Tone1300);
+    QTRY_COMPARE(ModulationChecked(window), 0);
+    QVERIFY((AudioOutputHeader().Flags & AudioBufferPrepared) == 0);
+  }
+
+  void levelSteps_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<quint32>("volume");
+    QTest::newRow("0") << 0 << 0 << 0x00000000u;
+    QTest::newRow("1") << 1 << 516 << 0x02040204u;
+    QTest::newRow("33") << 33 << 17028 << 0x42844284u;
+    QTest::newRow("64") << 64 << 33025 << 0x81018101u;
+    QTest::newRow("126") << 126 << 65018 << 0xFDFAFDFAu;
+    QTest::newRow("127") << 127 << 65535 << 0xFFFFFFFFu;
+  }
+
+  // position * 65535 / 127 on both channels, at every change of the slider.
+  void levelSteps() {
+    QFETCH(int, position);
+    QFETCH(int, level);
+    QFETCH(quint32, volume);
+    QCOMPARE(static_cast<int>(LevelFromPosition(position)), level);
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    slider->setValue(position == 64 ? 0 : 64);
+    slider->setValue(position);
+    QCOMPARE(FakeAudioDevice().VolumesSet.back(), volume);
+  }
+
+  // The start position is not applied; the keyboard moves the level one step at a time.
+  void levelFollowsTheSlider() {
+    QVERIFY(FakeAudioDevice().VolumesSet.empty());
+    QCOMPARE(SavedOutputLevel(), 0x80008000u);
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    QTest::keyClick(slider, Qt::Key_End);
+    QTest::keyClick(slider, Qt::Key_Home);
+    const std::vector<std::uint32_t> want{0x44884488u, 0xFFFFFFFFu, 0x00000000u};
+    QCOMPARE(FakeAudioDevice().VolumesSet, want);
+  }
+
+  // Tab moves nowhere and the arrow keys do not click the neighbouring button.
+  void noKeyboardNavigation() {
+    QAbstractButton* m493 = GetDlgButton(window, IDC_MOD_M493);
+    ClickControl(window, IDC_MOD_M493);
+    QCOMPARE(QApplication::focusWidget(), m493);
+    QTest::keyClick(m493, Qt::Key_Tab);
+    QTest::keyClick(m493, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), m493);
+    QCOMPARE(ModulationChecked(window), M493);
+    QCOMPARE(FakeAudioDevice().WriteCount, 0);
+  }
+
+  // Closing the window restores the saved level, closes the sound card and releases the
+  // clock; a buffer still playing then ends without reaching the window.
+  void cleanUp() {
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    slider->setValue(127);
+    ClickControl(window, IDC_MOD_DOTTING);
+    QVERIFY(FakeAudioDeviceComplete());
+    DeliverPostedEvents();
+    delete window.data();
+    QVERIFY(TheMainWindow() == nullptr);
+    QCOMPARE(FakeAudioDevice().VolumesSet.back(), 0x80008000u);
+    QCOMPARE(FakeAudioDevice().CloseCount, 1);
+    QCOMPARE(QString::fromLatin1(UtcClockText()), QString());
+    QVERIFY(UtcClockDisplay() == nullptr);
+  }
+
+  void clockPadding_data() {
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("single digits") << 9 << 5 << 3 << "09:05:03";
+    QTest::newRow("midnight") << 0 << 0 << 0 << "00:00:00";
+    QTest::newRow("last second of the day") << 23 << 59 << 59 << "23:59:59";
+    QTest::newRow("noon") << 12 << 0 << 7 << "12:00:07";
+  }
+
+  void clockPadding() {
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    QFETCH(int, second);
+    QFETCH(QString, shown);
+    UpdateUtcClock(hour, minute, second);
+    QCOMPARE(QString::fromLatin1(UtcClockText()), shown);
+    QCOMPARE(qobject_cast<QLabel*>(UtcClockDisplay())->text(), shown);
+  }
+
+  // "00:00:00" until the first tick of the one-second timer, then the UTC source's time.
+  void clockFirstTick() {
+    delete window.data();
+    SetFixedUtc(9, 5, 3);
+    QElapsedTimer sinceShown;
+    window = CreateMainWindow();
+    window->show();
+    sinceShown.start();
+    auto* display = qobject_cast<QLabel*>(UtcClockDisplay());
+    QCOMPARE(display->text(), QStringLiteral("00:00:00"));
+    auto* timer = window->findChild<QTimer*>(QStringLiteral("IDT_CLOCK"));
+    QVERIFY(timer != nullptr);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(display->text(), QStringLiteral("09:05:03"), 5000);
+    QVERIFY(sinceShown.elapsed() >= 950);
+    SetFixedUtc(9, 5, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(display->text(), QStringLiteral("09:05:04"), 3000);
+  }
+
+  // The display's font is 40 pixels of "Segoe UI" or, where that is missing, the
+  // system's sans-serif; the "UTC" label keeps the default font.
+  void clockFont() {
+    const QFont font = UtcClockDisplay()->font();
+    QCOMPARE(font.pixelSize(), 40);
+    QCOMPARE(font.weight(), QFont::Normal);
+    QVERIFY(GetDlgItem(window, IDC_UTC_LABEL)->font().pixelSize() != 40);
+    QCOMPARE(qobject_cast<QLabel*>(UtcClockDisplay())->frameShape(), QFrame::Box);
+  }
+
+  // With no usable sound card: one notice at start, every test signal refused, the level
+  // dropped, and the window still works and closes.
+  void noSoundCard() {
+    delete window.data();
+    ResetUiTestState();
+    FakeAudioDeviceFailOpen(true);
+    window = CreateMainWindow();
+    window->show();
+    QCOMPARE(RecordedNoticeTexts(), QStringList{"Unable To Initialize Sound Card"});
+    QCOMPARE(RecordedNotices().front().Caption, QStringLiteral("Audio"));
+    ClickControl(window, IDC_MOD_1300);
+    ClickControl(window, IDC_MOD_DOTTING);
+    QCOMPARE(RecordedNoticeTexts(),
+             (QStringList{"Unable To Initialize Sound Card", "Busy playing buffer", "Busy playing buffer"}));
+    QCOMPARE(ModulationChecked(window), Dotting);
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    slider->setValue(127);
+    slider->setValue(0);
+    QVERIFY(FakeAudioDevice().VolumesSet.empty());
+    QCOMPARE(FakeAudioDevice().WriteCount, 0);
+    delete window.data();
+    QVERIFY(FakeAudioDevice().VolumesSet.empty());
+    QCOMPARE(FakeAudioDevice().CloseCount, 0);
+  }
+};
+
+}  // namespace
+
+QTEST_MAIN(MainWindowTest)
+
+#include "main_window_test.moc"

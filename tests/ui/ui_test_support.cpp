@@ -1,0 +1,109 @@
+// The shared test helpers of the window tests.
+#include "tests/ui/ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "audio/audio_output.h"
+#include "audio/audio_output_internal.h"
+#include "encoding/utc_source.h"
+#include "tests/fakes/fake_audio_device.h"
+#include "ui/beep.h"
+#include "ui/controls.h"
+
+namespace {
+
+std::vector<NoticeRecord> notices;
+int beeps = 0;
+UtcTime fixedUtc{12, 34, 56};
+
+void RecordNotice(NoticeOwner owner, const char* text, const char* caption) {
+  notices.push_back({owner, QString::fromLatin1(text), QString::fromLatin1(caption)});
+}
+
+void CountBeep() { ++beeps; }
+
+UtcTime FixedUtc() { return fixedUtc; }
+
+}  // namespace
+
+const std::vector<NoticeRecord>& RecordedNotices() { return notices; }
+
+QStringList RecordedNoticeTexts() {
+  QStringList texts;
+  for (const NoticeRecord& notice : notices) texts << notice.Text;
+  return texts;
+}
+
+int BeepCount() { return beeps; }
+
+void SetFixedUtc(int hour, int minute, int second) {
+  fixedUtc = UtcTime{hour, minute, second};
+  SetUtcSource(FixedUtc);
+}
+
+void ResetUiTestState() {
+  FakeAudioDeviceReset();
+  ResetAudioOutput();
+  notices.clear();
+  beeps = 0;
+  SetNoticeFunction(RecordNotice);
+  SetBeepFunction(CountBeep);
+  SetFixedUtc(12, 34, 56);
+}
+
+int CheckedMask(const QWidget* window, int firstId, int lastId) {
+  int mask = 0;
+  for (int id = firstId; id <= lastId; ++id) {
+    const QAbstractButton* button = GetDlgButton(window, id);
+    if (button != nullptr && button->isChecked()) mask |= 1 << (id - firstId);
+  }
+  return mask;
+}
+
+int EnabledMask(const QWidget* window, int firstId, int lastId) {
+  int mask = 0;
+  for (int id = firstId; id <= lastId; ++id) {
+    const QWidget* control = GetDlgItem(window, id);
+    if (control != nullptr && control->isEnabled()) mask |= 1 << (id - firstId);
+  }
+  return mask;
+}
+
+void ClickControl(const QWidget* window, int id) {
+  QWidget* control = GetDlgItem(window, id);
+  QVERIFY2(control != nullptr, "no such control");
+  QTest::mouseClick(control, Qt::LeftButton);
+}
+
+QTreeWidgetItem* FindTreeItem(QTreeWidget* tree, const char* group, const char* caption) {
+  if (tree->topLevelItemCount() == 0) return nullptr;
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  if (group == nullptr) {
+    if (root->text(0) == QLatin1String(caption)) return root;
+    for (int g = 0; g < root->childCount(); ++g) {
+      if (root->child(g)->text(0) == QLatin1String(caption)) return root->child(g);
+    }
+    return nullptr;
+  }
+  for (int g = 0; g < root->childCount(); ++g) {
+    QTreeWidgetItem* groupItem = root->child(g);
+    if (groupItem->text(0) != QLatin1String(group)) continue;
+    for (int l = 0; l < groupItem->childCount(); ++l) {
+      if (groupItem->child(l)->text(0) == QLatin1String(caption)) return groupItem->child(l);
+    }
+  }
+  return nullptr;
+}
+
+void ClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+  for (QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) {
+    parent->setExpanded(true);
+  }
+  tree->scrollToItem(item);
+  const QRect rect = tree->visualItemRect(item);
+  QVERIFY2(rect.isValid(), "the item is not shown");
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
