@@ -144,6 +144,14 @@ void OnSinkInputInfo(pa_context*, const pa_sink_input_info* info, int eol, void*
 
 }  // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// libpulse is not built for ThreadSanitizer: it creates some of its mutexes lazily on the
+// main loop's thread and hands them over through its own atomics, which the sanitizer
+// cannot see, so the first lock of such a mutex elsewhere looks like a race on the
+// mutex's memory. Only that is hidden; races in this file's callbacks are still reported.
+extern "C" const char* __tsan_default_suppressions() { return "race:pa_mutex_lock\n"; }
+#endif
+
 // User-interface thread. The format is the output's; the stream is always 48000 Hz mono
 // signed 16-bit little-endian, so anything else is refused.
 int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,

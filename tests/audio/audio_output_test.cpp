@@ -26,6 +26,7 @@ std::atomic<int> posts{0};
 std::atomic<unsigned> lastMessage{0};
 std::atomic<std::uintptr_t> lastWParam{0};
 std::atomic<std::intptr_t> lastLParam{-1};
+std::atomic<bool> readyAtPost{false};
 
 void RecordNotice(NoticeOwner, const char* text, const char* caption) {
   notices.push_back(Notice{text, caption, IsAudioOutputReady()});
@@ -35,6 +36,7 @@ void RecordPost(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
   lastMessage.store(message);
   lastWParam.store(wParam);
   lastLParam.store(lParam);
+  readyAtPost.store(IsAudioOutputReady());
   posts.fetch_add(1);
 }
 
@@ -52,6 +54,7 @@ class AudioOutputTest : public ::testing::Test {
     lastMessage.store(0);
     lastWParam.store(0);
     lastLParam.store(-1);
+    readyAtPost.store(false);
     SetNoticeFunction(RecordNotice);
     SetAudioOutputOwner(RecordPost);
   }
@@ -144,6 +147,7 @@ TEST_F(AudioOutputTest, ABufferPlaysAndItsEndIsPostedWithTheOutputAlreadyReady) 
   EXPECT_EQ(lastMessage.load(), 32770u);
   EXPECT_EQ(lastWParam.load(), 1u);
   EXPECT_EQ(lastLParam.load(), 0);
+  EXPECT_TRUE(readyAtPost.load()) << "ready before the post, not after";
 
   ReleaseFinishedBuffer();
   EXPECT_EQ(FakeAudioDevice().UnprepareCount, 1);
