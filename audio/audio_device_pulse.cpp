@@ -131,15 +131,23 @@ void TearDown(AudioDevice& d) {
 bool IsOpen(AudioDeviceHandle handle) { return handle == &device && deviceInUse; }
 
 struct VolumeReply {
+  pa_threaded_mainloop* Loop;
   bool Got;
   pa_volume_t Volume;
 };
 
+// The waits above wake only when signalled, so every reply signals.
 void OnSinkInputInfo(pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
-  if (eol != 0 || info == nullptr) return;
   auto& reply = *static_cast<VolumeReply*>(userdata);
-  reply.Got = true;
-  reply.Volume = pa_cvolume_avg(&info->volume);
+  if (eol == 0 && info != nullptr) {
+    reply.Got = true;
+    reply.Volume = pa_cvolume_avg(&info->volume);
+  }
+  pa_threaded_mainloop_signal(reply.Loop, 0);
+}
+
+void OnVolumeSet(pa_context*, int, void* userdata) {
+  pa_threaded_mainloop_signal(static_cast<AudioDevice*>(userdata)->Loop, 0);
 }
 
 }  // namespace
@@ -292,7 +300,7 @@ int AudioDeviceClose(AudioDeviceHandle handle) {
 int AudioDeviceGetVolume(AudioDeviceHandle handle, std::uint32_t* level) {
   if (!IsOpen(handle) || level == nullptr) return AudioDeviceError;
   AudioDevice& d = *handle;
-  VolumeReply reply{false, PA_VOLUME_NORM};
+  VolumeReply reply{d.Loop, false, PA_VOLUME_NORM};
   pa_threaded_mainloop_lock(d.Loop);
   bool got = false;
   if (!d.Broken) {
@@ -321,8 +329,8 @@ int AudioDeviceSetVolume(AudioDeviceHandle handle, std::uint32_t level) {
   bool done = false;
   if (!d.Broken) {
     done = WaitForOperation(d, pa_context_set_sink_input_volume(
-                                   d.Context, pa_stream_get_index(d.Stream), &volume, nullptr,
-                                   nullptr));
+                                   d.Context, pa_stream_get_index(d.Stream), &volume, OnVolumeSet,
+                                   &d));
   }
   pa_threaded_mainloop_unlock(d.Loop);
   return done ? AudioDeviceOk : AudioDeviceError;
