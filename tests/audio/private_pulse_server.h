@@ -37,7 +37,7 @@ void UsePrivatePulseServer(const PrivatePulseServer& server);
 std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& server);
 
 // The tests' processes: started with standard input from /dev/null and standard output
-// and error into files.
+// and error into files; each is killed when the process that started it ends.
 pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const std::string& outPath, const std::string& errPath);
 
