@@ -25,7 +25,8 @@ int OpenAudioOutput();
 // Remembers the device's current level, for RestoreOutputLevel. Needs an open device.
 void SaveOutputLevel();
 
-// True while no buffer plays and the device is open: the SampleBuffer may be written.
+// True when the ready flag is 1: the device was opened and no buffer plays, so the
+// SampleBuffer may be written. Any thread; stable only on the user-interface thread.
 bool IsAudioOutputReady();
 
 // Plays `count` samples (at most 192000) from `samples`, which must stay valid and
@@ -51,5 +52,7 @@ void SetOutputLevel(std::uint16_t level);
 // Writes back the level saved at start; only while the device is open.
 void RestoreOutputLevel();
 
-// Releases a finished header and closes the device; a playing buffer is not stopped.
+// Releases a finished header and closes the device. A playing buffer is not stopped: the
+// device then refuses to close and plays it out (its completion is still posted), and the
+// device handle stays set. Clear the owner afterwards if it goes away.
 void CloseAudioOutput();
