@@ -307,6 +307,12 @@ void ShowRadioPair(QDialog* dialog, const RadioField& first, const RadioField& s
   QAbstractButton* button = GetDlgButton(dialog, first.Id);
   if (button == nullptr || button->group() == nullptr) return;
   CheckRadioButton(button->group(), first.Id, second.Id, check);
+  // Tab enters a pair at its checked button.
+  for (QAbstractButton* member : button->group()->buttons()) {
+    const Qt::FocusPolicy policy = member->focusPolicy();
+    member->setFocusPolicy(ControlId(member) == check ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                      : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+  }
 }
 
 void ShowMessageDetails(QDialog* dialog) {
