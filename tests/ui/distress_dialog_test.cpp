@@ -121,6 +121,7 @@ class DistressDialogTest : public QObject {
 
  private slots:
   void init() {
+    FakeAudioDeviceReset();
     ResetUiTestState();
     window = CreateMainWindow();
     window->show();
@@ -765,6 +766,7 @@ class DistressDialogTest : public QObject {
   void callWithoutSoundCard() {
     delete dialog.data();
     delete window.data();
+    FakeAudioDeviceReset();
     ResetUiTestState();
     FakeAudioDeviceFailOpen(true);
     window = CreateMainWindow();

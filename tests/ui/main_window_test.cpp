@@ -105,6 +105,7 @@ class MainWindowTest : public QObject {
 
  private slots:
   void init() {
+    FakeAudioDeviceReset();
     ResetUiTestState();
     OpenWindow();
   }
@@ -467,6 +468,7 @@ class MainWindowTest : public QObject {
   // dropped, and the window still works and closes.
   void noSoundCard() {
     delete window.data();
+    FakeAudioDeviceReset();
     ResetUiTestState();
     FakeAudioDeviceFailOpen(true);
     window = CreateMainWindow();

@@ -9,7 +9,6 @@
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
 #include "encoding/utc_source.h"
-#include "tests/fakes/fake_audio_device.h"
 #include "ui/beep.h"
 #include "ui/controls.h"
 
@@ -45,7 +44,6 @@ void SetFixedUtc(int hour, int minute, int second) {
 }
 
 void ResetUiTestState() {
-  FakeAudioDeviceReset();
   ResetAudioOutput();
   notices.clear();
   beeps = 0;

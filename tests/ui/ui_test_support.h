@@ -1,6 +1,6 @@
 // What the window tests share: a recorder behind ShowNotice, a beep counter, a fixed UTC
-// time, the reset of the audio output and its test device between cases, and a look at
-// the buttons of a window by their numbers.
+// time, the reset of the audio output between cases, and a look at the controls of a
+// window by their numbers.
 #pragma once
 
 #include <QString>
@@ -30,9 +30,9 @@ int BeepCount();
 // Fixes the time that ReadUtcTime gives.
 void SetFixedUtc(int hour, int minute, int second);
 
-// Back to program start for a new case: the test device accepts everything and is
-// closed, the audio output is not open, no notices, no beeps, the UTC time 12:34:56, the
-// recorder and the beep counter installed. The current bit stream is left alone.
+// Back to program start for a new case: the audio output is not open, no notices, no
+// beeps, the UTC time 12:34:56, the recorder and the beep counter installed. The device
+// under the output and the current bit stream are left alone.
 void ResetUiTestState();
 
 // Bit i set when the button numbered firstId + i among `window`'s children is checked,
