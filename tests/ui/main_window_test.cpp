@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -23,6 +24,7 @@
 #include "ui/distress_dialog.h"
 #include "ui/distress_template.h"
 #include "ui/main_window.h"
+#include "ui/notice_box.h"
 #include "ui/utc_clock.h"
 
 namespace {
@@ -488,6 +490,54 @@ class MainWindowTest : public QObject {
     delete window.data();
     QVERIFY(FakeAudioDevice().VolumesSet.empty());
     QCOMPARE(FakeAudioDevice().CloseCount, 0);
+  }
+
+  // The program's notice is a message box with OK, owned by the main window or, for the
+  // dialog's own errors, the open dialog. The one at start comes before the window is
+  // seen, and dismissing it does not end the program.
+  void noticeBoxes() {
+    delete window.data();
+    FakeAudioDeviceReset();
+    ResetUiTestState();
+    SetNoticeFunction(ShowNoticeBox);
+    FakeAudioDeviceFailOpen(true);
+    bool lastWindowClosed = false;
+    QMetaObject::Connection watch = QObject::connect(qApp, &QGuiApplication::lastWindowClosed,
+                                                      [&lastWindowClosed] { lastWindowClosed = true; });
+    struct Seen {
+      QString Text, Caption;
+      QWidget* Parent = nullptr;
+    } seen;
+    const auto dismissNextBox = [&seen] {
+      QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY2(box != nullptr, "no message box");
+        seen = {box->text(), box->windowTitle(), box->parentWidget()};
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        box->button(QMessageBox::Ok)->click();
+      });
+    };
+    window = CreateMainWindow();
+    dismissNextBox();
+    window->show();
+    QCOMPARE(seen.Text, QStringLiteral("Unable To Initialize Sound Card"));
+    QCOMPARE(seen.Caption, QStringLiteral("Audio"));
+    QCOMPARE(seen.Parent, window.data());
+    QVERIFY(window->isVisible());
+
+    QDialog* dialog = CreateDistressDialog(window);
+    dialog->show();
+    dismissNextBox();
+    ShowNotice(NoticeOwner::Dialog, "Self ID must be nine digits", "Error");
+    QCOMPARE(seen.Caption, QStringLiteral("Error"));
+    QCOMPARE(seen.Parent, dialog);
+    dismissNextBox();
+    ClickControl(dialog, IDC_CALL);
+    QCOMPARE(seen.Text, QStringLiteral("Busy playing buffer"));
+    QCOMPARE(seen.Parent, window.data());
+    delete dialog;
+    QVERIFY(!lastWindowClosed);
+    QObject::disconnect(watch);
   }
 };
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the program and makes the pictures of the documentation, docs/main-window.png and
+# docs/distress-dialog.png, offscreen. With --xvfb it shows the same windows on a private
+# Xvfb display and grabs its screen into OUTDIR (default /tmp/kovra-xvfb) instead, to check
+# them as the X window system draws them; those pictures are not kept. KOVRA_BUILD_DIR
+# chooses the build folder (default build/).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KOVRA_BUILD_DIR:-$top/build}
+"$top/scripts/build.sh" "$build" >/dev/null
+tool="$build/ui/kovra-dsc-screenshots"
+
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+# No sound server: the pictures never depend on the desktop's.
+export PULSE_SERVER="unix:$scratch/no-server"
+export HOME="$scratch" XDG_RUNTIME_DIR="$scratch"
+
+if [ "${1:-}" = "--xvfb" ]; then
+  out=${2:-/tmp/kovra-xvfb}
+  mkdir -p "$out"
+  exec 3<> "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+  display=$(head -n1 "$scratch/display")
+  DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$tool" "$out/main-window.png" "$out/distress-dialog.png" --screen
+  echo "screenshots: $out/main-window.png $out/distress-dialog.png"
+else
+  mkdir -p "$top/docs"
+  QT_QPA_PLATFORM=offscreen "$tool" "$top/docs/main-window.png" "$top/docs/distress-dialog.png"
+  echo "screenshots: docs/main-window.png docs/distress-dialog.png"
+fi
