@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -339,10 +338,9 @@ void ShowMessageDetails(QDialog* dialog) {
 
 QFont DialogFont() {
   // Where the face is missing the system's sans-serif stands in, at the same size.
-  const QString family = QFontDatabase::hasFamily(QString::fromLatin1(DistressDialogFontFamily))
-                             ? QString::fromLatin1(DistressDialogFontFamily)
-                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  QFont font(family);
+  QFont font;
+  font.setFamilies({QString::fromLatin1(DistressDialogFontFamily)});
+  font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(DistressDialogFontPixels);
   font.setWeight(QFont::Normal);
   font.setItalic(false);

@@ -2,7 +2,6 @@
 #include "ui/utc_clock.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QWidget>
 #include <cstdio>
@@ -40,10 +39,9 @@ void CreateUtcClock(QWidget* mainWindow) {
   clockDisplay->setAutoFillBackground(true);
 
   // Where the face is missing the system's sans-serif stands in, at the same size.
-  const QString family = QFontDatabase::hasFamily(QString::fromLatin1(ClockFontFamily))
-                             ? QString::fromLatin1(ClockFontFamily)
-                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  clockFont = new QFont(family);
+  clockFont = new QFont();
+  clockFont->setFamilies({QString::fromLatin1(ClockFontFamily)});
+  clockFont->setStyleHint(QFont::SansSerif);
   clockFont->setPixelSize(ClockFontPixels);
   clockFont->setWeight(QFont::Normal);
   clockDisplay->setFont(*clockFont);

@@ -165,6 +165,11 @@ class DistressDialogTest : public QObject {
     const QFont font = dialog->font();
     QCOMPARE(font.pixelSize(), 11);
     QCOMPARE(font.weight(), QFont::Normal);
+    QFont sans;
+    sans.setStyleHint(QFont::SansSerif);
+    const QString family = QFontInfo(font).family();
+    QVERIFY2(family == QStringLiteral("MS Shell Dlg") || family == QFontInfo(sans).family(), qPrintable(family));
+    QCOMPARE(Edit(IDC_SELF_ID)->font(), font);
     const QFontMetrics metrics(font);
     const int letters =
         metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));

@@ -462,6 +462,11 @@ class MainWindowTest : public QObject {
     const QFont font = UtcClockDisplay()->font();
     QCOMPARE(font.pixelSize(), 40);
     QCOMPARE(font.weight(), QFont::Normal);
+    QFont sans;
+    sans.setStyleHint(QFont::SansSerif);
+    const QString family = QFontInfo(font).family();
+    QVERIFY2(family == QStringLiteral("Segoe UI") || family == QFontInfo(sans).family(), qPrintable(family));
+    QCOMPARE(QFontInfo(font).pixelSize(), 40);
     QVERIFY(GetDlgItem(window, IDC_UTC_LABEL)->font().pixelSize() != 40);
     QCOMPARE(qobject_cast<QLabel*>(UtcClockDisplay())->frameShape(), QFrame::Box);
   }
