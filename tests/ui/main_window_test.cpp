@@ -248,6 +248,7 @@ class MainWindowTest : public QObject {
     const QStringList busy{"Busy playing buffer"};
     QTest::newRow("right after start") << QList<int>{} << 0 << 0 << 0 << none << 0;
     QTest::newRow("M.493") << QList<int>{ClickM493} << M493 << AllCallGroups << 0 << none << 0;
+    QTest::newRow("M.493 clicked again stays checked") << QList<int>{ClickM493, ClickM493} << M493 << AllCallGroups << 0 << none << 0;
     QTest::newRow("1300Hz plays") << QList<int>{Click1300} << Tone1300 << 0 << 0 << none << 1;
     QTest::newRow("Dotting plays") << QList<int>{ClickDotting} << Dotting << 0 << 0 << none << 1;
     QTest::newRow("M.493 while busy") << QList<int>{Click1300, ClickM493} << M493 << AllCallGroups << 0 << none << 1;
