@@ -17,7 +17,6 @@
 #include <QSlider>
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
 
 #include "audio/audio_output.h"
 #include "audio/notice.h"
@@ -87,9 +86,6 @@ class WindowMessageEvent : public QEvent {
 class MainWindow;
 
 MainWindow* mainWindow = nullptr;
-// Read by the audio thread; written before the sound card opens and cleared before it
-// closes.
-std::atomic<QWidget*> postTarget{nullptr};
 QButtonGroup* modulationGroup = nullptr;
 QButtonGroup* callGroup = nullptr;
 QTimer* clockTimer = nullptr;
@@ -150,12 +146,22 @@ class ArrowKeyBlocker : public QObject {
   }
 };
 
+// Where the audio thread posts: an object that lives as long as the process, so that a
+// post can never reach a deleted object, even when the window goes while a buffer still
+// plays. On the window thread it hands each message to the main window, if there is one.
+class Mailbox : public QObject {
+ protected:
+  void customEvent(QEvent* event) override {
+    if (mainWindow != nullptr) QCoreApplication::sendEvent(mainWindow, event);
+  }
+};
+
+// Created on the window thread before the sound card opens; never deleted.
+Mailbox* mailbox = nullptr;
+
 // Posts WM_PLAYBACK_DONE to the main window. Runs on the audio thread: it only posts.
 void PostToMainWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-  QWidget* target = postTarget.load(std::memory_order_acquire);
-  if (target != nullptr) {
-    QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam));
-  }
+  QCoreApplication::postEvent(mailbox, new WindowMessageEvent(message, wParam, lParam));
 }
 
 // Black on white for the labels, the modulation buttons, the slider and "UTC".
@@ -300,9 +306,8 @@ void OnPlaybackDone(std::uintptr_t wParam) {
 }
 
 void OnDestroy() {
-  // The audio thread may still finish a buffer: it must not post to a window that goes.
+  // A buffer may still finish after the close; nothing needs telling then.
   SetAudioOutputOwner(nullptr);
-  postTarget.store(nullptr, std::memory_order_release);
   RestoreOutputLevel();
   CloseAudioOutput();
   ReleaseUtcClock();
@@ -341,7 +346,7 @@ QWidget* CreateMainWindow() {
   clockTimer->setTimerType(Qt::PreciseTimer);
   QObject::connect(clockTimer, &QTimer::timeout, clockTimer, [] { OnClockTick(); });
 
-  postTarget.store(mainWindow, std::memory_order_release);
+  if (mailbox == nullptr) mailbox = new Mailbox();
   SetAudioOutputOwner(PostToMainWindow);
   return mainWindow;
 }
