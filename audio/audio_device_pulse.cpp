@@ -200,8 +200,8 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
     return pa_context_get_state(d.Context) == PA_CONTEXT_READY || d.Broken;
   }) && !d.Broken;
   if (ready) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
-    d.Stream = pa_stream_new(d.Context, "Signal", &spec, nullptr);
+    const pa_sample_spec streamFormat{PA_SAMPLE_S16LE, 48000, 1};
+    d.Stream = pa_stream_new(d.Context, "Signal", &streamFormat, nullptr);
     ready = d.Stream != nullptr;
   }
   if (ready) {

@@ -18,9 +18,8 @@ done
 [ -x "$probe" ] || { echo "$probe is not built (configure with -DKOVRA_BUILD_BENCH=ON)" >&2; exit 1; }
 
 # A private server: its own socket, HOME and XDG_RUNTIME_DIR, stopped by its PID at exit.
+source "$top/bench/private_pulse.sh"
 scratch=$(mktemp -d)
-mkdir -m 700 "$scratch/home" "$scratch/runtime"
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime PULSE_SERVER=unix:$scratch/native
 sink=kovra_bench
 server=
 stop_server() {
@@ -31,18 +30,7 @@ stop_server() {
   rm -rf "$scratch"
 }
 trap stop_server EXIT
-pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --use-pid-file=no \
-  --realtime=no --high-priority=no \
-  --load="module-null-sink sink_name=$sink rate=48000 norewinds=1" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$scratch/native" \
-  </dev/null >"$scratch/pulseaudio.log" 2>&1 &
-server=$!
-for ((i = 0; i < 500; i++)); do
-  pactl info >/dev/null 2>&1 && break
-  kill -0 "$server" 2>/dev/null || { cat "$scratch/pulseaudio.log" >&2; exit 1; }
-  sleep 0.02
-done
-pactl info >/dev/null 2>&1 || { echo "the private server did not start" >&2; exit 1; }
+start_private_pulse "$scratch" "$sink"
 
 "$cli" render 1 --utc 12:34 -o "$scratch/call.raw"
 "$cli" render 1 --utc 12:34 -o "$scratch/call.wav"

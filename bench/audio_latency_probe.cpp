@@ -49,13 +49,13 @@ struct Capture {
 // Records the monitor in 5 ms chunks; a sample's time is the chunk's arrival minus the
 // record latency and the samples behind it in the chunk.
 void Record(const char* source, Capture& capture) {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.fragsize = ChunkSamples * 2;
   int error = 0;
   pa_simple* s = pa_simple_new(nullptr, "latency probe", PA_STREAM_RECORD, source, "monitor",
-                               &spec, nullptr, &attr, &error);
+                               &format, nullptr, &attr, &error);
   if (s == nullptr) {
     std::fprintf(stderr, "record: %s\n", pa_strerror(error));
     capture.Failed = true;

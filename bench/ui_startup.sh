@@ -21,9 +21,8 @@ for file in "$program" "$minimal" "$shim"; do
   [ -e "$file" ] || { echo "$file is not built (configure with -DKOVRA_BUILD_BENCH=ON)" >&2; exit 1; }
 done
 
+source "$top/bench/private_pulse.sh"
 scratch=$(mktemp -d)
-mkdir -m 700 "$scratch/home" "$scratch/runtime"
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime PULSE_SERVER=unix:$scratch/native
 xvfb=
 server=
 app=
@@ -52,18 +51,7 @@ export DISPLAY=":$(head -n1 "$scratch/display")"
 export QT_QPA_PLATFORM=xcb
 
 # The sound server, so that kovra-dsc opens its sound card as it does on a desktop.
-pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --use-pid-file=no \
-  --realtime=no --high-priority=no \
-  --load="module-null-sink sink_name=kovra_bench rate=48000 norewinds=1" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$scratch/native" \
-  </dev/null >"$scratch/pulseaudio.log" 2>&1 &
-server=$!
-for ((i = 0; i < 500; i++)); do
-  pactl info >/dev/null 2>&1 && break
-  kill -0 "$server" 2>/dev/null || { cat "$scratch/pulseaudio.log" >&2; exit 1; }
-  sleep 0.02
-done
-pactl info >/dev/null 2>&1 || { echo "the private server did not start" >&2; exit 1; }
+start_private_pulse "$scratch" kovra_bench
 
 # One start: prints "<ms to the first map> <ms to the first frame> <resident kB 0.5 s
 # after the first frame>".
