@@ -163,24 +163,16 @@ bool SetUtc(const std::string& text, CliRequest& r, std::string& error) {
   return false;
 }
 
-bool TakesCallDetails(const CliRequest& r) {
-  return (r.Command == CliCommand::Symbols || r.Command == CliCommand::Sequence ||
-          r.Command == CliCommand::Bits || r.Command == CliCommand::Render ||
-          r.Command == CliCommand::Play) &&
-         r.Signal == CliSignal::Call;
-}
-
-bool TakesAmplitude(const CliRequest& r) {
+// render, tone and dotting write samples and take an amplitude; play uses the program's.
+bool WritesSamples(const CliRequest& r) {
   return r.Command == CliCommand::Render || r.Command == CliCommand::Tone ||
          r.Command == CliCommand::Dotting;
 }
 
-bool WritesSamples(const CliRequest& r) { return TakesAmplitude(r); }
-
 bool SetOption(const std::string& option, const std::string& value, CliRequest& r,
                std::string& error) {
   MessageDetails& d = r.Details;
-  const bool details = TakesCallDetails(r);
+  const bool details = r.Signal == CliSignal::Call;
   if (details && option == "--self-id") return SetField(d.SelfId, value, "--self-id", "Self ID", error);
   if (details && option == "--distress-id") {
     return SetField(d.DistressId, value, "--distress-id", "Distress ID", error);
@@ -190,7 +182,7 @@ bool SetOption(const std::string& option, const std::string& value, CliRequest& 
   if (details && (option == "--lat" || option == "--lon")) return SetPosition(option, value, d, error);
   if (details && option == "--area") return SetArea(value, d, error);
   if (details && option == "--utc") return SetUtc(value, r, error);
-  if (TakesAmplitude(r) && option == "--amplitude") {
+  if (WritesSamples(r) && option == "--amplitude") {
     if (ParseDouble(value, r.Amplitude)) return true;
     error = "--amplitude: must be a number (a fraction of full scale)";
     return false;
