@@ -31,12 +31,12 @@ bool AllDigits(std::string_view s) {
 bool ParseCall(std::string_view text, CallType& call) {
   if (AllDigits(text) && text.size() <= 2) {
     const int v = std::atoi(std::string(text).c_str());
-    if (DescribeCallType(static_cast<CallType>(v)) == nullptr) return false;
+    if (FindCall(static_cast<CallType>(v)) == nullptr) return false;
     call = static_cast<CallType>(v);
     return true;
   }
   for (int v = 1; v <= CallTypeCount; ++v) {
-    if (EqualsIgnoringCase(text, DescribeCallType(static_cast<CallType>(v))->Enumerator)) {
+    if (EqualsIgnoringCase(text, FindCall(static_cast<CallType>(v))->Enumerator)) {
       call = static_cast<CallType>(v);
       return true;
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "encoding/call_composer.h"
+#include "encoding/call_catalogue.h"
 #include "encoding/message_details.h"
 
 enum class CliCommand { Symbols, Sequence, Bits, Render, Tone, Dotting, Play };

@@ -5,14 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/session.h"
+#include "app/utc_source.h"
 #include "cli/cli_options.h"
 #include "cli/play_session.h"
 #include "cli/sample_output.h"
-#include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
-#include "encoding/details_validation.h"
-#include "encoding/transmit_sequence.h"
-#include "encoding/utc_source.h"
+#include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/test_signals.h"
 
@@ -31,9 +29,6 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
-UtcTime fixedUtc{};
-UtcTime FixedUtc() { return fixedUtc; }
-
 void PrintNumbers(const DscSymbol* symbols, int count) {
   std::string line;
   for (int i = 0; i < count; ++i) {
@@ -43,65 +38,61 @@ void PrintNumbers(const DscSymbol* symbols, int count) {
   std::printf("%s\n", line.c_str());
 }
 
-// What picking the call type in the dialog does: check the fields, compose, lay out the
-// sequence and build the current bit stream. Gives false after printing the refusal.
-bool PickCall(const CliRequest& r, CallSymbols& call) {
-  if (const char* refusal = CheckDetailsForCall(r.Call, r.Details)) {
-    Fail(ExitUsage, refusal);
-    return false;
-  }
-  if (r.HasUtc) {
-    fixedUtc = UtcTime{r.UtcHour, r.UtcMinute, 0};
-    SetUtcSource(FixedUtc);
-  }
-  call = ComposeCall(r.Call, r.Details);
-  BuildTransmitSequence(call.Symbols, call.Count);
-  BuildBitStream(TheTransmitSequence());
-  return true;
+// What picking the call type in the dialog does: check the fields, compose at the
+// request's time, lay out the sequence and build the bit stream. Gives false after
+// printing the refusal.
+bool PrepareRequestedCall(const CliRequest& r, PreparedCall& call) {
+  const UtcTime utc = r.HasUtc ? UtcTime{r.UtcHour, r.UtcMinute, 0} : SystemUtcTime();
+  call = PrepareCall(r.Call, r.Details, utc);
+  if (call.Refusal == nullptr) return true;
+  Fail(ExitUsage, call.Refusal);
+  return false;
 }
 
-std::int32_t RenderSignal(const CliRequest& r) {
+std::int32_t RenderSignal(const CliRequest& r, Session& session) {
   switch (r.Signal) {
     case CliSignal::Tone:
-      return RenderTone(r.ToneHz, r.Seconds, r.Amplitude);
+      return RenderTone(r.ToneHz, r.Seconds, r.Amplitude, session.Samples);
     case CliSignal::Dotting:
-      return RenderDotting(r.Amplitude);
+      return RenderDotting(r.Amplitude, session.CurrentBitStream, session.Samples);
     case CliSignal::Call:
       break;
   }
-  return RenderCurrentBitStream(r.Amplitude);
+  return RenderBitStream(session.CurrentBitStream, r.Amplitude, session.Samples);
 }
 
-int Play(const CliRequest& r) {
+int Play(const CliRequest& r, Session& session) {
   if (const int status = BeginPlaySession(r.Level); status != 0) return status;
   switch (r.Signal) {
     case CliSignal::Tone:
-      PlayTone(r.ToneHz, r.Seconds, DefaultAmplitude);
+      PlayTone(session, r.ToneHz, r.Seconds, TestSignalAmplitude);
       break;
     case CliSignal::Dotting:
-      PlayDotting(DefaultAmplitude);
+      PlayDotting(session, TestSignalAmplitude);
       break;
     case CliSignal::Call:
-      TransmitCurrentBitStream(DefaultAmplitude);
+      TransmitCurrentBitStream(session, CallAmplitude);
       break;
   }
   return FinishPlaySession();
 }
 
 int Run(const CliRequest& r) {
-  CallSymbols call{};
-  if (r.Signal == CliSignal::Call && !PickCall(r, call)) return ExitUsage;
+  Session& session = TheSession();
+  PreparedCall call{};
+  if (r.Signal == CliSignal::Call) {
+    if (!PrepareRequestedCall(r, call)) return ExitUsage;
+    session.CurrentBitStream = call.Bits;
+  }
   switch (r.Command) {
     case CliCommand::Symbols:
-      PrintNumbers(call.Symbols, call.Count);
+      PrintNumbers(call.Symbols.Symbols, call.Symbols.Count);
       return ExitDone;
-    case CliCommand::Sequence: {
-      const TransmitSequence& seq = TheTransmitSequence();
-      PrintNumbers(seq.Symbols, seq.Length);
+    case CliCommand::Sequence:
+      PrintNumbers(call.Sequence.Symbols, call.Sequence.Length);
       return ExitDone;
-    }
     case CliCommand::Bits: {
-      const BitStream& stream = TheCurrentBitStream();
+      const BitStream& stream = call.Bits;
       std::string line(static_cast<std::size_t>(stream.Count), '0');
       for (int i = 0; i < stream.Count; ++i) {
         if (stream.Bits[i]) line[static_cast<std::size_t>(i)] = '1';
@@ -112,15 +103,15 @@ int Run(const CliRequest& r) {
     case CliCommand::Render:
     case CliCommand::Tone:
     case CliCommand::Dotting: {
-      const std::int32_t count = RenderSignal(r);
+      const std::int32_t count = RenderSignal(r, session);
       std::string error;
-      if (!WriteSamples(r.OutputPath, r.Format, TheSampleBuffer().Samples, count, error)) {
+      if (!WriteSamples(r.OutputPath, r.Format, session.Samples.Samples, count, error)) {
         return Fail(ExitFailed, error);
       }
       return ExitDone;
     }
     case CliCommand::Play:
-      return Play(r);
+      return Play(r, session);
   }
   return ExitFailed;
 }

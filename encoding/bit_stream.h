@@ -1,4 +1,4 @@
-// The 10-bit DSC codewords and the current bit stream: a 20-bit dot pattern followed by
+// The 10-bit DSC codewords and the bit stream of a call: a 20-bit dot pattern followed by
 // the codeword of every position of the transmit sequence, as they go on air.
 #pragma once
 
@@ -41,11 +41,7 @@ constexpr std::array<Codeword, MaxDscSymbol + 1> MakeCodewordTable() {
 
 inline constexpr std::array<Codeword, MaxDscSymbol + 1> CodewordTable = MakeCodewordTable();
 
-// The program's one current bit stream; Count 0 at start. The dot-pattern test signal
-// writes it too.
-BitStream& TheCurrentBitStream();
-
-// Makes the current bit stream from `sequence` and returns its Count, 20 + 10 * Length.
-// A sequence holding a symbol above 127, or longer than fits the stream, is refused:
-// the current bit stream is left as it was and the result is -1.
-std::int32_t BuildBitStream(const TransmitSequence& sequence);
+// Makes `stream` from `sequence` and returns its Count, 20 + 10 * Length. A sequence
+// holding a symbol above 127, or longer than fits the stream, is refused: `stream` is
+// left as it was and the result is -1. Bits from Count on keep what `stream` held.
+std::int32_t BuildBitStream(const TransmitSequence& sequence, BitStream& stream);

@@ -1,13 +1,26 @@
-// Refusal of identities that are not nine digits and of numeric fields with a sign.
+// Refusal of identities of the wrong form, of numeric fields with a sign, and of channels,
+// modes, categories, reasons, numbers and durations that the call cannot carry.
 #include "encoding/details_validation.h"
+
+#include "encoding/field_encoders.h"
 
 namespace {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool IsNineDigits(const char* identity) {
   for (int i = 0; i < 9; ++i) {
-    if (identity[i] < '0' || identity[i] > '9') return false;
+    if (!IsDigit(identity[i])) return false;
   }
   return true;
+}
+
+bool IsGroupIdentity(const char* identity) {
+  return IsNineDigits(identity) && identity[0] == '0' && identity[1] != '0';
+}
+
+bool IsCoastIdentity(const char* identity) {
+  return IsNineDigits(identity) && identity[0] == '0' && identity[1] == '0';
 }
 
 // A sign where the text-to-number rule would take one, after leading white space.
@@ -16,47 +29,105 @@ bool HoldsSign(const char* text) {
   return *text == '+' || *text == '-';
 }
 
+// Digits only (none is 0) and at most `limit`.
+bool IsNumberUpTo(const char* text, long limit) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!IsDigit(*p)) return false;
+  }
+  return TextToNumber(text) <= limit;
+}
+
+struct Numeric {
+  const char* Text;
+  const char* Refusal;
+};
+
+template <int N>
+const char* FirstSigned(const Numeric (&fields)[N]) {
+  for (const Numeric& f : fields) {
+    if (HoldsSign(f.Text)) return f.Refusal;
+  }
+  return nullptr;
+}
+
+bool ModeAllowed(std::int32_t mode, std::uint8_t allowed) {
+  return (mode == ModeTelephony && (allowed & AllowsTelephony) != 0) ||
+         (mode == ModeDuplexTelephony && (allowed & AllowsDuplex) != 0) ||
+         (mode == ModeData && (allowed & AllowsData) != 0);
+}
+
+const char* ModeRefusal(std::uint8_t allowed) {
+  if (allowed == (AllowsTelephony | AllowsDuplex)) {
+    return "Mode must be telephony or duplex telephony for this call";
+  }
+  if (allowed == (AllowsTelephony | AllowsData)) return "Mode must be telephony or data for this call";
+  return "Mode must be telephony, duplex telephony or data";
+}
 
 }  // namespace
 
 const char* CheckDetailsForCall(CallType type, const MessageDetails& d) {
-  const auto v = static_cast<int>(type);
-  if (v < 1 || v > CallTypeCount) return "Call type must be 1 to 13";
+  const CallCatalogueRow* row = FindCall(type);
+  if (row == nullptr) return "Call type must be 1 to 37";
+  const std::uint32_t reads = DetailsReadBy(*row);
+  const auto reading = [reads](std::uint32_t flag) { return (reads & flag) != 0; };
 
-  const bool readsDistressId = v != 1 && v != 4;
-  const bool readsMmsi = v == 5 || v == 6 || v == 7 || v == 10 || v == 11 || v == 12;
-  const bool readsArea = v == 8;
-
-  if (!IsNineDigits(d.SelfId)) return "Self ID must be nine digits";
-  if (readsDistressId && !IsNineDigits(d.DistressId)) return "Distress ID must be nine digits";
-  if (readsMmsi && !IsNineDigits(d.Mmsi)) return "MMSI must be nine digits";
-  if (d.NatureIndex < 0 || d.NatureIndex >= NatureOfDistressCount) {
+  if (reading(ReadsSelfId) && !IsNineDigits(d.SelfId)) return "Self ID must be nine digits";
+  if (reading(ReadsCalledId) && !IsNineDigits(d.CalledId)) return "Called ID must be nine digits";
+  if (reading(ReadsGroupId) && !IsGroupIdentity(d.GroupId)) {
+    return "Group ID must be nine digits, 0 and then 1 to 9";
+  }
+  if (reading(ReadsCoastId) && !IsCoastIdentity(d.CoastId)) {
+    return "Coast station ID must be nine digits beginning with 00";
+  }
+  if (reading(ReadsDistressId) && !IsNineDigits(d.DistressId)) {
+    return "Distress ID must be nine digits";
+  }
+  if (reading(ReadsMmsi) && !IsNineDigits(d.Mmsi)) return "MMSI must be nine digits";
+  if (reading(ReadsNature) && (d.NatureIndex < 0 || d.NatureIndex >= NatureOfDistressCount)) {
     return "Nature must be one of the twelve natures of distress";
   }
-
-  struct Numeric {
-    const char* Text;
-    const char* Refusal;
-  };
-  const Numeric position[] = {
-      {d.LatDeg, "Latitude degrees must not hold a sign"},
-      {d.LatMin, "Latitude minutes must not hold a sign"},
-      {d.LonDeg, "Longitude degrees must not hold a sign"},
-      {d.LonMin, "Longitude minutes must not hold a sign"},
-  };
-  for (const Numeric& f : position) {
-    if (HoldsSign(f.Text)) return f.Refusal;
+  if (reading(ReadsPosition)) {
+    const Numeric position[] = {
+        {d.LatDeg, "Latitude degrees must not hold a sign"},
+        {d.LatMin, "Latitude minutes must not hold a sign"},
+        {d.LonDeg, "Longitude degrees must not hold a sign"},
+        {d.LonMin, "Longitude minutes must not hold a sign"},
+    };
+    if (const char* refusal = FirstSigned(position)) return refusal;
   }
-  if (readsArea) {
+  if (reading(ReadsArea)) {
     const Numeric area[] = {
         {d.AreaLat, "NW Corner Lat must not hold a sign"},
         {d.AreaLon, "NW Corner Lon must not hold a sign"},
         {d.AreaHeight, "Height (Delta Phi) must not hold a sign"},
         {d.AreaWidth, "Width (Delta Phi) must not hold a sign"},
     };
-    for (const Numeric& f : area) {
-      if (HoldsSign(f.Text)) return f.Refusal;
+    if (const char* refusal = FirstSigned(area)) return refusal;
+  }
+  if (reading(ReadsMode) && !ModeAllowed(d.Mode, row->Modes)) return ModeRefusal(row->Modes);
+  if (reading(ReadsCategory) && d.Category != CategorySafety && d.Category != CategoryUrgency) {
+    return "Category must be safety or urgency";
+  }
+  if (reading(ReadsReason) && (d.Reason < FirstReason || d.Reason > LastReason)) {
+    return "Reason must be 100 to 109";
+  }
+  if (reading(ReadsChannel) && d.Channel[0] != '\0' && ChannelNumber(d.Channel) < 0) {
+    return "Channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those";
+  }
+  if (reading(ReadsTxChannel) && d.TxChannel[0] != '\0') {
+    if (ChannelNumber(d.TxChannel) < 0) {
+      return "Second channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those";
     }
+    if (d.Channel[0] == '\0') return "Second channel needs a working channel";
+  }
+  if (reading(ReadsNumber) && !NumberIsValid(d.Number)) {
+    return "Telephone number must be 1 to 16 digits";
+  }
+  if (reading(ReadsDuration)) {
+    if (!IsNumberUpTo(d.DurationHours, 99)) return "Duration hours must be 0 to 99";
+    if (!IsNumberUpTo(d.DurationMinutes, 59)) return "Duration minutes must be 0 to 59";
+    if (!IsNumberUpTo(d.DurationSeconds, 59)) return "Duration seconds must be 0 to 59";
   }
   return nullptr;
 }

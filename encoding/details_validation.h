@@ -1,13 +1,17 @@
 // Which message details the program refuses to put on air. The field encoders code any
 // text; an identity that is not nine digits or a number with a sign would give symbols
-// that stand for no digits, or no symbol at all. The dialog and the command line both ask
+// that stand for no digits, or no symbol at all. The dialogs and the command line both ask
 // here before composing, and compose nothing when a field is refused.
 #pragma once
 
-#include "encoding/call_composer.h"
+#include "encoding/call_catalogue.h"
 #include "encoding/message_details.h"
 
-// Checks the fields that `type` reads, in the dialog's order. Gives nullptr when they
-// may be composed, otherwise a short text naming the field as the dialog labels it,
-// such as "Self ID must be nine digits".
+// Checks the fields that `type` reads (its catalogue row says which), in the dialogs'
+// order. Gives nullptr when they may be composed, otherwise a short text naming the field
+// as the dialogs label it, such as "Self ID must be nine digits".
+//
+// Identities: the own, distress, MMSI and called station identities must be nine digits;
+// a group identity nine digits beginning with one 0 and then a digit 1 to 9; a coast
+// station identity nine digits beginning with 00.
 const char* CheckDetailsForCall(CallType type, const MessageDetails& details);

@@ -1,13 +1,17 @@
-// The field encoders: identities, position, area and time into symbols, and the ECC.
+// The field encoders: identities, position, area, time, channels, telephone number and
+// duration into symbols, and the ECC.
 #include "encoding/field_encoders.h"
 
 #include <cstdio>
 
-#include "encoding/utc_source.h"
 
 namespace {
 
 constexpr long NumberLimit = 1000000000L;
+constexpr DscSymbol NoInformationSymbol = 126;
+constexpr DscSymbol VhfChannelSymbol = 90;
+constexpr DscSymbol OddNumberSymbol = 105;
+constexpr DscSymbol EvenNumberSymbol = 106;
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -72,10 +76,65 @@ void EncodeArea(const MessageDetails& d, DscSymbol* out) {
                 TextToNumber(d.AreaWidth), out);
 }
 
-void EncodeUtcTime(DscSymbol* out) {
-  const UtcTime now = ReadUtcTime();
-  out[0] = static_cast<DscSymbol>(now.Hour);
-  out[1] = static_cast<DscSymbol>(now.Minute);
+void EncodeUtcTime(const UtcTime& time, DscSymbol* out) {
+  out[0] = static_cast<DscSymbol>(time.Hour);
+  out[1] = static_cast<DscSymbol>(time.Minute);
+}
+
+int ChannelNumber(const char* text) {
+  int value = 0;
+  int digits = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!IsDigit(*p) || ++digits > 4) return -1;
+    value = value * 10 + (*p - '0');
+  }
+  if (digits == 0) return -1;
+  const int simplex = value / 1000;  // M
+  const int hundreds = (value / 100) % 10;  // H
+  const int channel = value % 100;  // T U
+  const bool vhf = (channel >= 1 && channel <= 28) || (channel >= 60 && channel <= 88);
+  return simplex <= 2 && hundreds == 0 && vhf ? value : -1;
+}
+
+void EncodeChannel(const char* text, DscSymbol* out) {
+  const int number = ChannelNumber(text);
+  if (number < 0) {
+    out[0] = out[1] = out[2] = NoInformationSymbol;
+    return;
+  }
+  out[0] = VhfChannelSymbol;  // HM 9, TM 0: a VHF channel
+  out[1] = static_cast<DscSymbol>(number / 100);  // M H
+  out[2] = static_cast<DscSymbol>(number % 100);  // T U
+}
+
+bool NumberIsValid(const char* digits) {
+  int count = 0;
+  for (const char* p = digits; *p != '\0'; ++p) {
+    if (!IsDigit(*p)) return false;
+    ++count;
+  }
+  return count >= 1 && count <= MaxNumberDigits;
+}
+
+int EncodeNumber(const char* digits, DscSymbol* out) {
+  int count = 0;
+  while (count < MaxNumberDigits && IsDigit(digits[count])) ++count;
+  const bool odd = count % 2 != 0;
+  out[0] = odd ? OddNumberSymbol : EvenNumberSymbol;
+  int written = 1;
+  // An odd count takes a leading 0 into its first pair.
+  int i = odd ? -1 : 0;
+  for (; i < count; i += 2) {
+    const int high = i < 0 ? 0 : digits[i] - '0';
+    out[written++] = static_cast<DscSymbol>(high * 10 + (digits[i + 1] - '0'));
+  }
+  return written;
+}
+
+void EncodeDuration(const MessageDetails& d, DscSymbol* out) {
+  out[0] = static_cast<DscSymbol>(TextToNumber(d.DurationHours));
+  out[1] = static_cast<DscSymbol>(TextToNumber(d.DurationMinutes));
+  out[2] = static_cast<DscSymbol>(TextToNumber(d.DurationSeconds));
 }
 
 std::uint8_t ComputeEcc(const DscSymbol* symbols, std::int32_t count) {

@@ -7,6 +7,7 @@
 
 #include "encoding/dsc_symbol.h"
 #include "encoding/message_details.h"
+#include "encoding/utc_time.h"
 
 // The text-to-number rule of the numeric fields: leading white space is skipped, one
 // optional sign is taken, then decimal digits up to the first non-digit; no digits give 0.
@@ -33,8 +34,29 @@ void EncodePosition(const MessageDetails& details, DscSymbol* out);
 // and width as "%d%02d%03d%02d%02d" packed into digit pairs.
 void EncodeArea(const MessageDetails& details, DscSymbol* out);
 
-// Two symbols, the hour and the minute of the current UTC time (utc_source.h).
-void EncodeUtcTime(DscSymbol* out);
+// Two symbols, the hour and the minute of `time`.
+void EncodeUtcTime(const UtcTime& time, DscSymbol* out);
+
+// The channel number M H T U of a channel text: one to four digits, M 0 (as in the Radio
+// Regulations), 1 (the ship's transmit frequency as simplex) or 2 (the coast station's),
+// H 0, and T U a VHF channel 01 to 28 or 60 to 88. -1 for any other text, also empty.
+int ChannelNumber(const char* text);
+
+// Three symbols of one channel element: 90, M H, T U of a valid channel text; 126 three
+// times for an empty text.
+void EncodeChannel(const char* text, DscSymbol* out);
+
+// The telephone number of one to sixteen digits: 105 for an odd count of digits, 106 for
+// an even one, then the digits two a symbol, an odd count led by a 0. Writes and gives
+// 1 + (count + 1) / 2 symbols; the text must be checked first (NumberIsValid).
+int EncodeNumber(const char* digits, DscSymbol* out);
+
+// Whether `digits` is a telephone number the program sends: 1 to 16 digits.
+bool NumberIsValid(const char* digits);
+
+// Three symbols of a call's duration: hours, minutes and seconds by the text-to-number
+// rule.
+void EncodeDuration(const MessageDetails& details, DscSymbol* out);
 
 // The error-check character: the exclusive OR of `count` symbols, 0 for none.
 std::uint8_t ComputeEcc(const DscSymbol* symbols, std::int32_t count);

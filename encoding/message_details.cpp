@@ -1,4 +1,4 @@
-// The one message details record, its defaults, and the nature-of-distress table.
+// The message details' defaults and the nature-of-distress table.
 #include "encoding/message_details.h"
 
 #include <cstring>
@@ -17,12 +17,6 @@ const NatureOfDistressEntry NatureOfDistress[NatureOfDistressCount] = {
     {"Man overboard", 110},
     {"EPIRB emission", 112},
 };
-
-namespace {
-MessageDetails theDetails{};
-}  // namespace
-
-MessageDetails& TheMessageDetails() { return theDetails; }
 
 void CopyField(char* field, int size, const char* text) {
   if (size <= 0) return;
@@ -55,4 +49,15 @@ void ResetMessageDetails(MessageDetails& d) {
   d.AreaEast = 1;
   CopyField(d.AreaHeight, "12");
   CopyField(d.AreaWidth, "16");
+  CopyField(d.CalledId, "234567890");
+  CopyField(d.GroupId, "023456789");
+  CopyField(d.CoastId, "002345678");
+  d.Mode = ModeTelephony;
+  d.Category = CategorySafety;
+  d.Reason = FirstReason;
+  d.Refuse = 0;
+  CopyField(d.Number, "0012345");
+  CopyField(d.DurationHours, "00");
+  CopyField(d.DurationMinutes, "05");
+  CopyField(d.DurationSeconds, "30");
 }

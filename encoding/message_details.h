@@ -1,6 +1,6 @@
-// The message details of a distress-related call exactly as the operator typed them,
-// and the table of the twelve natures of distress. One record lives for the whole run;
-// the dialog writes it field by field, the composer only reads it.
+// The message details of a call exactly as the operator typed them, and the table of the
+// twelve natures of distress. A front end keeps the record of each dialog and writes it
+// field by field; the composer only reads the record it is handed.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,33 @@ struct MessageDetails {
   char AreaHeight[3];
   char AreaWidth[3];
   std::int32_t NatureIndex;  // 0 to NatureOfDistressCount - 1
+
+  // The urgency and safety, routine and automatic VHF calls.
+  char CalledId[11];        // the called station of an individual call
+  char GroupId[11];         // the called group: 0, then a digit 1 to 9
+  char CoastId[11];         // the coast station of an automatic VHF call: 00 first
+  char Channel[5];          // working channel, 1 to 4 digits; empty: no information
+  char TxChannel[5];        // second channel element; empty: no information
+  std::int32_t Mode;        // first telecommand: a TelecommandMode symbol
+  std::int32_t Category;    // of an urgency or safety acknowledgement: 108 or 110
+  std::int32_t Reason;      // of "unable to comply": 100 to 109
+  std::int32_t Refuse;      // 1: a position reply that declines
+  char Number[17];          // telephone number, 1 to 16 digits
+  char DurationHours[3];    // duration of an automatic VHF call
+  char DurationMinutes[3];
+  char DurationSeconds[3];
 };
+
+// The first telecommand of a call with a working channel.
+inline constexpr DscSymbol ModeTelephony = 100;        // F3E/G3E, all modes telephony
+inline constexpr DscSymbol ModeDuplexTelephony = 101;  // F3E/G3E duplex telephony
+inline constexpr DscSymbol ModeData = 106;
+inline constexpr DscSymbol CategorySafety = 108;
+inline constexpr DscSymbol CategoryUrgency = 110;
+inline constexpr DscSymbol FirstReason = 100;  // "no reason given"
+inline constexpr DscSymbol LastReason = 109;   // "unable to use proposed mode"
+inline constexpr int MaxNumberDigits = 16;
+
 
 struct NatureOfDistressEntry {
   const char* Caption;
@@ -43,9 +69,6 @@ inline constexpr int DefaultNatureIndex = 7;  // "Undesignated distress"
 
 // In the order of the dialog's list, so a list position is a NatureIndex.
 extern const NatureOfDistressEntry NatureOfDistress[NatureOfDistressCount];
-
-// The program's one record. All texts empty and all flags 0 until the first reset.
-MessageDetails& TheMessageDetails();
 
 // Writes the built-in defaults into every field of `details`.
 void ResetMessageDetails(MessageDetails& details);

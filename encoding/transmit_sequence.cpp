@@ -1,9 +1,7 @@
-// Phasing and DX/RX time diversity into the one transmit sequence.
+// Phasing and DX/RX time diversity into a transmit sequence.
 #include "encoding/transmit_sequence.h"
 
 namespace {
-
-TransmitSequence theSequence{};
 
 constexpr DscSymbol DxPhasing = 125;
 // RX phasing symbols in the order they go out: positions 1, 3, ... 11, then 13 and 15.
@@ -11,13 +9,12 @@ constexpr DscSymbol RxPhasing[8] = {111, 110, 109, 108, 107, 106, 105, 104};
 
 }  // namespace
 
-const TransmitSequence& TheTransmitSequence() { return theSequence; }
-
-std::int32_t BuildTransmitSequence(const DscSymbol* symbols, std::int32_t count) {
+std::int32_t BuildTransmitSequence(const DscSymbol* symbols, std::int32_t count,
+                                   TransmitSequence& sequence) {
   const std::int32_t n =
       count < 0 ? 0 : (count > MaxSequencedSymbols ? MaxSequencedSymbols : count);
   const std::int32_t length = 12 + 2 * n;
-  DscSymbol* out = theSequence.Symbols;
+  DscSymbol* out = sequence.Symbols;
 
   for (int k = 0; k < 6; ++k) {
     out[2 * k] = DxPhasing;
@@ -30,6 +27,6 @@ std::int32_t BuildTransmitSequence(const DscSymbol* symbols, std::int32_t count)
   if (15 < length) out[15] = RxPhasing[7];
   for (std::int32_t k = 0; k + 3 <= n; ++k) out[17 + 2 * k] = symbols[k];
 
-  theSequence.Length = length;
+  sequence.Length = length;
   return length;
 }

@@ -14,10 +14,9 @@ struct TransmitSequence {
   std::int32_t Length;  // 12 + 2n for n symbols; positions beyond keep an older call
 };
 
-// The program's one sequence; Length 0 at start.
-const TransmitSequence& TheTransmitSequence();
-
-// Lays out `count` symbols into the program's sequence and returns its Length. Only the
-// first 37 symbols are placed; fewer than 14 are laid out by the same rule, reading no
-// symbol beyond the last one given, and a negative count counts as 0.
-std::int32_t BuildTransmitSequence(const DscSymbol* symbols, std::int32_t count);
+// Lays out `count` symbols into `sequence` and returns its Length. Only the first 37
+// symbols are placed; fewer than 14 are laid out by the same rule, reading no symbol
+// beyond the last one given, and a negative count counts as 0. Positions from Length on
+// keep what `sequence` held.
+std::int32_t BuildTransmitSequence(const DscSymbol* symbols, std::int32_t count,
+                                   TransmitSequence& sequence);

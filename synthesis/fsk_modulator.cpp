@@ -1,14 +1,9 @@
-// The FSK modulator, the one SampleBuffer, and the CALL button's transmit operation.
+// The FSK modulator and the rendering of a bit stream.
 #include "synthesis/fsk_modulator.h"
 
 #include <cmath>
 
-#include "audio/audio_output.h"
-#include "encoding/bit_stream.h"
-
 namespace {
-
-SampleBuffer theSampleBuffer{};
 
 // One sample: advance the phase, wrap it once, scale the sine and store it truncated.
 // Without Clamp the caller has made sure that |peak| <= 32767, so no value can leave the
@@ -23,6 +18,8 @@ inline void NextSample(double& phase, double phaseStep, double peak, std::int16_
       value = 32767.0;
     } else if (value < -32768.0) {
       value = -32768.0;
+    } else if (value != value) {
+      value = 0.0;  // an infinite peak times sin 0; converting it would be undefined
     }
   }
   *out = static_cast<std::int16_t>(value);
@@ -64,11 +61,10 @@ void ModulateSamples(const std::uint8_t* bits, std::int32_t bitCount, std::int32
 
 }  // namespace
 
-SampleBuffer& TheSampleBuffer() { return theSampleBuffer; }
-
 ModulatedSamples ModulateFsk(const std::uint8_t* bits, std::int32_t bitCount, double centreHz,
                              double zeroDeviationHz, double oneDeviationHz, double sampleRateHz,
                              double bitRate, double amplitude, std::int16_t* destination) {
+  if (bitCount < 0) bitCount = 0;
   if (amplitude > 1.0) amplitude = 1.0;
   const double peak = FullScale * amplitude;
   // Rounded, not truncated: the double quotient lands just below 40 * bitCount for some
@@ -89,8 +85,7 @@ ModulatedSamples ModulateFsk(const std::uint8_t* bits, std::int32_t bitCount, do
   return ModulatedSamples{destination, sampleCount};
 }
 
-std::int32_t RenderCurrentBitStream(double amplitude) {
-  const BitStream& stream = TheCurrentBitStream();
+std::int32_t RenderBitStream(const BitStream& stream, double amplitude, SampleBuffer& buffer) {
   // The stream never holds more than its capacity, which modulates to 40960 samples;
   // clamping the count keeps any caller within the SampleBuffer.
   std::int32_t bitCount = stream.Count;
@@ -98,11 +93,6 @@ std::int32_t RenderCurrentBitStream(double amplitude) {
   if (bitCount > BitStreamCapacity) bitCount = BitStreamCapacity;
   const ModulatedSamples out = ModulateFsk(stream.Bits, bitCount, CentreHz, ZeroDeviationHz,
                                            OneDeviationHz, SampleRateHz, BitRate, amplitude,
-                                           theSampleBuffer.Samples);
+                                           buffer.Samples);
   return out.Count > MaxTransmitSamples ? MaxTransmitSamples : out.Count;
-}
-
-void TransmitCurrentBitStream(double amplitude) {
-  const std::int32_t count = RenderCurrentBitStream(amplitude);
-  PlaySamples(theSampleBuffer.Samples, count);
 }

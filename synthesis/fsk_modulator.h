@@ -1,9 +1,12 @@
-// Continuous-phase FSK at 1200 bit/s (1 bit 1300 Hz, 0 bit 2100 Hz) into the program's one
-// SampleBuffer, and the transmit operation of the CALL button. All arithmetic is double
-// precision in a fixed order, so the samples are the same on every build.
+// Continuous-phase FSK at 1200 bit/s (1 bit 1300 Hz, 0 bit 2100 Hz) into a caller's sample
+// buffer, and the rendering of a bit stream as CALL hands it to the sound card. All
+// arithmetic is double precision in a fixed order, so the samples are the same on every
+// build.
 #pragma once
 
 #include <cstdint>
+
+#include "encoding/bit_stream.h"
 
 inline constexpr int SampleBufferCapacity = 192000;  // 4.0 s
 inline constexpr double SampleRateHz = 48000.0;
@@ -21,25 +24,19 @@ struct SampleBuffer {
   std::int16_t Samples[SampleBufferCapacity];  // mono, 48000 per second
 };
 
-// The program's one SampleBuffer. The sound card reads it while a buffer plays, so it is
-// written only while IsAudioOutputReady() holds.
-SampleBuffer& TheSampleBuffer();
-
 struct ModulatedSamples {
   std::int16_t* Samples;  // the destination, or nullptr when none was given
   std::int32_t Count;     // samples written
 };
 
-// Modulates `bitCount` bits (non-zero byte = 1) at `amplitude` of full scale (above 1.0
-// counts as 1.0) into `destination`, which must have room for
-// round(sampleRateHz * bitCount / bitRate) samples: 40 per bit with the program's values.
+// Modulates `bitCount` bits (non-zero byte = 1; a negative count is 0) at `amplitude` of
+// full scale (above 1.0 counts as 1.0; a sample that is no number is 0) into
+// `destination`, which must have room for round(sampleRateHz * bitCount / bitRate)
+// samples: 40 per bit with the program's values.
 ModulatedSamples ModulateFsk(const std::uint8_t* bits, std::int32_t bitCount, double centreHz,
                              double zeroDeviationHz, double oneDeviationHz, double sampleRateHz,
                              double bitRate, double amplitude, std::int16_t* destination);
 
-// Modulates the current bit stream into the SampleBuffer and returns the number of samples
-// that CALL hands to the audio output (at most MaxTransmitSamples).
-std::int32_t RenderCurrentBitStream(double amplitude);
-
-// CALL: RenderCurrentBitStream, then PlaySamples. The caller has found the output ready.
-void TransmitCurrentBitStream(double amplitude);
+// Modulates `stream` with the program's values into `buffer` and returns the number of
+// samples that CALL hands to the audio output (at most MaxTransmitSamples).
+std::int32_t RenderBitStream(const BitStream& stream, double amplitude, SampleBuffer& buffer);

@@ -1,11 +1,8 @@
-// The steady test tones and the dot pattern, both into the SampleBuffer.
+// The steady test tones and the dot pattern, both into a caller's sample buffer.
 #include "synthesis/test_signals.h"
 
 #include <cmath>
 
-#include "audio/audio_output.h"
-#include "encoding/bit_stream.h"
-#include "synthesis/fsk_modulator.h"
 
 std::int32_t GenerateTone(double frequencyHz, double durationS, double sampleRateHz, double peak,
                           std::int16_t* destination, std::int32_t capacity) {
@@ -26,13 +23,16 @@ std::int32_t GenerateTone(double frequencyHz, double durationS, double sampleRat
       value = 32767.0;
     } else if (value < -32768.0) {
       value = -32768.0;
+    } else if (value != value) {
+      value = 0.0;  // an infinite peak times sin 0; converting it would be undefined
     }
     destination[i] = static_cast<std::int16_t>(value);
   }
   return count;
 }
 
-std::int32_t RenderTone(double frequencyHz, double durationS, double amplitude) {
+std::int32_t RenderTone(double frequencyHz, double durationS, double amplitude,
+                        SampleBuffer& buffer) {
   // Two more than the tone's own count, so the capacity never limits a tone that fits;
   // a longer tone stops at the end of the SampleBuffer.
   const double own = durationS * SampleRateHz;
@@ -42,24 +42,14 @@ std::int32_t RenderTone(double frequencyHz, double durationS, double amplitude) 
     if (capacity > SampleBufferCapacity) capacity = SampleBufferCapacity;
   }
   const double peak = FullScale * amplitude;
-  return GenerateTone(frequencyHz, durationS, SampleRateHz, peak, TheSampleBuffer().Samples,
-                      capacity);
+  return GenerateTone(frequencyHz, durationS, SampleRateHz, peak, buffer.Samples, capacity);
 }
 
-std::int32_t RenderDotting(double amplitude) {
-  BitStream& stream = TheCurrentBitStream();
+std::int32_t RenderDotting(double amplitude, BitStream& stream, SampleBuffer& buffer) {
   for (int j = 0; j < DottingBits; ++j) stream.Bits[j] = static_cast<std::uint8_t>(j % 2);
   stream.Count = DottingBits;
   const ModulatedSamples out =
       ModulateFsk(stream.Bits, DottingBits, CentreHz, ZeroDeviationHz, OneDeviationHz,
-                  SampleRateHz, BitRate, amplitude, TheSampleBuffer().Samples);
+                  SampleRateHz, BitRate, amplitude, buffer.Samples);
   return out.Count > MaxTransmitSamples ? MaxTransmitSamples : out.Count;
-}
-
-void PlayTone(double frequencyHz, double durationS, double amplitude) {
-  PlaySamples(TheSampleBuffer().Samples, RenderTone(frequencyHz, durationS, amplitude));
-}
-
-void PlayDotting(double amplitude) {
-  PlaySamples(TheSampleBuffer().Samples, RenderDotting(amplitude));
 }

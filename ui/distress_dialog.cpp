@@ -22,14 +22,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/audio_output.h"
+#include "app/session.h"
+#include "app/utc_source.h"
 #include "audio/notice.h"
-#include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
-#include "encoding/details_validation.h"
+#include "encoding/call_catalogue.h"
 #include "encoding/message_details.h"
-#include "encoding/transmit_sequence.h"
-#include "synthesis/fsk_modulator.h"
 #include "ui/beep.h"
 #include "ui/controls.h"
 #include "ui/dialog_units.h"
@@ -259,18 +256,18 @@ void BuildCallTypeTree(QDialog* dialog) {
     return;
   }
   tree->clear();
-  auto* root = new QTreeWidgetItem(tree, QStringList(QString::fromLatin1(CallTypeTreeRootCaption)));
+  const CallGroupInfo& distress = CallGroups[static_cast<int>(CallGroup::Distress)];
+  auto* root = new QTreeWidgetItem(tree, QStringList(QString::fromLatin1(distress.TreeRoot)));
   QTreeWidgetItem* group = nullptr;
   const char* groupCaption = nullptr;
-  for (int value = 1; value <= CallTypeCount; ++value) {
-    const CallTypeInfo* info = DescribeCallType(static_cast<CallType>(value));
-    if (info == nullptr) continue;
-    if (group == nullptr || std::strcmp(groupCaption, info->GroupCaption) != 0) {
-      group = new QTreeWidgetItem(root, QStringList(QString::fromLatin1(info->GroupCaption)));
-      groupCaption = info->GroupCaption;
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    if (row.Group != CallGroup::Distress) continue;
+    if (group == nullptr || std::strcmp(groupCaption, row.GroupCaption) != 0) {
+      group = new QTreeWidgetItem(root, QStringList(QString::fromLatin1(row.GroupCaption)));
+      groupCaption = row.GroupCaption;
     }
-    auto* leaf = new QTreeWidgetItem(group, QStringList(QString::fromLatin1(info->Caption)));
-    leaf->setData(0, ItemDataRole, value);
+    auto* leaf = new QTreeWidgetItem(group, QStringList(QString::fromLatin1(row.Caption)));
+    leaf->setData(0, ItemDataRole, static_cast<int>(row.Type));
     // A pick clears the selection at once; the click that made it must not select the
     // leaf again afterwards, so a leaf is never left highlighted.
     leaf->setFlags(Qt::ItemIsEnabled);
@@ -315,7 +312,7 @@ void ShowRadioPair(QDialog* dialog, const RadioField& first, const RadioField& s
 }
 
 void ShowMessageDetails(QDialog* dialog) {
-  MessageDetails& details = TheMessageDetails();
+  MessageDetails& details = TheSession().Details;
   for (int i = 0; i < PositionEditFieldCount; ++i) SetEditText(dialog, EditFields[i], details);
   ShowRadioPair(dialog, RadioFields[0], RadioFields[1], details);
   ShowRadioPair(dialog, RadioFields[2], RadioFields[3], details);
@@ -366,7 +363,7 @@ QDialog* CreateDistressDialog(QWidget* owner) {
 
   BuildCallTypeTree(dialog);
   PrepareMessageFields(dialog);
-  ResetMessageDetails(TheMessageDetails());
+  ResetMessageDetails(TheSession().Details);
   ShowMessageDetails(dialog);
   if (QWidget* tree = GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM)) tree->setFocus(Qt::OtherFocusReason);
   return dialog;
@@ -383,17 +380,14 @@ QDialog* TheDistressDialog() { return openDialog; }
 
 void OnCallTypeSelected(QDialog* dialog, int callType) {
   MessageBeep();
-  const auto type = static_cast<CallType>(callType);
-  MessageDetails& details = TheMessageDetails();
-  if (const char* refusal = CheckDetailsForCall(type, details)) {
+  Session& session = TheSession();
+  CallSymbols call{};
+  if (const char* refusal = PickCall(session, static_cast<CallType>(callType), session.Details,
+                                     ReadUtcTime(), call)) {
     ShowNotice(NoticeOwner::Dialog, refusal, "Error");
     return;
   }
-  const CallSymbols call = ComposeCall(type, details);
-  if (call.Count == 0) return;
   ShowCallSymbols(dialog, call.Symbols, call.Count);
-  BuildTransmitSequence(call.Symbols, call.Count);
-  BuildBitStream(TheTransmitSequence());
 }
 
 void FormatCallSymbols(const DscSymbol* symbols, std::int32_t count,
@@ -426,7 +420,7 @@ void ShowCallSymbols(QDialog* dialog, const DscSymbol* symbols, std::int32_t cou
 }
 
 void OnDialogCommand(QDialog* dialog, int controlId) {
-  MessageDetails& details = TheMessageDetails();
+  MessageDetails& details = TheSession().Details;
   for (const EditField& field : EditFields) {
     if (field.Id != controlId) continue;
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, controlId))) {
@@ -450,11 +444,7 @@ void OnDialogCommand(QDialog* dialog, int controlId) {
       }
       break;
     case IDC_CALL:
-      if (!IsAudioOutputReady()) {
-        ShowNotice(NoticeOwner::MainWindow, "Busy playing buffer", "Audio");
-        break;
-      }
-      TransmitCurrentBitStream(CallAmplitude);
+      TransmitCurrentBitStream(TheSession(), CallAmplitude);
       break;
     default:
       // Enter and Escape and every other control: nothing.

@@ -11,7 +11,6 @@
 class QDialog;
 class QWidget;
 
-inline constexpr double CallAmplitude = 0.7;
 // The symbol line holds at most this many characters.
 inline constexpr int SymbolLineCharacters = 127;
 

@@ -58,6 +58,6 @@ struct DialogControlTemplate {
 inline constexpr int DistressControlCount = 44;
 extern const DialogControlTemplate DistressTemplate[DistressControlCount];
 
-// The root of the call-type tree; the groups and leaves below it are the call types in
-// the order of their values, under their group captions (DescribeCallType).
-inline constexpr char CallTypeTreeRootCaption[] = "DISTRESS (M.493)";
+// The root of the call-type tree is the distress group's tree root in the call catalogue;
+// the branches and leaves below it are its call types in the order of their values, under
+// their group captions.

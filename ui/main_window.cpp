@@ -20,8 +20,8 @@
 
 #include "audio/audio_output.h"
 #include "audio/notice.h"
-#include "encoding/utc_source.h"
-#include "synthesis/test_signals.h"
+#include "app/session.h"
+#include "app/utc_source.h"
 #include "ui/controls.h"
 #include "ui/distress_dialog.h"
 #include "ui/utc_clock.h"
@@ -261,9 +261,9 @@ void StartTestSignal(int id) {
   for (const TestSignal& signal : TestSignals) {
     if (signal.Id != id) continue;
     if (signal.FrequencyHz > 0.0) {
-      PlayTone(signal.FrequencyHz, TestToneSeconds, TestSignalAmplitude);
+      PlayTone(TheSession(), signal.FrequencyHz, TestToneSeconds, TestSignalAmplitude);
     } else {
-      PlayDotting(TestSignalAmplitude);
+      PlayDotting(TheSession(), TestSignalAmplitude);
     }
   }
 }
@@ -280,10 +280,6 @@ void OnCommand(int id) {
     case IDC_MOD_DOTTING:
       EnableCallGroupButtons(false);
       CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
-      if (!IsAudioOutputReady()) {
-        ShowNotice("Busy playing buffer", "Audio");
-        break;
-      }
       StartTestSignal(id);
       break;
     case IDC_GRP_DISTRESS:

@@ -33,8 +33,6 @@ inline constexpr int ClockIntervalMs = 1000;
 inline constexpr int LevelMinimum = 0;
 inline constexpr int LevelMaximum = 127;
 inline constexpr int LevelStartPosition = 33;
-inline constexpr double TestSignalAmplitude = 0.7;
-inline constexpr double TestToneSeconds = 4.0;
 
 // Builds the main window with its controls and the clock, registers it as the owner of
 // the audio output's completion notice, and gives it; it is not shown yet. The start-up

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "audio/notice.h"
-#include "encoding/utc_source.h"
+#include "app/utc_source.h"
 #include "ui/beep.h"
 #include "ui/controls.h"
 #include "ui/distress_dialog.h"

@@ -1,5 +1,5 @@
 // The replaceable UTC time source, the system clock by default.
-#include "encoding/utc_source.h"
+#include "app/utc_source.h"
 
 #include <ctime>
 

@@ -1,0 +1,53 @@
+// The session's one instance and the pick and play commands over the audio output.
+#include "app/session.h"
+
+#include "audio/audio_output.h"
+#include "audio/notice.h"
+#include "encoding/prepared_call.h"
+#include "synthesis/test_signals.h"
+
+namespace {
+
+Session theSession{};
+
+// Whether a buffer may be handed over now; if not, the notice has said why.
+bool OutputTakesBuffer() {
+  if (!IsAudioOutputReady()) {
+    ShowNotice("Busy playing buffer", "Audio");
+    return false;
+  }
+  return true;
+}
+
+std::int32_t Play(Session& session, std::int32_t count) {
+  PlaySamples(session.Samples.Samples, count);
+  return count;
+}
+
+}  // namespace
+
+Session& TheSession() { return theSession; }
+
+const char* PickCall(Session& session, CallType type, const MessageDetails& details,
+                     const UtcTime& utc, CallSymbols& shown) {
+  const PreparedCall call = PrepareCall(type, details, utc);
+  if (call.Refusal != nullptr) return call.Refusal;
+  shown = call.Symbols;
+  session.CurrentBitStream = call.Bits;
+  return nullptr;
+}
+
+std::int32_t TransmitCurrentBitStream(Session& session, double amplitude) {
+  if (!OutputTakesBuffer()) return -1;
+  return Play(session, RenderBitStream(session.CurrentBitStream, amplitude, session.Samples));
+}
+
+std::int32_t PlayTone(Session& session, double frequencyHz, double durationS, double amplitude) {
+  if (!OutputTakesBuffer()) return -1;
+  return Play(session, RenderTone(frequencyHz, durationS, amplitude, session.Samples));
+}
+
+std::int32_t PlayDotting(Session& session, double amplitude) {
+  if (!OutputTakesBuffer()) return -1;
+  return Play(session, RenderDotting(amplitude, session.CurrentBitStream, session.Samples));
+}

@@ -1,0 +1,47 @@
+// The front ends' session: what the desktop program and the command line keep for the
+// whole run beside their windows, and the commands both give it. A pick makes a call the
+// current bit stream; CALL and the test signals render into the one sample buffer and
+// hand it to the audio output. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "encoding/bit_stream.h"
+#include "encoding/call_composer.h"
+#include "encoding/message_details.h"
+#include "encoding/utc_time.h"
+#include "synthesis/fsk_modulator.h"
+
+inline constexpr double CallAmplitude = 0.7;
+inline constexpr double TestSignalAmplitude = 0.7;
+inline constexpr double TestToneSeconds = 4.0;
+
+struct Session {
+  MessageDetails Details;      // the distress dialog's record
+  BitStream CurrentBitStream;  // what CALL sends: the call picked last, or the dot pattern
+  // The sound card reads it while a buffer plays, so it is written only while the audio
+  // output is ready.
+  SampleBuffer Samples;
+};
+
+// The program's one session. It lives as long as the process, so a buffer that still
+// plays when the windows are gone reads valid samples.
+Session& TheSession();
+
+// A pick of `type`: checks `details`, composes at `utc`, and makes the call the current
+// bit stream, its symbols in `shown`. Gives nullptr, or the refusal naming the field, and
+// then nothing changes.
+const char* PickCall(Session& session, CallType type, const MessageDetails& details,
+                     const UtcTime& utc, CallSymbols& shown);
+
+// CALL: renders the current bit stream and plays it. Each of these first makes sure the
+// output can take a buffer and otherwise shows why not ("Unable To Initialize Sound
+// Card", "Busy playing buffer"); they give the number of samples handed to the output, or
+// -1 when nothing was.
+std::int32_t TransmitCurrentBitStream(Session& session, double amplitude);
+
+// A steady tone of `frequencyHz` for `durationS` (cut to the sample buffer).
+std::int32_t PlayTone(Session& session, double frequencyHz, double durationS, double amplitude);
+
+// The dot pattern, which also becomes the current bit stream.
+std::int32_t PlayDotting(Session& session, double amplitude);
