@@ -8,8 +8,10 @@
 
 #include "audio/audio_device.h"
 
-inline constexpr unsigned WM_APP = 0x8000;
-inline constexpr unsigned WM_PLAYBACK_DONE = WM_APP + 2;  // wParam 1, lParam 0
+// The first message number free for a program's own use (WM_APP on Windows, where that
+// name is a macro of the system headers and so cannot be a name here).
+inline constexpr unsigned PrivateMessageBase = 0x8000;
+inline constexpr unsigned WM_PLAYBACK_DONE = PrivateMessageBase + 2;  // wParam 1, lParam 0
 
 // How the owner (the main window, or the command line's waiting thread) is told that a
 // buffer finished. Called on the audio service's thread: it must only post and return.
