@@ -3,6 +3,7 @@
 // layer underneath (audio_device.h) is the libpulse stream or the tests' fake.
 #include "audio/audio_output.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "audio/audio_output_internal.h"
@@ -85,8 +86,11 @@ void PlaySamples(const std::int16_t* samples, std::int32_t count) {
     AudioDeviceUnprepare(device, &output.Header);
   }
 
+  // The device reads BufferLength bytes from `samples`: a count out of range must not
+  // become a length past the caller's buffer.
+  const std::int32_t clamped = std::clamp(count, std::int32_t{0}, MaxPlaySamples);
   output.Header.Data = samples;
-  output.Header.BufferLength = 2u * static_cast<std::uint32_t>(count);
+  output.Header.BufferLength = 2u * static_cast<std::uint32_t>(clamped);
   StoreBufferFlags(output.Header, 0);
   output.Header.Loops = 0;
 

@@ -31,8 +31,12 @@ void SaveOutputLevel();
 // SampleBuffer may be written. Any thread; stable only on the user-interface thread.
 bool IsAudioOutputReady();
 
-// Plays `count` samples (at most 192000) from `samples`, which must stay valid and
-// unwritten until the buffer has finished. Refuses with "Busy playing buffer" while a
+// The most samples one buffer may hold: the program's SampleBuffer.
+inline constexpr std::int32_t MaxPlaySamples = 192000;
+
+// Plays `count` samples from `samples`, which must stay valid and unwritten until the
+// buffer has finished; a count below 0 plays none, one above MaxPlaySamples plays
+// MaxPlaySamples. Refuses with "Busy playing buffer" while a
 // buffer plays; "Prepare failed" and "Write failed" leave the output ready again.
 void PlaySamples(const std::int16_t* samples, std::int32_t count);
 

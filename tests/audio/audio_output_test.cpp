@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -262,6 +263,37 @@ TEST_F(AudioOutputTest, AnEmptyBufferGoesToTheDeviceAndCompletesLikeAnyOther) {
   EXPECT_EQ(posts.load(), 1);
   ReleaseFinishedBuffer();
   EXPECT_EQ(FakeAudioDevice().UnprepareCount, 1);
+}
+
+// More than the output takes, so that a count past its limit would read beyond it.
+std::int16_t longSamples[MaxPlaySamples + 1];
+
+TEST_F(AudioOutputTest, TheCountIsClampedToWhatOneBufferTakes) {
+  const struct {
+    const char* Name;
+    std::int32_t Count;
+    std::uint32_t Bytes;
+  } rows[] = {
+      {"one below zero", -1, 0},
+      {"the most negative", std::numeric_limits<std::int32_t>::min(), 0},
+      {"the limit", MaxPlaySamples, 2u * MaxPlaySamples},
+      {"one above the limit", MaxPlaySamples + 1, 2u * MaxPlaySamples},
+      {"the largest", std::numeric_limits<std::int32_t>::max(), 2u * MaxPlaySamples},
+  };
+  EXPECT_EQ(MaxPlaySamples, 192000);
+  longSamples[MaxPlaySamples - 1] = 1234;
+  longSamples[MaxPlaySamples] = 4321;
+  Open();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    PlaySamples(longSamples, row.Count);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(AudioOutputHeader().BufferLength, row.Bytes);
+    EXPECT_EQ(FakeAudioDevice().LastWritten.size(), row.Bytes / 2);
+    if (row.Bytes != 0) EXPECT_EQ(FakeAudioDevice().LastWritten.back(), 1234);
+    ASSERT_TRUE(FakeAudioDeviceComplete());
+    ReleaseFinishedBuffer();
+  }
 }
 
 TEST_F(AudioOutputTest, ABufferCutShortSaysSoOnTheUserInterfaceThreadAndLeavesTheOutputReady) {
