@@ -24,7 +24,10 @@ struct AudioOutput {
   // Set by the callback when a buffer ended because the sound server went away; the
   // user-interface thread turns it into a notice on WM_PLAYBACK_DONE.
   std::atomic<std::int32_t> Interrupted{0};
+  // The level read at start, and whether one was: a read that failed or timed out saves
+  // nothing, so that no made-up level is written back at the end. User-interface thread.
   std::uint32_t SavedLevel = 0;
+  bool LevelRead = false;
   std::atomic<PostMessageFunction> Owner{nullptr};
 };
 
@@ -67,7 +70,11 @@ int OpenAudioOutput() {
 // User-interface thread.
 void SaveOutputLevel() {
   const AudioDeviceHandle device = output.Device.load();
-  if (device != nullptr) AudioDeviceGetVolume(device, &output.SavedLevel);
+  std::uint32_t level = 0;
+  if (device != nullptr && AudioDeviceGetVolume(device, &level) == AudioDeviceOk) {
+    output.SavedLevel = level;
+    output.LevelRead = true;
+  }
 }
 
 // Any thread; the answer is only stable on the user-interface thread.
@@ -145,7 +152,7 @@ void SetOutputLevel(std::uint16_t level) {
 // User-interface thread.
 void RestoreOutputLevel() {
   const AudioDeviceHandle device = output.Device.load();
-  if (device != nullptr) AudioDeviceSetVolume(device, output.SavedLevel);
+  if (device != nullptr && output.LevelRead) AudioDeviceSetVolume(device, output.SavedLevel);
 }
 
 // User-interface thread. The device handle goes to none only when the device reports
@@ -165,6 +172,7 @@ void ResetAudioOutput() {
   output.Ready.store(0);
   output.Interrupted.store(0);
   output.SavedLevel = 0;
+  output.LevelRead = false;
   output.Owner.store(nullptr);
 }
 

@@ -24,7 +24,8 @@ void SetAudioOutputOwner(PostMessageFunction post);
 // Opens the default output. 0 when open (the output is then ready), -1 when not.
 int OpenAudioOutput();
 
-// Remembers the device's current level, for RestoreOutputLevel. Needs an open device.
+// Remembers the device's current level, for RestoreOutputLevel. Needs an open device; a
+// read that fails keeps what an earlier one saved.
 void SaveOutputLevel();
 
 // True when the ready flag is 1: the device was opened and no buffer plays, so the
@@ -55,7 +56,8 @@ void ReleaseFinishedBuffer();
 // Puts `level` (0 to 65535) on both channels; dropped while the device is not open.
 void SetOutputLevel(std::uint16_t level);
 
-// Writes back the level saved at start; only while the device is open.
+// Writes back the level saved at start; only while the device is open, and only a level
+// that was read: when none could be, the device's level is left alone.
 void RestoreOutputLevel();
 
 // Releases a finished header and closes the device. A playing buffer is not stopped: the

@@ -352,6 +352,25 @@ TEST_F(AudioOutputTest, TheSavedLevelIsWrittenBackOnRestore) {
   EXPECT_EQ(FakeAudioDevice().VolumesSet[2], 0x22222222u);
 }
 
+TEST_F(AudioOutputTest, ALevelThatCouldNotBeReadIsNeverRestored) {
+  FakeAudioDeviceFailGetVolume(true);
+  Open();
+  SetOutputLevel(100);
+  RestoreOutputLevel();
+  ASSERT_EQ(FakeAudioDevice().VolumesSet.size(), 1u) << "no level of 0 written back";
+  EXPECT_EQ(FakeAudioDevice().VolumesSet[0], 0x00640064u);
+
+  // A later read that succeeds is what is restored, and a failed one after it keeps it.
+  FakeAudioDeviceFailGetVolume(false);
+  SaveOutputLevel();
+  FakeAudioDeviceFailGetVolume(true);
+  SetOutputLevel(200);
+  SaveOutputLevel();
+  RestoreOutputLevel();
+  ASSERT_EQ(FakeAudioDevice().VolumesSet.size(), 3u);
+  EXPECT_EQ(FakeAudioDevice().VolumesSet[2], 0x00640064u);
+}
+
 TEST_F(AudioOutputTest, ALevelSetWhileTheDeviceIsNotOpenIsDroppedAndNotAppliedLater) {
   SetOutputLevel(1000);
   RestoreOutputLevel();

@@ -18,6 +18,7 @@ FakeAudioDeviceState state;
 bool failOpen = false;
 bool failPrepare = false;
 bool failWrite = false;
+bool failGetVolume = false;
 AudioDeviceCallback deviceCallback = nullptr;
 std::uintptr_t deviceInstance = 0;
 AudioBufferHeader* pending = nullptr;  // written and not completed yet
@@ -45,7 +46,7 @@ bool Finish(std::uintptr_t how) {
 
 void FakeAudioDeviceReset() {
   state = FakeAudioDeviceState{};
-  failOpen = failPrepare = failWrite = false;
+  failOpen = failPrepare = failWrite = failGetVolume = false;
   deviceCallback = nullptr;
   deviceInstance = 0;
   pending = nullptr;
@@ -54,6 +55,7 @@ void FakeAudioDeviceReset() {
 void FakeAudioDeviceFailOpen(bool fail) { failOpen = fail; }
 void FakeAudioDeviceFailPrepare(bool fail) { failPrepare = fail; }
 void FakeAudioDeviceFailWrite(bool fail) { failWrite = fail; }
+void FakeAudioDeviceFailGetVolume(bool fail) { failGetVolume = fail; }
 
 bool FakeAudioDeviceHasPending() { return pending != nullptr; }
 
@@ -121,7 +123,7 @@ int AudioDeviceClose(AudioDeviceHandle device) {
 }
 
 int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level) {
-  if (!IsOurs(device) || level == nullptr) return AudioDeviceError;
+  if (failGetVolume || !IsOurs(device) || level == nullptr) return AudioDeviceError;
   *level = state.Volume;
   return AudioDeviceOk;
 }

@@ -1,6 +1,6 @@
-// A test device under the audio output: it can refuse an open, a prepare or a write,
-// records what was written and the levels set, and fires the completion of the playing
-// buffer from a thread of its own when the test says so.
+// A test device under the audio output: it can refuse an open, a prepare, a write or a
+// level read, records what was written and the levels set, and fires the completion of
+// the playing buffer from a thread of its own when the test says so.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ void FakeAudioDeviceReset();
 void FakeAudioDeviceFailOpen(bool fail);
 void FakeAudioDeviceFailPrepare(bool fail);
 void FakeAudioDeviceFailWrite(bool fail);
+// AudioDeviceGetVolume fails, as when the server does not answer in time.
+void FakeAudioDeviceFailGetVolume(bool fail);
 
 // True while a written buffer has not been completed yet.
 bool FakeAudioDeviceHasPending();
