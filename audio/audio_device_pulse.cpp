@@ -110,8 +110,8 @@ bool WaitForOperation(AudioDevice& d, pa_operation* operation) {
   return finished;
 }
 
-// Takes the stream and the connection down and frees the loop. User-interface thread,
-// lock not held; no callback comes afterwards.
+// Takes the stream and the connection down and frees the loop, started or not.
+// User-interface thread, lock not held; no callback comes afterwards.
 void TearDown(AudioDevice& d) {
   pa_threaded_mainloop_lock(d.Loop);
   if (d.Stream != nullptr) {
@@ -182,11 +182,11 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   }
   pa_context_set_state_callback(d.Context, OnContextState, &d);
   // No autospawn: a missing server is an error here, not a reason to start one.
+  // A connect that got under way must be taken down even when the loop never started:
+  // TearDown disconnects before it lets the context go.
   if (pa_context_connect(d.Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
       pa_threaded_mainloop_start(d.Loop) < 0) {
-    pa_context_unref(d.Context);
-    pa_threaded_mainloop_free(d.Loop);
-    d = AudioDevice{};
+    TearDown(d);
     return AudioDeviceError;
   }
 

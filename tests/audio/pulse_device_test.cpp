@@ -16,6 +16,7 @@
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
 #include "audio/notice.h"
+#include "audio/pulse_library_internal.h"
 #include "tests/audio/private_pulse_server.h"
 
 namespace {
@@ -258,6 +259,44 @@ TEST_F(PulseDeviceTest, AFrozenServerFailsTheOpenInsteadOfBlocking) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(IsAudioOutputReady());
   SignalPrivatePulseServer(server, SIGCONT);
+}
+
+// The clients connected to the server, as pactl lists them, but for pactl itself.
+std::string ServerClients(const PrivatePulseServer& server) {
+  const std::string listed = RunProcess({"pactl", "list", "short", "clients"},
+                                        PrivatePulseEnvironment(server), server.Folder, 5000)
+                                 .Out;
+  std::string others;
+  std::size_t start = 0;
+  while (start < listed.size()) {
+    std::size_t end = listed.find('\n', start);
+    if (end == std::string::npos) end = listed.size();
+    const std::string line = listed.substr(start, end - start);
+    if (line.size() < 6 || line.compare(line.size() - 6, 6, "\tpactl") != 0) others += line + "\n";
+    start = end + 1;
+  }
+  return others;
+}
+
+int FailToStart(pa_threaded_mainloop*) { return -1; }
+
+TEST_F(PulseDeviceTest, AMainLoopThatFailsToStartTakesItsConnectionDown) {
+  const std::string clientsBefore = ServerClients(server);
+  const int disconnectsBefore = PulseContextDisconnectCalls();
+  SetPulseMainloopStartForTests(FailToStart);
+  EXPECT_EQ(OpenAudioOutput(), -1);
+  SetPulseMainloopStartForTests(nullptr);
+  EXPECT_EQ(PulseContextDisconnectCalls() - disconnectsBefore, 1);
+  EXPECT_EQ(ServerClients(server), clientsBefore) << "a client of ours is left";
+  EXPECT_FALSE(IsAudioOutputReady());
+
+  // Nothing of the failed open is left in the way of the next.
+  const std::vector<std::int16_t> signal = MakeSignal(4800, 6);
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+  ASSERT_TRUE(WaitForPlaybackDone(10));
+  EXPECT_EQ(Captured(recording, signal.size()), signal);
+  EXPECT_TRUE(notices.empty());
 }
 
 TEST(PulseNoServerTest, OpenFailsWithinASecondAndEveryRequestIsRefused) {
