@@ -335,3 +335,14 @@ int AudioDeviceSetVolume(AudioDeviceHandle handle, std::uint32_t level) {
   pa_threaded_mainloop_unlock(d.Loop);
   return done ? AudioDeviceOk : AudioDeviceError;
 }
+
+// User-interface thread. Broken is set by the state callbacks on the main loop's thread,
+// so it is read under the lock.
+bool AudioDeviceIsLost(AudioDeviceHandle handle) {
+  if (!IsOpen(handle)) return true;
+  AudioDevice& d = *handle;
+  pa_threaded_mainloop_lock(d.Loop);
+  const bool broken = d.Broken;
+  pa_threaded_mainloop_unlock(d.Loop);
+  return broken;
+}

@@ -67,6 +67,30 @@ int OpenAudioOutput() {
   return 0;
 }
 
+// User-interface thread. A lost device has already reported its buffer done (the device
+// layer ends a playing buffer when the connection goes), so it closes.
+int EnsureAudioOutputOpen() {
+  const AudioDeviceHandle device = output.Device.load();
+  if (device != nullptr) {
+    if (!AudioDeviceIsLost(device)) return 0;
+    CloseAudioOutput();
+    if (output.Device.load() != nullptr) return -1;  // refused to close: still playing
+  }
+  if (OpenAudioOutput() != 0) {
+    // Back to the state of a failed start-up: every request is refused as busy.
+    output.Ready.store(0);
+    return -1;
+  }
+  if (!output.LevelRead) SaveOutputLevel();
+  return 0;
+}
+
+// User-interface thread.
+bool IsAudioOutputLost() {
+  const AudioDeviceHandle device = output.Device.load();
+  return device != nullptr && AudioDeviceIsLost(device);
+}
+
 // User-interface thread.
 void SaveOutputLevel() {
   const AudioDeviceHandle device = output.Device.load();

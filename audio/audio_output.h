@@ -24,6 +24,18 @@ void SetAudioOutputOwner(PostMessageFunction post);
 // Opens the default output. 0 when open (the output is then ready), -1 when not.
 int OpenAudioOutput();
 
+// User-interface thread, before a request to play: when the output is not open, or its
+// device has lost its connection (the sound server went away or dropped the stream),
+// closes what is left and opens the output again, then saves the level if none was read
+// yet. An open, healthy output, idle or busy, is left as it is. 0 when the output is
+// open, -1 when it cannot be opened (the output is then not ready); it shows nothing,
+// the caller says so.
+int EnsureAudioOutputOpen();
+
+// User-interface thread. True when the output has a device and that device has lost its
+// connection: nothing plays until EnsureAudioOutputOpen. False while no device is open.
+bool IsAudioOutputLost();
+
 // Remembers the device's current level, for RestoreOutputLevel. Needs an open device; a
 // read that fails keeps what an earlier one saved.
 void SaveOutputLevel();

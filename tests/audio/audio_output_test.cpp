@@ -416,6 +416,112 @@ TEST_F(AudioOutputTest, CloseWhileABufferPlaysDoesNotStopIt) {
   EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(AudioOutputTest, EnsureOpensAnOutputThatFailedToOpenAtStartAndSavesItsLevel) {
+  FakeAudioDeviceFailOpen(true);
+  ASSERT_EQ(OpenAudioOutput(), -1);  // start-up, before the sound server runs
+  EXPECT_EQ(EnsureAudioOutputOpen(), -1);
+  EXPECT_FALSE(IsAudioOutputReady());
+  EXPECT_EQ(FakeAudioDevice().OpenCount, 2) << "each call tries";
+
+  FakeAudioDeviceFailOpen(false);
+  EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+  EXPECT_EQ(FakeAudioDevice().OpenCount, 3);
+  EXPECT_TRUE(IsAudioOutputReady());
+  EXPECT_EQ(SavedOutputLevel(), 0x80008000u);
+  PlayFirst();
+  EXPECT_TRUE(FakeAudioDeviceHasPending());
+  EXPECT_TRUE(notices.empty()) << "Ensure shows nothing, not even when it fails";
+}
+
+TEST_F(AudioOutputTest, EnsureLeavesAnOpenHealthyOutputAsItIs) {
+  const struct {
+    const char* Name;
+    bool Playing;
+  } rows[] = {{"idle", false}, {"busy", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    FakeAudioDeviceReset();
+    ResetAudioOutput();
+    SetAudioOutputOwner(RecordPost);
+    Open();
+    SetOutputLevel(0x1111);  // a level read now would differ from the saved one
+    if (row.Playing) PlayFirst();
+
+    EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+    EXPECT_EQ(FakeAudioDevice().OpenCount, 1);
+    EXPECT_EQ(FakeAudioDevice().CloseCount, 0);
+    EXPECT_EQ(FakeAudioDevice().UnprepareCount, 0);
+    EXPECT_EQ(FakeAudioDeviceHasPending(), row.Playing);
+    EXPECT_EQ(IsAudioOutputReady(), !row.Playing);
+    EXPECT_EQ(SavedOutputLevel(), 0x80008000u);
+    if (row.Playing) ASSERT_TRUE(FakeAudioDeviceComplete());
+  }
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(AudioOutputTest, EnsureReopensADeviceThatLostItsConnection) {
+  const struct {
+    const char* Name;
+    bool Playing;        // a buffer plays when the connection goes
+    bool LevelReadable;  // the level could be read at start
+  } rows[] = {
+      {"idle", false, true},
+      {"playing", true, true},
+      {"no level read at start", false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    FakeAudioDeviceReset();
+    ResetAudioOutput();
+    SetAudioOutputOwner(RecordPost);
+    notices.clear();
+    FakeAudioDeviceFailGetVolume(!row.LevelReadable);
+    Open();
+    FakeAudioDeviceFailGetVolume(false);
+    SetOutputLevel(0x1111);
+    if (row.Playing) PlayFirst();
+    FakeAudioDeviceLoseConnection();
+    EXPECT_TRUE(IsAudioOutputLost());
+
+    EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+    EXPECT_FALSE(IsAudioOutputLost());
+    EXPECT_EQ(FakeAudioDevice().CloseCount, 1);
+    EXPECT_EQ(FakeAudioDevice().OpenCount, 2);
+    EXPECT_TRUE(FakeAudioDevice().Open);
+    EXPECT_TRUE(IsAudioOutputReady());
+    EXPECT_FALSE(HeaderHas(AudioBufferPrepared)) << "the old buffer was released";
+    // The level from before the loss stays the one to restore; only a missing one is read.
+    EXPECT_EQ(SavedOutputLevel(), row.LevelReadable ? 0x80008000u : 0x11111111u);
+
+    PlaySamples(secondSamples, 3);
+    EXPECT_EQ(FakeAudioDevice().LastWritten,
+              std::vector<std::int16_t>(secondSamples, secondSamples + 3));
+    ASSERT_TRUE(FakeAudioDeviceComplete());
+    ReleaseFinishedBuffer();
+    EXPECT_EQ(notices.size(), row.Playing ? 1u : 0u) << "only a cut buffer says so";
+  }
+}
+
+TEST_F(AudioOutputTest, EnsureThatCannotReopenALostDeviceLeavesTheOutputClosedAndNotReady) {
+  Open();
+  FakeAudioDeviceLoseConnection();
+  FakeAudioDeviceFailOpen(true);
+  EXPECT_EQ(EnsureAudioOutputOpen(), -1);
+  EXPECT_EQ(FakeAudioDevice().CloseCount, 1);
+  EXPECT_EQ(AudioOutputDevice(), nullptr);
+  EXPECT_FALSE(IsAudioOutputReady());
+  EXPECT_FALSE(IsAudioOutputLost()) << "nothing open to be lost";
+  EXPECT_TRUE(notices.empty());
+  PlayFirst();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Busy playing buffer") << "as when the open failed at start";
+  EXPECT_EQ(FakeAudioDevice().PrepareCount, 0);
+
+  FakeAudioDeviceFailOpen(false);
+  EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+  EXPECT_TRUE(IsAudioOutputReady());
+}
+
 TEST_F(AudioOutputTest, TheCallbackActsOnlyOnADoneWithAHeaderAndOnClose) {
   Open();
   AudioOutputCallback(nullptr, AudioDeviceMessage::Open, 0, 0, 0);

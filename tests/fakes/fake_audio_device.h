@@ -1,6 +1,7 @@
 // A test device under the audio output: it can refuse an open, a prepare, a write or a
-// level read, records what was written and the levels set, and fires the completion of
-// the playing buffer from a thread of its own when the test says so.
+// level read, records what was written and the levels set, fires the completion of the
+// playing buffer from a thread of its own when the test says so, and can lose its
+// connection the way a device does when the sound server goes away.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,11 @@ bool FakeAudioDeviceComplete();
 // As FakeAudioDeviceComplete, but reports the buffer as cut short (the sound server went
 // away while it played).
 bool FakeAudioDeviceInterrupt();
+
+// As the sound server going away: a pending buffer ends as by FakeAudioDeviceInterrupt,
+// and from then on the device refuses prepares, writes and levels, and AudioDeviceIsLost
+// says so, until it is closed and opened again.
+void FakeAudioDeviceLoseConnection();
 
 // The recorded state, read on the test's thread while no completion runs.
 const FakeAudioDeviceState& FakeAudioDevice();
