@@ -290,7 +290,9 @@ TEST_F(AudioOutputTest, TheCountIsClampedToWhatOneBufferTakes) {
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(AudioOutputHeader().BufferLength, row.Bytes);
     EXPECT_EQ(FakeAudioDevice().LastWritten.size(), row.Bytes / 2);
-    if (row.Bytes != 0) EXPECT_EQ(FakeAudioDevice().LastWritten.back(), 1234);
+    if (row.Bytes != 0) {
+      EXPECT_EQ(FakeAudioDevice().LastWritten.back(), 1234);
+    }
     ASSERT_TRUE(FakeAudioDeviceComplete());
     ReleaseFinishedBuffer();
   }
@@ -454,7 +456,9 @@ TEST_F(AudioOutputTest, EnsureLeavesAnOpenHealthyOutputAsItIs) {
     EXPECT_EQ(FakeAudioDeviceHasPending(), row.Playing);
     EXPECT_EQ(IsAudioOutputReady(), !row.Playing);
     EXPECT_EQ(SavedOutputLevel(), 0x80008000u);
-    if (row.Playing) ASSERT_TRUE(FakeAudioDeviceComplete());
+    if (row.Playing) {
+      ASSERT_TRUE(FakeAudioDeviceComplete());
+    }
   }
   EXPECT_TRUE(notices.empty());
 }
