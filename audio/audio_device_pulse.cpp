@@ -26,7 +26,11 @@ struct AudioDevice {
 
 namespace {
 
-constexpr pa_usec_t OpenTimeoutUs = 5'000'000;
+// A live server connects and makes the stream in milliseconds; a stopped one never
+// answers, and the desktop window stays unpainted while its open waits. This is far
+// above the first and short enough for the second, even on a loaded machine running a
+// sanitizer build.
+constexpr pa_usec_t OpenTimeoutUs = 1'500'000;
 // A round trip to a live server takes about a millisecond; a stopped one never answers.
 constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
 constexpr double FullLevel = 65535.0;

@@ -85,7 +85,7 @@ int Play(const CliRequest& r) {
       TransmitCurrentBitStream(DefaultAmplitude);
       break;
   }
-  return FinishPlaySession();
+  return FinishPlaySession(LastBufferSampleCount());
 }
 
 int Run(const CliRequest& r) {

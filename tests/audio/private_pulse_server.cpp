@@ -197,6 +197,12 @@ void SignalPrivatePulseServer(PrivatePulseServer& server, int signal) {
   }
 }
 
+FrozenPulseServer::FrozenPulseServer(PrivatePulseServer& server) : server_(server) {
+  SignalPrivatePulseServer(server_, SIGSTOP);
+}
+
+FrozenPulseServer::~FrozenPulseServer() { SignalPrivatePulseServer(server_, SIGCONT); }
+
 void StopPrivatePulseServer(PrivatePulseServer& server) {
   if (server.Pid > 0) {
     kill(server.Pid, SIGCONT);  // a server a test froze must be able to end

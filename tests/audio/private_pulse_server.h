@@ -35,6 +35,20 @@ void StopPrivatePulseServer(PrivatePulseServer& server);
 // gone. The folder stays for StopPrivatePulseServer.
 void SignalPrivatePulseServer(PrivatePulseServer& server, int signal);
 
+// Freezes the server (SIGSTOP) while it lives, the way a hung sound server looks to its
+// clients, and thaws it (SIGCONT) when it goes, also when an assertion ends the test
+// early, so that the server can still be stopped by its PID.
+class FrozenPulseServer {
+ public:
+  explicit FrozenPulseServer(PrivatePulseServer& server);
+  ~FrozenPulseServer();
+  FrozenPulseServer(const FrozenPulseServer&) = delete;
+  FrozenPulseServer& operator=(const FrozenPulseServer&) = delete;
+
+ private:
+  PrivatePulseServer& server_;
+};
+
 // Points this process's own libpulse clients at the server: PULSE_SERVER, HOME,
 // XDG_RUNTIME_DIR. Call before any thread starts.
 void UsePrivatePulseServer(const PrivatePulseServer& server);

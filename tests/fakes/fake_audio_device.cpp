@@ -136,6 +136,7 @@ int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level) {
 }
 
 int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level) {
+  ++state.SetVolumeCount;
   if (lost || !IsOurs(device)) return AudioDeviceError;
   state.VolumesSet.push_back(level);
   state.Volume = level;

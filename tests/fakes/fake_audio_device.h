@@ -18,7 +18,8 @@ struct FakeAudioDeviceState {
   int CloseCount = 0;
   std::vector<std::int16_t> LastWritten;  // the samples of the last accepted write
   std::uint32_t Volume = 0x80008000u;     // what AudioDeviceGetVolume reports
-  std::vector<std::uint32_t> VolumesSet;  // every AudioDeviceSetVolume, in order
+  std::vector<std::uint32_t> VolumesSet;  // every AudioDeviceSetVolume accepted, in order
+  int SetVolumeCount = 0;                 // every AudioDeviceSetVolume, refused or not
   AudioFormat LastOpenFormat{};           // what the last AudioDeviceOpen was asked for
 };
 
