@@ -17,8 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Half a second at 48000 samples per second.
 std::int16_t samples[24000];
+// How long `samples` plays at the output's rate.
+const auto samplesLength = std::chrono::milliseconds(1000 * std::size(samples) / 48000);
 
 enum class Ending { Played, Interrupted, Never };
 
@@ -65,7 +66,7 @@ TEST_P(PlaySessionTest, TheWaitEndsWithTheBufferOrItsBoundAndOnlyAnAnsweringDevi
       << "asked a device that would not answer";
   if (row.End == Ending::Never) {
     // Not before the buffer could have ended, and well before a fixed long timeout.
-    EXPECT_GE(took, std::chrono::milliseconds(500));
+    EXPECT_GE(took, samplesLength);
     EXPECT_LT(took, std::chrono::seconds(3));
   } else {
     EXPECT_FALSE(FakeAudioDevice().Open) << "closed at the end";

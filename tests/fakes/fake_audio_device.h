@@ -23,6 +23,9 @@ struct FakeAudioDeviceState {
   AudioFormat LastOpenFormat{};           // what the last AudioDeviceOpen was asked for
 };
 
+// All of these run on the test's thread, like the device functions on the user-interface
+// thread; only the completions come from a thread of the fake's own.
+
 // Forgets everything and accepts every request again; the device is closed.
 void FakeAudioDeviceReset();
 
@@ -43,9 +46,9 @@ bool FakeAudioDeviceComplete();
 // away while it played).
 bool FakeAudioDeviceInterrupt();
 
-// As the sound server going away: a pending buffer ends as by FakeAudioDeviceInterrupt,
-// and from then on the device refuses prepares, writes and levels, and AudioDeviceIsLost
-// says so, until it is closed and opened again.
+// The test's thread. As the sound server going away: a pending buffer ends as by
+// FakeAudioDeviceInterrupt, and from then on the device refuses prepares, writes and
+// levels, and AudioDeviceIsLost says so, until it is closed and opened again.
 void FakeAudioDeviceLoseConnection();
 
 // The recorded state, read on the test's thread while no completion runs.
