@@ -49,8 +49,8 @@ inline constexpr std::int32_t MaxPlaySamples = 192000;
 
 // Plays `count` samples from `samples`, which must stay valid and unwritten until the
 // buffer has finished; a count below 0 plays none, one above MaxPlaySamples plays
-// MaxPlaySamples. Refuses with "Busy playing buffer" while a
-// buffer plays; "Prepare failed" and "Write failed" leave the output ready again.
+// MaxPlaySamples. Refuses with "Busy playing buffer" while a buffer plays; "Prepare
+// failed" and "Write failed" leave the output ready again.
 void PlaySamples(const std::int16_t* samples, std::int32_t count);
 
 // User-interface thread. The samples in the buffer PlaySamples last took (after the

@@ -52,8 +52,8 @@ KOVRA_PULSE_VOID(pa_threaded_mainloop_free, (pa_threaded_mainloop * m), (m))
 extern "C" __attribute__((visibility("hidden"))) int pa_threaded_mainloop_start(
     pa_threaded_mainloop* m) {
   if (const PulseMainloopStartFunction start = mainloopStartForTests.load()) return start(m);
-  static const auto real =
-      reinterpret_cast<decltype(&::pa_threaded_mainloop_start)>(PulseSymbol("pa_threaded_mainloop_start"));
+  static const auto real = reinterpret_cast<decltype(&::pa_threaded_mainloop_start)>(
+      PulseSymbol("pa_threaded_mainloop_start"));
   return real != nullptr ? real(m) : -1;
 }
 KOVRA_PULSE_VOID(pa_threaded_mainloop_stop, (pa_threaded_mainloop * m), (m))

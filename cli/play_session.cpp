@@ -37,6 +37,12 @@ void WakeMainThread(unsigned message, std::uintptr_t, std::intptr_t) {
   if (message == WM_PLAYBACK_DONE) playbackDone.release();
 }
 
+// The longest wait for the end of a buffer of `samples` samples. Main thread.
+std::chrono::milliseconds PlaybackBound(std::int32_t samples) {
+  const std::chrono::duration<double> length((samples > 0 ? samples : 0) / SamplesPerSecond);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(length) + PlaybackMargin;
+}
+
 // Main thread. `restoreLevel` is false when the server would not answer: writing the
 // level would only wait for its own timeout.
 int EndSession(int status, bool restoreLevel) {
@@ -72,11 +78,7 @@ int FinishPlaySession(std::int32_t handedSamples) {
   if (noticesShown > 0) return EndSession(1, true);  // refused, or prepare or write failed
   const bool playing = !IsAudioOutputReady();
   const std::chrono::milliseconds bound =
-      playing ? std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::duration<double>((handedSamples > 0 ? handedSamples : 0) /
-                                                  SamplesPerSecond) +
-                    PlaybackMargin)
-              : NothingPlayingGrace;
+      playing ? PlaybackBound(handedSamples) : NothingPlayingGrace;
   if (!playbackDone.try_acquire_for(bound)) {
     if (!playing) {
       std::fprintf(stderr, "kovra-dsc-cli: nothing was played\n");

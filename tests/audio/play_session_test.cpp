@@ -44,7 +44,7 @@ class PlaySessionTest : public ::testing::TestWithParam<SessionRow> {
   }
 };
 
-TEST_P(PlaySessionTest, TheWaitEndsWithTheBufferOrItsBoundAndOnlyAnAnsweringDeviceGetsItsLevelBack) {
+TEST_P(PlaySessionTest, WaitsAtMostTheBufferAndAMarginAndRestoresOnlyAnAnsweringDevice) {
   const SessionRow& row = GetParam();
   ASSERT_EQ(BeginPlaySession(0x1234), 0);
   PlaySamples(samples, static_cast<std::int32_t>(std::size(samples)));
