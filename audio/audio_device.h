@@ -76,3 +76,9 @@ int AudioDeviceUnprepare(AudioDeviceHandle device, AudioBufferHeader* header);
 int AudioDeviceClose(AudioDeviceHandle device);
 int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level);
 int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level);
+
+// True when `device` can no longer play: the sound server went away or dropped the
+// stream (a buffer that was playing has then been reported Done, interrupted), or the
+// handle is not an open device. Only a close and a new open help then. User-interface
+// thread.
+bool AudioDeviceIsLost(AudioDeviceHandle device);

@@ -26,7 +26,11 @@ struct AudioDevice {
 
 namespace {
 
-constexpr pa_usec_t OpenTimeoutUs = 5'000'000;
+// A live server connects and makes the stream in milliseconds; a stopped one never
+// answers, and the desktop window stays unpainted while its open waits. This is far
+// above the first and short enough for the second, even on a loaded machine running a
+// sanitizer build.
+constexpr pa_usec_t OpenTimeoutUs = 1'500'000;
 // A round trip to a live server takes about a millisecond; a stopped one never answers.
 constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
 constexpr double FullLevel = 65535.0;
@@ -110,8 +114,8 @@ bool WaitForOperation(AudioDevice& d, pa_operation* operation) {
   return finished;
 }
 
-// Takes the stream and the connection down and frees the loop. User-interface thread,
-// lock not held; no callback comes afterwards.
+// Takes the stream and the connection down and frees the loop, started or not.
+// User-interface thread, lock not held; no callback comes afterwards.
 void TearDown(AudioDevice& d) {
   pa_threaded_mainloop_lock(d.Loop);
   if (d.Stream != nullptr) {
@@ -182,11 +186,11 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   }
   pa_context_set_state_callback(d.Context, OnContextState, &d);
   // No autospawn: a missing server is an error here, not a reason to start one.
+  // A connect that got under way must be taken down even when the loop never started:
+  // TearDown disconnects before it lets the context go.
   if (pa_context_connect(d.Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
       pa_threaded_mainloop_start(d.Loop) < 0) {
-    pa_context_unref(d.Context);
-    pa_threaded_mainloop_free(d.Loop);
-    d = AudioDevice{};
+    TearDown(d);
     return AudioDeviceError;
   }
 
@@ -334,4 +338,15 @@ int AudioDeviceSetVolume(AudioDeviceHandle handle, std::uint32_t level) {
   }
   pa_threaded_mainloop_unlock(d.Loop);
   return done ? AudioDeviceOk : AudioDeviceError;
+}
+
+// User-interface thread. Broken is set by the state callbacks on the main loop's thread,
+// so it is read under the lock.
+bool AudioDeviceIsLost(AudioDeviceHandle handle) {
+  if (!IsOpen(handle)) return true;
+  AudioDevice& d = *handle;
+  pa_threaded_mainloop_lock(d.Loop);
+  const bool broken = d.Broken;
+  pa_threaded_mainloop_unlock(d.Loop);
+  return broken;
 }

@@ -3,6 +3,7 @@
 // layer underneath (audio_device.h) is the libpulse stream or the tests' fake.
 #include "audio/audio_output.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "audio/audio_output_internal.h"
@@ -23,7 +24,10 @@ struct AudioOutput {
   // Set by the callback when a buffer ended because the sound server went away; the
   // user-interface thread turns it into a notice on WM_PLAYBACK_DONE.
   std::atomic<std::int32_t> Interrupted{0};
+  // The level read at start, and whether one was: a read that failed or timed out saves
+  // nothing, so that no made-up level is written back at the end. User-interface thread.
   std::uint32_t SavedLevel = 0;
+  bool LevelRead = false;
   std::atomic<PostMessageFunction> Owner{nullptr};
 };
 
@@ -63,10 +67,38 @@ int OpenAudioOutput() {
   return 0;
 }
 
+// User-interface thread. A lost device has already reported its buffer done (the device
+// layer ends a playing buffer when the connection goes), so it closes.
+int EnsureAudioOutputOpen() {
+  const AudioDeviceHandle device = output.Device.load();
+  if (device != nullptr) {
+    if (!AudioDeviceIsLost(device)) return 0;
+    CloseAudioOutput();
+    if (output.Device.load() != nullptr) return -1;  // refused to close: still playing
+  }
+  if (OpenAudioOutput() != 0) {
+    // Back to the state of a failed start-up: every request is refused as busy.
+    output.Ready.store(0);
+    return -1;
+  }
+  if (!output.LevelRead) SaveOutputLevel();
+  return 0;
+}
+
+// User-interface thread.
+bool IsAudioOutputLost() {
+  const AudioDeviceHandle device = output.Device.load();
+  return device != nullptr && AudioDeviceIsLost(device);
+}
+
 // User-interface thread.
 void SaveOutputLevel() {
   const AudioDeviceHandle device = output.Device.load();
-  if (device != nullptr) AudioDeviceGetVolume(device, &output.SavedLevel);
+  std::uint32_t level = 0;
+  if (device != nullptr && AudioDeviceGetVolume(device, &level) == AudioDeviceOk) {
+    output.SavedLevel = level;
+    output.LevelRead = true;
+  }
 }
 
 // Any thread; the answer is only stable on the user-interface thread.
@@ -85,8 +117,11 @@ void PlaySamples(const std::int16_t* samples, std::int32_t count) {
     AudioDeviceUnprepare(device, &output.Header);
   }
 
+  // The device reads BufferLength bytes from `samples`: a count out of range must not
+  // become a length past the caller's buffer.
+  const std::int32_t clamped = std::clamp(count, std::int32_t{0}, MaxPlaySamples);
   output.Header.Data = samples;
-  output.Header.BufferLength = 2u * static_cast<std::uint32_t>(count);
+  output.Header.BufferLength = 2u * static_cast<std::uint32_t>(clamped);
   StoreBufferFlags(output.Header, 0);
   output.Header.Loops = 0;
 
@@ -101,6 +136,11 @@ void PlaySamples(const std::int16_t* samples, std::int32_t count) {
   ShowNotice("Write failed", "Error");
   AudioDeviceUnprepare(device, &output.Header);
   output.Ready.store(1);
+}
+
+// User-interface thread.
+std::int32_t LastBufferSampleCount() {
+  return static_cast<std::int32_t>(output.Header.BufferLength / 2);
 }
 
 // The device's thread (Done), or the user-interface thread inside AudioDeviceClose
@@ -141,7 +181,7 @@ void SetOutputLevel(std::uint16_t level) {
 // User-interface thread.
 void RestoreOutputLevel() {
   const AudioDeviceHandle device = output.Device.load();
-  if (device != nullptr) AudioDeviceSetVolume(device, output.SavedLevel);
+  if (device != nullptr && output.LevelRead) AudioDeviceSetVolume(device, output.SavedLevel);
 }
 
 // User-interface thread. The device handle goes to none only when the device reports
@@ -161,6 +201,7 @@ void ResetAudioOutput() {
   output.Ready.store(0);
   output.Interrupted.store(0);
   output.SavedLevel = 0;
+  output.LevelRead = false;
   output.Owner.store(nullptr);
 }
 

@@ -8,8 +8,10 @@
 
 #include "audio/audio_device.h"
 
-inline constexpr unsigned WM_APP = 0x8000;
-inline constexpr unsigned WM_PLAYBACK_DONE = WM_APP + 2;  // wParam 1, lParam 0
+// The first message number free for a program's own use (WM_APP on Windows, where that
+// name is a macro of the system headers and so cannot be a name here).
+inline constexpr unsigned PrivateMessageBase = 0x8000;
+inline constexpr unsigned WM_PLAYBACK_DONE = PrivateMessageBase + 2;  // wParam 1, lParam 0
 
 // How the owner (the main window, or the command line's waiting thread) is told that a
 // buffer finished. Called on the audio service's thread: it must only post and return.
@@ -22,17 +24,38 @@ void SetAudioOutputOwner(PostMessageFunction post);
 // Opens the default output. 0 when open (the output is then ready), -1 when not.
 int OpenAudioOutput();
 
-// Remembers the device's current level, for RestoreOutputLevel. Needs an open device.
+// User-interface thread, before a request to play: when the output is not open, or its
+// device has lost its connection (the sound server went away or dropped the stream),
+// closes what is left and opens the output again, then saves the level if none was read
+// yet. An open, healthy output, idle or busy, is left as it is. 0 when the output is
+// open, -1 when it cannot be opened (the output is then not ready); it shows nothing,
+// the caller says so.
+int EnsureAudioOutputOpen();
+
+// User-interface thread. True when the output has a device and that device has lost its
+// connection: nothing plays until EnsureAudioOutputOpen. False while no device is open.
+bool IsAudioOutputLost();
+
+// Remembers the device's current level, for RestoreOutputLevel. Needs an open device; a
+// read that fails keeps what an earlier one saved.
 void SaveOutputLevel();
 
 // True when the ready flag is 1: the device was opened and no buffer plays, so the
 // SampleBuffer may be written. Any thread; stable only on the user-interface thread.
 bool IsAudioOutputReady();
 
-// Plays `count` samples (at most 192000) from `samples`, which must stay valid and
-// unwritten until the buffer has finished. Refuses with "Busy playing buffer" while a
-// buffer plays; "Prepare failed" and "Write failed" leave the output ready again.
+// The most samples one buffer may hold: the program's SampleBuffer.
+inline constexpr std::int32_t MaxPlaySamples = 192000;
+
+// Plays `count` samples from `samples`, which must stay valid and unwritten until the
+// buffer has finished; a count below 0 plays none, one above MaxPlaySamples plays
+// MaxPlaySamples. Refuses with "Busy playing buffer" while a buffer plays; "Prepare
+// failed" and "Write failed" leave the output ready again.
 void PlaySamples(const std::int16_t* samples, std::int32_t count);
+
+// User-interface thread. The samples in the buffer PlaySamples last took (after the
+// clamp), 0 before the first: what a waiting owner bounds its wait by.
+std::int32_t LastBufferSampleCount();
 
 // The device's completion callback, on the audio service's thread: for Done it marks
 // the output ready (and remembers whether the buffer was cut short because the sound
@@ -49,7 +72,8 @@ void ReleaseFinishedBuffer();
 // Puts `level` (0 to 65535) on both channels; dropped while the device is not open.
 void SetOutputLevel(std::uint16_t level);
 
-// Writes back the level saved at start; only while the device is open.
+// Writes back the level saved at start; only while the device is open, and only a level
+// that was read: when none could be, the device's level is left alone.
 void RestoreOutputLevel();
 
 // Releases a finished header and closes the device. A playing buffer is not stopped: the

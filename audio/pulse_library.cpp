@@ -11,7 +11,15 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
 
+#include <atomic>
+
+#include "audio/pulse_library_internal.h"
+
 namespace {
+
+// The test seams of pulse_library_internal.h; unset, each call goes to libpulse.
+std::atomic<PulseMainloopStartFunction> mainloopStartForTests{nullptr};
+std::atomic<int> contextDisconnectCalls{0};
 
 void* PulseLibrary() {
   static void* const library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -40,7 +48,14 @@ void* PulseSymbol(const char* name) {
 
 KOVRA_PULSE(pa_threaded_mainloop*, pa_threaded_mainloop_new, (void), (), nullptr)
 KOVRA_PULSE_VOID(pa_threaded_mainloop_free, (pa_threaded_mainloop * m), (m))
-KOVRA_PULSE(int, pa_threaded_mainloop_start, (pa_threaded_mainloop * m), (m), -1)
+// A test may stand in for the start (pulse_library_internal.h).
+extern "C" __attribute__((visibility("hidden"))) int pa_threaded_mainloop_start(
+    pa_threaded_mainloop* m) {
+  if (const PulseMainloopStartFunction start = mainloopStartForTests.load()) return start(m);
+  static const auto real = reinterpret_cast<decltype(&::pa_threaded_mainloop_start)>(
+      PulseSymbol("pa_threaded_mainloop_start"));
+  return real != nullptr ? real(m) : -1;
+}
 KOVRA_PULSE_VOID(pa_threaded_mainloop_stop, (pa_threaded_mainloop * m), (m))
 KOVRA_PULSE_VOID(pa_threaded_mainloop_lock, (pa_threaded_mainloop * m), (m))
 KOVRA_PULSE_VOID(pa_threaded_mainloop_unlock, (pa_threaded_mainloop * m), (m))
@@ -56,7 +71,13 @@ KOVRA_PULSE_VOID(pa_context_unref, (pa_context * c), (c))
 KOVRA_PULSE(int, pa_context_connect,
             (pa_context * c, const char* server, pa_context_flags_t flags, const pa_spawn_api* api),
             (c, server, flags, api), -1)
-KOVRA_PULSE_VOID(pa_context_disconnect, (pa_context * c), (c))
+// Counted for the tests (pulse_library_internal.h).
+extern "C" __attribute__((visibility("hidden"))) void pa_context_disconnect(pa_context* c) {
+  contextDisconnectCalls.fetch_add(1);
+  static const auto real =
+      reinterpret_cast<decltype(&::pa_context_disconnect)>(PulseSymbol("pa_context_disconnect"));
+  if (real != nullptr) real(c);
+}
 KOVRA_PULSE(pa_context_state_t, pa_context_get_state, (const pa_context* c), (c),
             PA_CONTEXT_FAILED)
 KOVRA_PULSE_VOID(pa_context_set_state_callback,
@@ -103,3 +124,11 @@ KOVRA_PULSE(pa_cvolume*, pa_cvolume_set, (pa_cvolume * a, unsigned channels, pa_
 KOVRA_PULSE(pa_volume_t, pa_sw_volume_from_linear, (double v), (v), PA_VOLUME_MUTED)
 KOVRA_PULSE(double, pa_sw_volume_to_linear, (pa_volume_t v), (v), 0.0)
 KOVRA_PULSE(pa_usec_t, pa_rtclock_now, (void), (), 0)
+
+// User-interface thread, while no device is open.
+void SetPulseMainloopStartForTests(PulseMainloopStartFunction start) {
+  mainloopStartForTests.store(start);
+}
+
+// Any thread.
+int PulseContextDisconnectCalls() { return contextDisconnectCalls.load(); }

@@ -74,7 +74,7 @@ int Play(const CliRequest& r, Session& session) {
       TransmitCurrentBitStream(session, CallAmplitude);
       break;
   }
-  return FinishPlaySession();
+  return FinishPlaySession(LastBufferSampleCount());
 }
 
 int Run(const CliRequest& r) {

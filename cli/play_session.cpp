@@ -13,8 +13,12 @@
 
 namespace {
 
-// Far above the longest buffer (4 s), so only a stuck output gets there.
-constexpr auto PlaybackTimeout = std::chrono::seconds(15);
+constexpr double SamplesPerSecond = 48000.0;
+// How long after its own length a buffer's end may come. On a live server the end comes
+// within about 45 ms of the buffer's length (playback starts 2-45 ms after the write, and
+// the drain reports the last sample); this is over fifteen times that, for a loaded
+// machine or a sanitizer build, and keeps the longest buffer's fault under 5 s.
+constexpr auto PlaybackMargin = std::chrono::milliseconds(750);
 // A request that was refused or failed makes the output ready again at once and posts
 // nothing; one that plays is not ready again before its completion has been posted.
 constexpr auto NothingPlayingGrace = std::chrono::milliseconds(500);
@@ -33,8 +37,16 @@ void WakeMainThread(unsigned message, std::uintptr_t, std::intptr_t) {
   if (message == WM_PLAYBACK_DONE) playbackDone.release();
 }
 
-int EndSession(int status) {
-  RestoreOutputLevel();
+// The longest wait for the end of a buffer of `samples` samples. Main thread.
+std::chrono::milliseconds PlaybackBound(std::int32_t samples) {
+  const std::chrono::duration<double> length((samples > 0 ? samples : 0) / SamplesPerSecond);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(length) + PlaybackMargin;
+}
+
+// Main thread. `restoreLevel` is false when the server would not answer: writing the
+// level would only wait for its own timeout.
+int EndSession(int status, bool restoreLevel) {
+  if (restoreLevel && !IsAudioOutputLost()) RestoreOutputLevel();
   CloseAudioOutput();
   SetAudioOutputOwner(nullptr);
   SetNoticeFunction(nullptr);
@@ -62,16 +74,20 @@ int BeginPlaySession(int level) {
 }
 
 // Main thread.
-int FinishPlaySession() {
-  if (noticesShown > 0) return EndSession(1);  // refused, or prepare or write failed
-  const bool done = playbackDone.try_acquire_for(IsAudioOutputReady() ? NothingPlayingGrace
-                                                                      : PlaybackTimeout);
-  if (!done) {
-    std::fprintf(stderr, "kovra-dsc-cli: %s\n",
-                 IsAudioOutputReady() ? "nothing was played"
-                                      : "playback did not finish within 15 s");
-    return EndSession(1);
+int FinishPlaySession(std::int32_t handedSamples) {
+  if (noticesShown > 0) return EndSession(1, true);  // refused, or prepare or write failed
+  const bool playing = !IsAudioOutputReady();
+  const std::chrono::milliseconds bound =
+      playing ? PlaybackBound(handedSamples) : NothingPlayingGrace;
+  if (!playbackDone.try_acquire_for(bound)) {
+    if (!playing) {
+      std::fprintf(stderr, "kovra-dsc-cli: nothing was played\n");
+      return EndSession(1, true);
+    }
+    std::fprintf(stderr, "kovra-dsc-cli: playback did not finish within %.2f s\n",
+                 std::chrono::duration<double>(bound).count());
+    return EndSession(1, false);
   }
   ReleaseFinishedBuffer();  // says so if the buffer was cut short
-  return EndSession(noticesShown > 0 ? 1 : 0);
+  return EndSession(noticesShown > 0 ? 1 : 0, true);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -264,6 +265,39 @@ TEST_F(AudioOutputTest, AnEmptyBufferGoesToTheDeviceAndCompletesLikeAnyOther) {
   EXPECT_EQ(FakeAudioDevice().UnprepareCount, 1);
 }
 
+// More than the output takes, so that a count past its limit would read beyond it.
+std::int16_t longSamples[MaxPlaySamples + 1];
+
+TEST_F(AudioOutputTest, TheCountIsClampedToWhatOneBufferTakes) {
+  const struct {
+    const char* Name;
+    std::int32_t Count;
+    std::uint32_t Bytes;
+  } rows[] = {
+      {"one below zero", -1, 0},
+      {"the most negative", std::numeric_limits<std::int32_t>::min(), 0},
+      {"the limit", MaxPlaySamples, 2u * MaxPlaySamples},
+      {"one above the limit", MaxPlaySamples + 1, 2u * MaxPlaySamples},
+      {"the largest", std::numeric_limits<std::int32_t>::max(), 2u * MaxPlaySamples},
+  };
+  EXPECT_EQ(MaxPlaySamples, 192000);
+  longSamples[MaxPlaySamples - 1] = 1234;
+  longSamples[MaxPlaySamples] = 4321;
+  Open();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    PlaySamples(longSamples, row.Count);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(AudioOutputHeader().BufferLength, row.Bytes);
+    EXPECT_EQ(FakeAudioDevice().LastWritten.size(), row.Bytes / 2);
+    if (row.Bytes != 0) {
+      EXPECT_EQ(FakeAudioDevice().LastWritten.back(), 1234);
+    }
+    ASSERT_TRUE(FakeAudioDeviceComplete());
+    ReleaseFinishedBuffer();
+  }
+}
+
 TEST_F(AudioOutputTest, ABufferCutShortSaysSoOnTheUserInterfaceThreadAndLeavesTheOutputReady) {
   Open();
   PlayFirst();
@@ -320,6 +354,25 @@ TEST_F(AudioOutputTest, TheSavedLevelIsWrittenBackOnRestore) {
   EXPECT_EQ(FakeAudioDevice().VolumesSet[2], 0x22222222u);
 }
 
+TEST_F(AudioOutputTest, ALevelThatCouldNotBeReadIsNeverRestored) {
+  FakeAudioDeviceFailGetVolume(true);
+  Open();
+  SetOutputLevel(100);
+  RestoreOutputLevel();
+  ASSERT_EQ(FakeAudioDevice().VolumesSet.size(), 1u) << "no level of 0 written back";
+  EXPECT_EQ(FakeAudioDevice().VolumesSet[0], 0x00640064u);
+
+  // A later read that succeeds is what is restored, and a failed one after it keeps it.
+  FakeAudioDeviceFailGetVolume(false);
+  SaveOutputLevel();
+  FakeAudioDeviceFailGetVolume(true);
+  SetOutputLevel(200);
+  SaveOutputLevel();
+  RestoreOutputLevel();
+  ASSERT_EQ(FakeAudioDevice().VolumesSet.size(), 3u);
+  EXPECT_EQ(FakeAudioDevice().VolumesSet[2], 0x00640064u);
+}
+
 TEST_F(AudioOutputTest, ALevelSetWhileTheDeviceIsNotOpenIsDroppedAndNotAppliedLater) {
   SetOutputLevel(1000);
   RestoreOutputLevel();
@@ -363,6 +416,114 @@ TEST_F(AudioOutputTest, CloseWhileABufferPlaysDoesNotStopIt) {
   EXPECT_TRUE(IsAudioOutputReady());
   EXPECT_EQ(posts.load(), 1);
   EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(AudioOutputTest, EnsureOpensAnOutputThatFailedToOpenAtStartAndSavesItsLevel) {
+  FakeAudioDeviceFailOpen(true);
+  ASSERT_EQ(OpenAudioOutput(), -1);  // start-up, before the sound server runs
+  EXPECT_EQ(EnsureAudioOutputOpen(), -1);
+  EXPECT_FALSE(IsAudioOutputReady());
+  EXPECT_EQ(FakeAudioDevice().OpenCount, 2) << "each call tries";
+
+  FakeAudioDeviceFailOpen(false);
+  EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+  EXPECT_EQ(FakeAudioDevice().OpenCount, 3);
+  EXPECT_TRUE(IsAudioOutputReady());
+  EXPECT_EQ(SavedOutputLevel(), 0x80008000u);
+  PlayFirst();
+  EXPECT_TRUE(FakeAudioDeviceHasPending());
+  EXPECT_TRUE(notices.empty()) << "Ensure shows nothing, not even when it fails";
+}
+
+TEST_F(AudioOutputTest, EnsureLeavesAnOpenHealthyOutputAsItIs) {
+  const struct {
+    const char* Name;
+    bool Playing;
+  } rows[] = {{"idle", false}, {"busy", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    FakeAudioDeviceReset();
+    ResetAudioOutput();
+    SetAudioOutputOwner(RecordPost);
+    Open();
+    SetOutputLevel(0x1111);  // a level read now would differ from the saved one
+    if (row.Playing) PlayFirst();
+
+    EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+    EXPECT_EQ(FakeAudioDevice().OpenCount, 1);
+    EXPECT_EQ(FakeAudioDevice().CloseCount, 0);
+    EXPECT_EQ(FakeAudioDevice().UnprepareCount, 0);
+    EXPECT_EQ(FakeAudioDeviceHasPending(), row.Playing);
+    EXPECT_EQ(IsAudioOutputReady(), !row.Playing);
+    EXPECT_EQ(SavedOutputLevel(), 0x80008000u);
+    if (row.Playing) {
+      ASSERT_TRUE(FakeAudioDeviceComplete());
+    }
+  }
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(AudioOutputTest, EnsureReopensADeviceThatLostItsConnection) {
+  const struct {
+    const char* Name;
+    bool Playing;        // a buffer plays when the connection goes
+    bool LevelReadable;  // the level could be read at start
+  } rows[] = {
+      {"idle", false, true},
+      {"playing", true, true},
+      {"no level read at start", false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    FakeAudioDeviceReset();
+    ResetAudioOutput();
+    SetAudioOutputOwner(RecordPost);
+    notices.clear();
+    FakeAudioDeviceFailGetVolume(!row.LevelReadable);
+    Open();
+    FakeAudioDeviceFailGetVolume(false);
+    SetOutputLevel(0x1111);
+    if (row.Playing) PlayFirst();
+    FakeAudioDeviceLoseConnection();
+    EXPECT_TRUE(IsAudioOutputLost());
+
+    EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+    EXPECT_FALSE(IsAudioOutputLost());
+    EXPECT_EQ(FakeAudioDevice().CloseCount, 1);
+    EXPECT_EQ(FakeAudioDevice().OpenCount, 2);
+    EXPECT_TRUE(FakeAudioDevice().Open);
+    EXPECT_TRUE(IsAudioOutputReady());
+    EXPECT_FALSE(HeaderHas(AudioBufferPrepared)) << "the old buffer was released";
+    // The level from before the loss stays the one to restore; only a missing one is read.
+    EXPECT_EQ(SavedOutputLevel(), row.LevelReadable ? 0x80008000u : 0x11111111u);
+
+    PlaySamples(secondSamples, 3);
+    EXPECT_EQ(FakeAudioDevice().LastWritten,
+              std::vector<std::int16_t>(secondSamples, secondSamples + 3));
+    ASSERT_TRUE(FakeAudioDeviceComplete());
+    ReleaseFinishedBuffer();
+    EXPECT_EQ(notices.size(), row.Playing ? 1u : 0u) << "only a cut buffer says so";
+  }
+}
+
+TEST_F(AudioOutputTest, EnsureThatCannotReopenALostDeviceLeavesTheOutputClosedAndNotReady) {
+  Open();
+  FakeAudioDeviceLoseConnection();
+  FakeAudioDeviceFailOpen(true);
+  EXPECT_EQ(EnsureAudioOutputOpen(), -1);
+  EXPECT_EQ(FakeAudioDevice().CloseCount, 1);
+  EXPECT_EQ(AudioOutputDevice(), nullptr);
+  EXPECT_FALSE(IsAudioOutputReady());
+  EXPECT_FALSE(IsAudioOutputLost()) << "nothing open to be lost";
+  EXPECT_TRUE(notices.empty());
+  PlayFirst();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Busy playing buffer") << "as when the open failed at start";
+  EXPECT_EQ(FakeAudioDevice().PrepareCount, 0);
+
+  FakeAudioDeviceFailOpen(false);
+  EXPECT_EQ(EnsureAudioOutputOpen(), 0);
+  EXPECT_TRUE(IsAudioOutputReady());
 }
 
 TEST_F(AudioOutputTest, TheCallbackActsOnlyOnADoneWithAHeaderAndOnClose) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -120,6 +121,45 @@ TEST_F(CliPlayTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   const std::string err = ReadWholeFile(stem + ".err");
   EXPECT_EQ(LineCount(err), 1u) << err;
   EXPECT_NE(err.find("Playback interrupted"), std::string::npos) << err;
+}
+
+// A short tone, so that only the fault's own bound can make play take long.
+const std::vector<std::string> shortTone = {"play", "tone", "1300", "--seconds", "1"};
+
+TEST_F(CliPlayTest, AServerThatFreezesWhilePlayingEndsPlayWithinFiveSeconds) {
+  const std::string stem = server.Folder + "/play";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t play = SpawnProcess(Command(shortTone), env, stem + ".out", stem + ".err");
+  ASSERT_GT(play, 0);
+  // Once it plays, freeze the server: the buffer's end never comes.
+  const std::vector<std::int16_t> recorded = WaitForRecordedSignal(recording, 480, 10000);
+  ASSERT_GE(FindFirstNonZero(recorded), 0) << "nothing was captured";
+  const FrozenPulseServer frozen(server);
+
+  int status = 0;
+  const bool ended = WaitForProcess(play, 30000, status);
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (!ended) StopProcess(play, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "play hung";
+  EXPECT_LT(took, std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadWholeFile(stem + ".err");
+  EXPECT_EQ(LineCount(err), 1u) << err;
+  EXPECT_NE(err.find("playback did not finish"), std::string::npos) << err;
+}
+
+TEST_F(CliPlayTest, AServerFrozenBeforePlayFailsTheOpenWellWithinFiveSeconds) {
+  const FrozenPulseServer frozen(server);
+  const auto start = std::chrono::steady_clock::now();
+  const ProcessResult play = RunProcess(Command(shortTone), env, server.Folder, 30000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(play.Finished) << "play hung";
+  // The open gives up on its own bound; a live server connects in milliseconds.
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(play.ExitStatus, 1);
+  EXPECT_EQ(play.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n");
+  EXPECT_EQ(play.Out, "");
 }
 
 TEST(CliPlayNoServerTest, PlayWithoutAServerSaysSoAndExitsWithOne) {

@@ -134,7 +134,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
-bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
+bool MakePrivatePulseFolder(PrivatePulseServer& server, std::string& error) {
   char pattern[] = "/tmp/kovra-pulse-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     error = "cannot make a scratch folder";
@@ -145,6 +145,18 @@ bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
   server.Sink = "kovra_test";
   mkdir((server.Folder + "/home").c_str(), 0700);
   mkdir((server.Folder + "/runtime").c_str(), 0700);
+  return true;
+}
+
+bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
+  if (server.Pid > 0) {
+    error = "the server runs already";
+    return false;
+  }
+  if (server.Folder.empty() && !MakePrivatePulseFolder(server, error)) return false;
+  // A server that was killed leaves its socket file, which would stop the new one
+  // listening there.
+  unlink(server.Socket.c_str());
 
   const std::vector<std::string> env = PrivatePulseEnvironment(server);
   server.Pid = SpawnProcess(
@@ -184,6 +196,12 @@ void SignalPrivatePulseServer(PrivatePulseServer& server, int signal) {
     kill(server.Pid, signal);
   }
 }
+
+FrozenPulseServer::FrozenPulseServer(PrivatePulseServer& server) : server_(server) {
+  SignalPrivatePulseServer(server_, SIGSTOP);
+}
+
+FrozenPulseServer::~FrozenPulseServer() { SignalPrivatePulseServer(server_, SIGCONT); }
 
 void StopPrivatePulseServer(PrivatePulseServer& server) {
   if (server.Pid > 0) {

@@ -17,8 +17,14 @@ struct PrivatePulseServer {
   pid_t Pid = -1;
 };
 
+// Makes the scratch folder and names the socket and the sink, and starts nothing: clients
+// can be pointed at a server that is not there yet. Gives false with a reason in `error`.
+bool MakePrivatePulseFolder(PrivatePulseServer& server, std::string& error);
+
 // Starts the server and waits (at most 10 s) until `pactl info` answers. Gives false
-// with a reason (and the server's log) in `error`.
+// with a reason (and the server's log) in `error`. A server with a folder already (from
+// MakePrivatePulseFolder, or one that was killed or terminated) starts there, on the
+// same socket, so that clients pointed at it find the new one.
 bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error);
 
 // Stops the server if it still runs (SIGTERM, after 5 s SIGKILL), waits for it, removes
@@ -28,6 +34,20 @@ void StopPrivatePulseServer(PrivatePulseServer& server);
 // Sends `signal` to the server; for SIGKILL and SIGTERM also waits (bounded) until it is
 // gone. The folder stays for StopPrivatePulseServer.
 void SignalPrivatePulseServer(PrivatePulseServer& server, int signal);
+
+// Freezes the server (SIGSTOP) while it lives, the way a hung sound server looks to its
+// clients, and thaws it (SIGCONT) when it goes, also when an assertion ends the test
+// early, so that the server can still be stopped by its PID.
+class FrozenPulseServer {
+ public:
+  explicit FrozenPulseServer(PrivatePulseServer& server);
+  ~FrozenPulseServer();
+  FrozenPulseServer(const FrozenPulseServer&) = delete;
+  FrozenPulseServer& operator=(const FrozenPulseServer&) = delete;
+
+ private:
+  PrivatePulseServer& server_;
+};
 
 // Points this process's own libpulse clients at the server: PULSE_SERVER, HOME,
 // XDG_RUNTIME_DIR. Call before any thread starts.

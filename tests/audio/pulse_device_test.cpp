@@ -11,11 +11,13 @@
 #include <semaphore>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
 #include "audio/notice.h"
+#include "audio/pulse_library_internal.h"
 #include "tests/audio/private_pulse_server.h"
 
 namespace {
@@ -258,6 +260,138 @@ TEST_F(PulseDeviceTest, AFrozenServerFailsTheOpenInsteadOfBlocking) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(IsAudioOutputReady());
   SignalPrivatePulseServer(server, SIGCONT);
+}
+
+// The clients connected to the server, as pactl lists them, but for pactl itself.
+std::string ServerClients(const PrivatePulseServer& server) {
+  const std::string listed = RunProcess({"pactl", "list", "short", "clients"},
+                                        PrivatePulseEnvironment(server), server.Folder, 5000)
+                                 .Out;
+  std::string others;
+  std::size_t start = 0;
+  while (start < listed.size()) {
+    std::size_t end = listed.find('\n', start);
+    if (end == std::string::npos) end = listed.size();
+    const std::string line = listed.substr(start, end - start);
+    if (line.size() < 6 || line.compare(line.size() - 6, 6, "\tpactl") != 0) others += line + "\n";
+    start = end + 1;
+  }
+  return others;
+}
+
+int FailToStart(pa_threaded_mainloop*) { return -1; }
+
+TEST_F(PulseDeviceTest, AMainLoopThatFailsToStartTakesItsConnectionDown) {
+  const std::string clientsBefore = ServerClients(server);
+  const int disconnectsBefore = PulseContextDisconnectCalls();
+  SetPulseMainloopStartForTests(FailToStart);
+  EXPECT_EQ(OpenAudioOutput(), -1);
+  SetPulseMainloopStartForTests(nullptr);
+  EXPECT_EQ(PulseContextDisconnectCalls() - disconnectsBefore, 1);
+  EXPECT_EQ(ServerClients(server), clientsBefore) << "a client of ours is left";
+  EXPECT_FALSE(IsAudioOutputReady());
+
+  // Nothing of the failed open is left in the way of the next.
+  const std::vector<std::int16_t> signal = MakeSignal(4800, 6);
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+  ASSERT_TRUE(WaitForPlaybackDone(10));
+  EXPECT_EQ(Captured(recording, signal.size()), signal);
+  EXPECT_TRUE(notices.empty());
+}
+
+// The desktop program started before its sound server, which later restarts: clients are
+// pointed at a socket where no server runs yet, and servers come and go there.
+class PulseReopenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(MakePrivatePulseFolder(server, error)) << error;
+    UsePrivatePulseServer(server);
+    ResetOutput();
+  }
+  void TearDown() override {
+    CloseAudioOutput();
+    SetNoticeFunction(nullptr);
+    StopMonitorRecording(recording);
+    StopPrivatePulseServer(server);
+    ResetAudioOutput();
+  }
+
+  void StartServerAndRecording() {
+    std::string error;
+    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
+    ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
+  }
+
+  // Plays `signal` and checks that it is captured whole.
+  void PlayAndCapture(const std::vector<std::int16_t>& signal) {
+    PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+    ASSERT_TRUE(WaitForPlaybackDone(10)) << "no WM_PLAYBACK_DONE";
+    ReleaseFinishedBuffer();
+    const std::vector<std::int16_t> got = Captured(recording, signal.size());
+    EXPECT_EQ(got, signal) << Differences(signal, got, 0);
+  }
+
+  PrivatePulseServer server;
+  MonitorRecording recording;
+};
+
+// The device notices a server's end on its own thread, a moment after the server is gone.
+bool WaitUntilLost(int timeoutMs) {
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!IsAudioOutputLost()) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST_F(PulseReopenTest, EnsureOpensOnceTheServerRunsAndAgainAfterItRestarts) {
+  EXPECT_EQ(OpenAudioOutput(), -1) << "the start-up open, before the server runs";
+  EXPECT_EQ(EnsureAudioOutputOpen(), -1);
+  EXPECT_FALSE(IsAudioOutputReady());
+
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecording());
+  ASSERT_EQ(EnsureAudioOutputOpen(), 0);
+  EXPECT_TRUE(IsAudioOutputReady());
+  EXPECT_EQ(SavedOutputLevel(), 0xFFFFFFFFu) << "the level was read on the late open";
+  ASSERT_NO_FATAL_FAILURE(PlayAndCapture(MakeSignal(24000, 21)));
+  EXPECT_TRUE(notices.empty());
+
+  SignalPrivatePulseServer(server, SIGKILL);
+  StopMonitorRecording(recording);
+  ASSERT_TRUE(WaitUntilLost(5000)) << "the device did not notice the server's end";
+  EXPECT_EQ(EnsureAudioOutputOpen(), -1) << "no server to reopen on";
+  EXPECT_FALSE(IsAudioOutputReady());
+
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecording());
+  ASSERT_EQ(EnsureAudioOutputOpen(), 0);
+  EXPECT_FALSE(IsAudioOutputLost());
+  ASSERT_NO_FATAL_FAILURE(PlayAndCapture(MakeSignal(24000, 22)));
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(posts.load(), 2);
+}
+
+TEST_F(PulseReopenTest, EnsureReopensWhenTheServerRestartedWhileTheOutputWasIdle) {
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecording());
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  SaveOutputLevel();
+
+  SignalPrivatePulseServer(server, SIGTERM);
+  StopMonitorRecording(recording);
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecording());
+  ASSERT_TRUE(WaitUntilLost(5000));
+  // Without a reopen the old device only refuses.
+  const std::int16_t samples[3] = {1, 2, 3};
+  PlaySamples(samples, 3);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Prepare failed");
+  notices.clear();
+
+  ASSERT_EQ(EnsureAudioOutputOpen(), 0);
+  ASSERT_NO_FATAL_FAILURE(PlayAndCapture(MakeSignal(24000, 23)));
+  EXPECT_TRUE(notices.empty());
 }
 
 TEST(PulseNoServerTest, OpenFailsWithinASecondAndEveryRequestIsRefused) {

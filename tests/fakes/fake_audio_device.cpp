@@ -18,6 +18,8 @@ FakeAudioDeviceState state;
 bool failOpen = false;
 bool failPrepare = false;
 bool failWrite = false;
+bool failGetVolume = false;
+bool lost = false;  // the connection went; cleared by the next open
 AudioDeviceCallback deviceCallback = nullptr;
 std::uintptr_t deviceInstance = 0;
 AudioBufferHeader* pending = nullptr;  // written and not completed yet
@@ -45,7 +47,7 @@ bool Finish(std::uintptr_t how) {
 
 void FakeAudioDeviceReset() {
   state = FakeAudioDeviceState{};
-  failOpen = failPrepare = failWrite = false;
+  failOpen = failPrepare = failWrite = failGetVolume = lost = false;
   deviceCallback = nullptr;
   deviceInstance = 0;
   pending = nullptr;
@@ -54,12 +56,18 @@ void FakeAudioDeviceReset() {
 void FakeAudioDeviceFailOpen(bool fail) { failOpen = fail; }
 void FakeAudioDeviceFailPrepare(bool fail) { failPrepare = fail; }
 void FakeAudioDeviceFailWrite(bool fail) { failWrite = fail; }
+void FakeAudioDeviceFailGetVolume(bool fail) { failGetVolume = fail; }
 
 bool FakeAudioDeviceHasPending() { return pending != nullptr; }
 
 bool FakeAudioDeviceComplete() { return Finish(AudioBufferPlayed); }
 
 bool FakeAudioDeviceInterrupt() { return Finish(AudioBufferInterrupted); }
+
+void FakeAudioDeviceLoseConnection() {
+  lost = true;
+  Finish(AudioBufferInterrupted);
+}
 
 const FakeAudioDeviceState& FakeAudioDevice() { return state; }
 
@@ -69,6 +77,7 @@ int AudioDeviceOpen(AudioDeviceHandle* device, const AudioFormat& format,
   state.LastOpenFormat = format;
   if (failOpen) return AudioDeviceError;
   state.Open = true;
+  lost = false;
   deviceCallback = callback;
   deviceInstance = instance;
   *device = &fakeDevice;
@@ -78,14 +87,14 @@ int AudioDeviceOpen(AudioDeviceHandle* device, const AudioFormat& format,
 
 int AudioDevicePrepare(AudioDeviceHandle device, AudioBufferHeader* header) {
   ++state.PrepareCount;
-  if (failPrepare || !IsOurs(device) || header == nullptr) return AudioDeviceError;
+  if (failPrepare || lost || !IsOurs(device) || header == nullptr) return AudioDeviceError;
   SetBufferFlags(*header, AudioBufferPrepared);
   return AudioDeviceOk;
 }
 
 int AudioDeviceWrite(AudioDeviceHandle device, AudioBufferHeader* header) {
   ++state.WriteCount;
-  if (failWrite || !IsOurs(device) || header == nullptr || pending != nullptr ||
+  if (failWrite || lost || !IsOurs(device) || header == nullptr || pending != nullptr ||
       (LoadBufferFlags(*header) & AudioBufferPrepared) == 0) {
     return AudioDeviceError;
   }
@@ -121,14 +130,17 @@ int AudioDeviceClose(AudioDeviceHandle device) {
 }
 
 int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level) {
-  if (!IsOurs(device) || level == nullptr) return AudioDeviceError;
+  if (failGetVolume || lost || !IsOurs(device) || level == nullptr) return AudioDeviceError;
   *level = state.Volume;
   return AudioDeviceOk;
 }
 
 int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level) {
-  if (!IsOurs(device)) return AudioDeviceError;
+  ++state.SetVolumeCount;
+  if (lost || !IsOurs(device)) return AudioDeviceError;
   state.VolumesSet.push_back(level);
   state.Volume = level;
   return AudioDeviceOk;
 }
+
+bool AudioDeviceIsLost(AudioDeviceHandle device) { return lost || !IsOurs(device); }

@@ -1,6 +1,7 @@
-// A test device under the audio output: it can refuse an open, a prepare or a write,
-// records what was written and the levels set, and fires the completion of the playing
-// buffer from a thread of its own when the test says so.
+// A test device under the audio output: it can refuse an open, a prepare, a write or a
+// level read, records what was written and the levels set, fires the completion of the
+// playing buffer from a thread of its own when the test says so, and can lose its
+// connection the way a device does when the sound server goes away.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,13 @@ struct FakeAudioDeviceState {
   int CloseCount = 0;
   std::vector<std::int16_t> LastWritten;  // the samples of the last accepted write
   std::uint32_t Volume = 0x80008000u;     // what AudioDeviceGetVolume reports
-  std::vector<std::uint32_t> VolumesSet;  // every AudioDeviceSetVolume, in order
+  std::vector<std::uint32_t> VolumesSet;  // every AudioDeviceSetVolume accepted, in order
+  int SetVolumeCount = 0;                 // every AudioDeviceSetVolume, refused or not
   AudioFormat LastOpenFormat{};           // what the last AudioDeviceOpen was asked for
 };
+
+// All of these run on the test's thread, like the device functions on the user-interface
+// thread; only the completions come from a thread of the fake's own.
 
 // Forgets everything and accepts every request again; the device is closed.
 void FakeAudioDeviceReset();
@@ -27,6 +32,8 @@ void FakeAudioDeviceReset();
 void FakeAudioDeviceFailOpen(bool fail);
 void FakeAudioDeviceFailPrepare(bool fail);
 void FakeAudioDeviceFailWrite(bool fail);
+// AudioDeviceGetVolume fails, as when the server does not answer in time.
+void FakeAudioDeviceFailGetVolume(bool fail);
 
 // True while a written buffer has not been completed yet.
 bool FakeAudioDeviceHasPending();
@@ -38,6 +45,11 @@ bool FakeAudioDeviceComplete();
 // As FakeAudioDeviceComplete, but reports the buffer as cut short (the sound server went
 // away while it played).
 bool FakeAudioDeviceInterrupt();
+
+// The test's thread. As the sound server going away: a pending buffer ends as by
+// FakeAudioDeviceInterrupt, and from then on the device refuses prepares, writes and
+// levels, and AudioDeviceIsLost says so, until it is closed and opened again.
+void FakeAudioDeviceLoseConnection();
 
 // The recorded state, read on the test's thread while no completion runs.
 const FakeAudioDeviceState& FakeAudioDevice();
