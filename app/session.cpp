@@ -10,8 +10,14 @@ namespace {
 
 Session theSession{};
 
-// Whether a buffer may be handed over now; if not, the notice has said why.
+// Whether a buffer may be handed over now; if not, the notice has said why. An output that
+// never opened, or whose sound server went away, is opened again first, so the operator
+// never has to restart the program after the server comes back.
 bool OutputTakesBuffer() {
+  if (EnsureAudioOutputOpen() != 0) {
+    ShowNotice("Unable To Initialize Sound Card", "Audio");
+    return false;
+  }
   if (!IsAudioOutputReady()) {
     ShowNotice("Busy playing buffer", "Audio");
     return false;

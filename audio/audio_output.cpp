@@ -138,11 +138,6 @@ void PlaySamples(const std::int16_t* samples, std::int32_t count) {
   output.Ready.store(1);
 }
 
-// User-interface thread.
-std::int32_t LastBufferSampleCount() {
-  return static_cast<std::int32_t>(output.Header.BufferLength / 2);
-}
-
 // The device's thread (Done), or the user-interface thread inside AudioDeviceClose
 // (Close). Only atomic stores and the post: it must never wait for the other thread.
 void AudioOutputCallback(AudioDeviceHandle, AudioDeviceMessage message, std::uintptr_t,

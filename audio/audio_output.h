@@ -53,10 +53,6 @@ inline constexpr std::int32_t MaxPlaySamples = 192000;
 // failed" and "Write failed" leave the output ready again.
 void PlaySamples(const std::int16_t* samples, std::int32_t count);
 
-// User-interface thread. The samples in the buffer PlaySamples last took (after the
-// clamp), 0 before the first: what a waiting owner bounds its wait by.
-std::int32_t LastBufferSampleCount();
-
 // The device's completion callback, on the audio service's thread: for Done it marks
 // the output ready (and remembers whether the buffer was cut short because the sound
 // server went away) and posts WM_PLAYBACK_DONE; for Close it forgets the device. It takes

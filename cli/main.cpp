@@ -63,18 +63,19 @@ std::int32_t RenderSignal(const CliRequest& r, Session& session) {
 
 int Play(const CliRequest& r, Session& session) {
   if (const int status = BeginPlaySession(r.Level); status != 0) return status;
+  std::int32_t handed = -1;
   switch (r.Signal) {
     case CliSignal::Tone:
-      PlayTone(session, r.ToneHz, r.Seconds, TestSignalAmplitude);
+      handed = PlayTone(session, r.ToneHz, r.Seconds, TestSignalAmplitude);
       break;
     case CliSignal::Dotting:
-      PlayDotting(session, TestSignalAmplitude);
+      handed = PlayDotting(session, TestSignalAmplitude);
       break;
     case CliSignal::Call:
-      TransmitCurrentBitStream(session, CallAmplitude);
+      handed = TransmitCurrentBitStream(session, CallAmplitude);
       break;
   }
-  return FinishPlaySession(LastBufferSampleCount());
+  return FinishPlaySession(handed);
 }
 
 int Run(const CliRequest& r) {

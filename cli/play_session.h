@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// For the callers' LastBufferSampleCount().
-#include "audio/audio_output.h"
-
 // Installs a notice function that prints one line on standard error, registers the
 // waiting thread as the output's owner, opens the output (1 with "Unable To Initialize
 // Sound Card" when it cannot), saves its level and sets `level` (0 to 65535; -1 leaves it).
@@ -14,7 +11,7 @@
 int BeginPlaySession(int level);
 
 // After PlayTone, PlayDotting or TransmitCurrentBitStream: waits until the buffer of
-// `handedSamples` samples (LastBufferSampleCount(), at 48000 per second) has finished, at
+// `handedSamples` samples (what the play command gave; at 48000 per second) has finished, at
 // most its own length and a margin, then restores the level unless the connection is gone
 // or the buffer did not finish in time (a hung server would not answer either), and
 // closes the output.

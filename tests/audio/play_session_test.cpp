@@ -56,7 +56,7 @@ TEST_P(PlaySessionTest, WaitsAtMostTheBufferAndAMarginAndRestoresOnlyAnAnswering
   }
 
   const auto start = Clock::now();
-  EXPECT_EQ(FinishPlaySession(LastBufferSampleCount()), row.Status);
+  EXPECT_EQ(FinishPlaySession(static_cast<std::int32_t>(std::size(samples))), row.Status);
   const auto took = Clock::now() - start;
 
   std::vector<std::uint32_t> levels = {0x12341234u};
