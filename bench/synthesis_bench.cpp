@@ -10,49 +10,43 @@
 #include <vector>
 
 #include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
-#include "encoding/transmit_sequence.h"
+#include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/test_signals.h"
 
-void PlaySamples(const std::int16_t*, std::int32_t) {}
-
 namespace {
 
-std::vector<std::uint8_t> CallBits() {
+// The buffer every benchmark renders into, as the session's is: static, never on the stack.
+SampleBuffer samples{};
+
+// The distress alert from the defaults: 540 bits.
+BitStream CallBits() {
   MessageDetails d{};
   ResetMessageDetails(d);
-  const CallSymbols call = ComposeCall(CallType::AlertDistressRt, d);
-  BuildTransmitSequence(call.Symbols, call.Count);
-  BuildBitStream(TheTransmitSequence());
-  const BitStream& s = TheCurrentBitStream();
-  return {s.Bits, s.Bits + s.Count};
+  return PrepareCall(CallType::AlertDistressRt, d, UtcTime{12, 34, 0}).Bits;
 }
 
-std::vector<std::uint8_t> DotBits() {
-  std::vector<std::uint8_t> bits(1024);
-  for (std::size_t j = 0; j < bits.size(); ++j) bits[j] = static_cast<std::uint8_t>(j % 2);
-  return bits;
+BitStream DotBits() {
+  BitStream stream{};
+  for (int j = 0; j < DottingBits; ++j) stream.Bits[j] = static_cast<std::uint8_t>(j % 2);
+  stream.Count = DottingBits;
+  return stream;
 }
 
-void Modulate(benchmark::State& state, const std::vector<std::uint8_t>& bits) {
+void Render(benchmark::State& state, const BitStream& stream) {
   for (auto _ : state) {
-    const ModulatedSamples m =
-        ModulateFsk(bits.data(), static_cast<std::int32_t>(bits.size()), CentreHz,
-                    ZeroDeviationHz, OneDeviationHz, SampleRateHz, BitRate, DefaultAmplitude,
-                    TheSampleBuffer().Samples);
-    benchmark::DoNotOptimize(m);
+    benchmark::DoNotOptimize(RenderBitStream(stream, DefaultAmplitude, samples));
     benchmark::ClobberMemory();
   }
 }
 
-void BM_ModulateFsk_Call540(benchmark::State& state) { Modulate(state, CallBits()); }
-void BM_ModulateFsk_Dotting1024(benchmark::State& state) { Modulate(state, DotBits()); }
+void BM_ModulateFsk_Call540(benchmark::State& state) { Render(state, CallBits()); }
+void BM_ModulateFsk_Dotting1024(benchmark::State& state) { Render(state, DotBits()); }
 
 void BM_GenerateTone_4s(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(GenerateTone(1300.0, 4.0, SampleRateHz, FullScale * 0.7,
-                                          TheSampleBuffer().Samples, SampleBufferCapacity));
+                                          samples.Samples, SampleBufferCapacity));
     benchmark::ClobberMemory();
   }
 }

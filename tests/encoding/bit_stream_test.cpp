@@ -14,9 +14,9 @@ std::string Row(int symbol) {
   return s;
 }
 
-std::string Bits(int from, int count) {
+std::string Bits(const BitStream& stream, int from, int count) {
   std::string s;
-  for (int i = from; i < from + count; ++i) s += static_cast<char>('0' + TheCurrentBitStream().Bits[i]);
+  for (int i = from; i < from + count; ++i) s += static_cast<char>('0' + stream.Bits[i]);
   return s;
 }
 
@@ -54,8 +54,10 @@ TransmitSequence SequenceOf(std::initializer_list<int> symbols) {
 }
 
 TEST(BitStream, EmptySequenceGivesTheDotPatternAlone) {
-  EXPECT_EQ(BuildBitStream(TransmitSequence{}), 20);
-  EXPECT_EQ(Bits(0, 20), "10101010101010101010");
+  BitStream stream{};
+  EXPECT_EQ(BuildBitStream(TransmitSequence{}, stream), 20);
+  EXPECT_EQ(stream.Count, 20);
+  EXPECT_EQ(Bits(stream, 0, 20), "10101010101010101010");
 }
 
 TEST(BitStream, CodewordsFollowTheDotPatternInOrder) {
@@ -63,40 +65,54 @@ TEST(BitStream, CodewordsFollowTheDotPatternInOrder) {
   seq.Length = 52;
   for (int i = 0; i < 52; ++i) seq.Symbols[i] = static_cast<DscSymbol>(i % 2 ? 111 : 125);
   seq.Symbols[12] = 112;
-  EXPECT_EQ(BuildBitStream(seq), 540);
-  EXPECT_EQ(TheCurrentBitStream().Count, 540);
-  EXPECT_EQ(Bits(20, 20), "10111110011111011001");  // 125, 111
-  EXPECT_EQ(Bits(140, 10), Row(112));                 // position 12
-  EXPECT_EQ(Bits(530, 10), Row(111));                 // position 51
+  BitStream stream{};
+  EXPECT_EQ(BuildBitStream(seq, stream), 540);
+  EXPECT_EQ(stream.Count, 540);
+  EXPECT_EQ(Bits(stream, 20, 20), "10111110011111011001");  // 125, 111
+  EXPECT_EQ(Bits(stream, 140, 10), Row(112));                 // position 12
+  EXPECT_EQ(Bits(stream, 530, 10), Row(111));                 // position 51
 }
 
 TEST(BitStream, LengthsOfTheCallSequences) {
-  for (int length : {52, 66, 76, 86, 100}) {
+  for (int length : {52, 60, 62, 66, 74, 76, 86, 100}) {
     TransmitSequence seq{};
     seq.Length = length;
-    EXPECT_EQ(BuildBitStream(seq), 20 + 10 * length) << length;
+    BitStream stream{};
+    EXPECT_EQ(BuildBitStream(seq, stream), 20 + 10 * length) << length;
   }
 }
 
+TEST(BitStream, ShorterStreamLeavesTheTailOfALongerOne) {
+  BitStream stream{};
+  TransmitSequence longer{};
+  longer.Length = 4;
+  for (int i = 0; i < 4; ++i) longer.Symbols[i] = 127;
+  ASSERT_EQ(BuildBitStream(longer, stream), 60);
+  ASSERT_EQ(BuildBitStream(SequenceOf({0}), stream), 30);
+  EXPECT_EQ(Bits(stream, 20, 10), Row(0));
+  EXPECT_EQ(Bits(stream, 30, 30), Row(127) + Row(127) + Row(127));
+}
+
 TEST(BitStream, RefusesWhatHasNoCodewordAndKeepsTheStream) {
-  ASSERT_EQ(BuildBitStream(SequenceOf({127, 0})), 40);
-  struct Case {
-    const char* name;
-    TransmitSequence seq;
-  };
   TransmitSequence tooLong{};
   tooLong.Length = 101;
   TransmitSequence negative{};
   negative.Length = -1;
+  struct Case {
+    const char* name;
+    TransmitSequence seq;
+  };
   const Case cases[] = {{"symbol 128", SequenceOf({125, 128})},
                         {"symbol 255", SequenceOf({255})},
                         {"101 positions", tooLong},
                         {"negative length", negative}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BuildBitStream(c.seq), -1);
-    EXPECT_EQ(TheCurrentBitStream().Count, 40);
-    EXPECT_EQ(Bits(20, 20), Row(127) + Row(0));
+    BitStream stream{};
+    ASSERT_EQ(BuildBitStream(SequenceOf({127, 0}), stream), 40);
+    EXPECT_EQ(BuildBitStream(c.seq, stream), -1);
+    EXPECT_EQ(stream.Count, 40);
+    EXPECT_EQ(Bits(stream, 0, 40), "10101010101010101010" + Row(127) + Row(0));
   }
 }
 

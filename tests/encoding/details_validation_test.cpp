@@ -1,97 +1,208 @@
-// One row per refused field with its reason, and the fields each call type leaves alone.
+// One row per refused field with its reason, the channel forms, each field checked by
+// exactly the calls that read it, and what passes always codes. The modes each call takes
+// are checked against the call layouts in call_catalogue_test.cpp.
 #include "encoding/details_validation.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
-#include "encoding/transmit_sequence.h"
-#include "tests/encoding/fixed_utc.h"
+#include "encoding/prepared_call.h"
+#include "tests/encoding/call_test_support.h"
+#include "tests/encoding/fields_read.h"
 
 namespace {
 
-MessageDetails Defaults() {
-  MessageDetails d{};
-  ResetMessageDetails(d);
-  return d;
-}
+using T = CallType;
 
 TEST(DetailsValidation, DefaultsPassForEveryCallType) {
-  const MessageDetails d = Defaults();
+  const MessageDetails d = DefaultDetails();
   for (int type = 1; type <= CallTypeCount; ++type) {
     EXPECT_EQ(CheckDetailsForCall(static_cast<CallType>(type), d), nullptr) << type;
   }
 }
 
+TEST(DetailsValidation, CallTypeOutsideTheCatalogue) {
+  for (int type : {0, -1, CallTypeCount + 1}) {
+    EXPECT_STREQ(CheckDetailsForCall(static_cast<CallType>(type), DefaultDetails()),
+                 "Call type must be 1 to 37")
+        << type;
+  }
+}
+
 struct Refusal {
   const char* name;
-  int callType;
+  CallType callType;
   void (*edit)(MessageDetails&);
   const char* reason;  // nullptr: accepted
 };
 
+constexpr const char* GroupRule = "Group ID must be nine digits, 0 and then 1 to 9";
+constexpr const char* CoastRule = "Coast station ID must be nine digits beginning with 00";
+constexpr const char* NumberRule = "Telephone number must be 1 to 16 digits";
+
 const Refusal Refusals[] = {
-    {"self id with a letter", 1, [](MessageDetails& d) { CopyField(d.SelfId, "12345678a"); },
+    {"self id with a letter", T::AlertDistressRt,
+     [](MessageDetails& d) { CopyField(d.SelfId, "12345678a"); }, "Self ID must be nine digits"},
+    {"self id of eight digits", T::AlertDistressRt,
+     [](MessageDetails& d) { CopyField(d.SelfId, "12345678"); }, "Self ID must be nine digits"},
+    {"self id with a blank", T::RelayAllShips,
+     [](MessageDetails& d) { CopyField(d.SelfId, "1234 6789"); }, "Self ID must be nine digits"},
+    {"self id empty", T::RelayAckAllShips, [](MessageDetails& d) { CopyField(d.SelfId, ""); },
      "Self ID must be nine digits"},
-    {"self id of eight digits", 1, [](MessageDetails& d) { CopyField(d.SelfId, "12345678"); },
-     "Self ID must be nine digits"},
-    {"self id with a blank", 9, [](MessageDetails& d) { CopyField(d.SelfId, "1234 6789"); },
-     "Self ID must be nine digits"},
-    {"self id empty", 13, [](MessageDetails& d) { CopyField(d.SelfId, ""); },
-     "Self ID must be nine digits"},
-    {"self id with a tenth letter", 1, [](MessageDetails& d) { CopyField(d.SelfId, "123456789x"); },
-     nullptr},
-    {"distress id with a letter", 2,
+    {"self id with a tenth letter", T::AlertDistressRt,
+     [](MessageDetails& d) { CopyField(d.SelfId, "123456789x"); }, nullptr},
+    {"self id of a coast station", T::AllShipsSafety,
+     [](MessageDetails& d) { CopyField(d.SelfId, "002241024"); }, nullptr},
+    {"distress id with a letter", T::AckDistressRt,
      [](MessageDetails& d) { CopyField(d.DistressId, "98765432Z"); },
      "Distress ID must be nine digits"},
-    {"distress id unread by the alert", 1,
+    {"distress id unread by the alert", T::AlertDistressRt,
      [](MessageDetails& d) { CopyField(d.DistressId, "bad"); }, nullptr},
-    {"distress id unread by the self-cancel", 4,
+    {"distress id unread by the self-cancel", T::AckSelfCancel,
      [](MessageDetails& d) { CopyField(d.DistressId, "bad"); }, nullptr},
-    {"mmsi short", 5, [](MessageDetails& d) { CopyField(d.Mmsi, "13579246"); },
+    {"mmsi short", T::RelayIndividualRt, [](MessageDetails& d) { CopyField(d.Mmsi, "13579246"); },
      "MMSI must be nine digits"},
-    {"mmsi unread by all ships", 9, [](MessageDetails& d) { CopyField(d.Mmsi, "x"); }, nullptr},
-    {"latitude degrees negative", 1, [](MessageDetails& d) { CopyField(d.LatDeg, "-5"); },
-     "Latitude degrees must not hold a sign"},
-    {"latitude minutes with plus", 2, [](MessageDetails& d) { CopyField(d.LatMin, "+5"); },
-     "Latitude minutes must not hold a sign"},
-    {"longitude degrees after a blank", 3,
+    {"mmsi unread by all ships", T::RelayAllShips, [](MessageDetails& d) { CopyField(d.Mmsi, "x"); },
+     nullptr},
+    {"latitude degrees negative", T::AlertDistressRt,
+     [](MessageDetails& d) { CopyField(d.LatDeg, "-5"); }, "Latitude degrees must not hold a sign"},
+    {"latitude minutes with plus", T::AckDistressRt,
+     [](MessageDetails& d) { CopyField(d.LatMin, "+5"); }, "Latitude minutes must not hold a sign"},
+    {"longitude degrees after a blank", T::AckDistressEpirb,
      [](MessageDetails& d) { CopyField(d.LonDeg, " -1"); },
      "Longitude degrees must not hold a sign"},
-    {"longitude minutes negative", 12, [](MessageDetails& d) { CopyField(d.LonMin, "-9"); },
-     "Longitude minutes must not hold a sign"},
-    {"sign after digits is no sign", 1, [](MessageDetails& d) { CopyField(d.LonMin, "5-"); },
-     nullptr},
-    {"letters in a number code as typed", 1, [](MessageDetails& d) { CopyField(d.LatDeg, "1a"); },
-     nullptr},
-    {"area latitude negative", 8, [](MessageDetails& d) { CopyField(d.AreaLat, "-2"); },
-     "NW Corner Lat must not hold a sign"},
-    {"area longitude negative", 8, [](MessageDetails& d) { CopyField(d.AreaLon, "-16"); },
-     "NW Corner Lon must not hold a sign"},
-    {"area height negative", 8, [](MessageDetails& d) { CopyField(d.AreaHeight, "-1"); },
+    {"longitude minutes negative", T::RelayAckMobIndividual,
+     [](MessageDetails& d) { CopyField(d.LonMin, "-9"); }, "Longitude minutes must not hold a sign"},
+    {"sign after digits is no sign", T::AlertDistressRt,
+     [](MessageDetails& d) { CopyField(d.LonMin, "5-"); }, nullptr},
+    {"letters in a number code as typed", T::AlertDistressRt,
+     [](MessageDetails& d) { CopyField(d.LatDeg, "1a"); }, nullptr},
+    {"position reply latitude negative", T::PositionReply,
+     [](MessageDetails& d) { CopyField(d.LatDeg, "-5"); }, "Latitude degrees must not hold a sign"},
+    {"area latitude negative", T::RelayGeographicArea,
+     [](MessageDetails& d) { CopyField(d.AreaLat, "-2"); }, "NW Corner Lat must not hold a sign"},
+    {"area longitude negative", T::RelayGeographicArea,
+     [](MessageDetails& d) { CopyField(d.AreaLon, "-16"); }, "NW Corner Lon must not hold a sign"},
+    {"area height negative", T::RelayGeographicArea,
+     [](MessageDetails& d) { CopyField(d.AreaHeight, "-1"); },
      "Height (Delta Phi) must not hold a sign"},
-    {"area width negative", 8, [](MessageDetails& d) { CopyField(d.AreaWidth, "-1"); },
+    {"area width negative", T::RelayGeographicArea,
+     [](MessageDetails& d) { CopyField(d.AreaWidth, "-1"); },
      "Width (Delta Phi) must not hold a sign"},
-    {"area unread by other calls", 7, [](MessageDetails& d) { CopyField(d.AreaWidth, "-1"); },
-     nullptr},
-    {"nature index out of range", 1, [](MessageDetails& d) { d.NatureIndex = 12; },
+    {"area unread by other calls", T::RelayMobGroup,
+     [](MessageDetails& d) { CopyField(d.AreaWidth, "-1"); }, nullptr},
+    {"nature index out of range", T::AlertDistressRt, [](MessageDetails& d) { d.NatureIndex = 12; },
      "Nature must be one of the twelve natures of distress"},
-    {"first field wins", 5,
+    {"nature index negative", T::RelayAckAllShips, [](MessageDetails& d) { d.NatureIndex = -1; },
+     "Nature must be one of the twelve natures of distress"},
+    {"first field wins", T::RelayIndividualRt,
      [](MessageDetails& d) {
        CopyField(d.Mmsi, "x");
        CopyField(d.SelfId, "x");
      },
      "Self ID must be nine digits"},
+
+    {"called id of eight digits", T::IndividualUrgency,
+     [](MessageDetails& d) { CopyField(d.CalledId, "23456789"); }, "Called ID must be nine digits"},
+    {"called id with a letter", T::AutoVhfAck,
+     [](MessageDetails& d) { CopyField(d.CalledId, "23456789x"); },
+     "Called ID must be nine digits"},
+    {"called id empty", T::TestCall, [](MessageDetails& d) { CopyField(d.CalledId, ""); },
+     "Called ID must be nine digits"},
+    {"called id of a coast station", T::Polling,
+     [](MessageDetails& d) { CopyField(d.CalledId, "002191000"); }, nullptr},
+    {"group id without its 0", T::RoutineGroup,
+     [](MessageDetails& d) { CopyField(d.GroupId, "123456789"); }, GroupRule},
+    {"group id of a coast station", T::RoutineGroup,
+     [](MessageDetails& d) { CopyField(d.GroupId, "003456789"); }, GroupRule},
+    {"group id of eight digits", T::RoutineGroup,
+     [](MessageDetails& d) { CopyField(d.GroupId, "02345678"); }, GroupRule},
+    {"group id with a letter", T::RoutineGroup,
+     [](MessageDetails& d) { CopyField(d.GroupId, "0234567a8"); }, GroupRule},
+    {"group id 01", T::RoutineGroup, [](MessageDetails& d) { CopyField(d.GroupId, "012345678"); },
+     nullptr},
+    {"group id 09", T::RoutineGroup, [](MessageDetails& d) { CopyField(d.GroupId, "099999999"); },
+     nullptr},
+    {"coast id of a group", T::AutoVhfRequest,
+     [](MessageDetails& d) { CopyField(d.CoastId, "023456789"); }, CoastRule},
+    {"coast id of a ship", T::AutoVhfStartOfCall,
+     [](MessageDetails& d) { CopyField(d.CoastId, "234567890"); }, CoastRule},
+    {"coast id of eight digits", T::AutoVhfEndOfCallRequest,
+     [](MessageDetails& d) { CopyField(d.CoastId, "00234567"); }, CoastRule},
+    {"coast id 000", T::AutoVhfRequest, [](MessageDetails& d) { CopyField(d.CoastId, "000000000"); },
+     nullptr},
+    {"second channel without a first", T::AllShipsUrgency,
+     [](MessageDetails& d) { CopyField(d.TxChannel, "16"); },
+     "Second channel needs a working channel"},
+    {"second channel unread by a one-element call", T::AutoVhfRequest,
+     [](MessageDetails& d) { CopyField(d.TxChannel, "29"); }, nullptr},
+    {"category routine", T::UrgencySafetyAck, [](MessageDetails& d) { d.Category = 100; },
+     "Category must be safety or urgency"},
+    {"category none", T::UrgencySafetyUnable, [](MessageDetails& d) { d.Category = 0; },
+     "Category must be safety or urgency"},
+    {"category urgency", T::UrgencySafetyUnable,
+     [](MessageDetails& d) { d.Category = CategoryUrgency; }, nullptr},
+    {"category fixed by the call", T::IndividualUrgency, [](MessageDetails& d) { d.Category = 0; },
+     nullptr},
+    {"reason 99", T::RoutineUnable, [](MessageDetails& d) { d.Reason = 99; },
+     "Reason must be 100 to 109"},
+    {"reason 110", T::UrgencySafetyUnable, [](MessageDetails& d) { d.Reason = 110; },
+     "Reason must be 100 to 109"},
+    {"reason 126", T::AutoVhfUnable, [](MessageDetails& d) { d.Reason = 126; },
+     "Reason must be 100 to 109"},
+    {"reason 109", T::AutoVhfUnable, [](MessageDetails& d) { d.Reason = 109; }, nullptr},
+    {"number empty", T::AutoVhfRequest, [](MessageDetails& d) { CopyField(d.Number, ""); },
+     NumberRule},
+    {"number with a letter", T::AutoVhfAck, [](MessageDetails& d) { CopyField(d.Number, "12a4"); },
+     NumberRule},
+    {"number with a sign", T::AutoVhfUnable, [](MessageDetails& d) { CopyField(d.Number, "+4930"); },
+     NumberRule},
+    {"number after a blank", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) { CopyField(d.Number, " 4930"); }, NumberRule},
+    {"number of one digit", T::AutoVhfStartOfCall, [](MessageDetails& d) { CopyField(d.Number, "0"); },
+     nullptr},
+    // The record holds sixteen digits; a seventeenth never reaches the check.
+    {"number of seventeen digits is cut to sixteen", T::AutoVhfRequest,
+     [](MessageDetails& d) { CopyField(d.Number, "12345678901234567"); }, nullptr},
+    {"duration hours with a sign", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) { CopyField(d.DurationHours, "-1"); }, "Duration hours must be 0 to 99"},
+    {"duration hours with a letter", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) { CopyField(d.DurationHours, "1a"); }, "Duration hours must be 0 to 99"},
+    {"duration minutes 60", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) { CopyField(d.DurationMinutes, "60"); },
+     "Duration minutes must be 0 to 59"},
+    {"duration minutes with a plus", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) { CopyField(d.DurationMinutes, "+5"); },
+     "Duration minutes must be 0 to 59"},
+    {"duration seconds 60", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) { CopyField(d.DurationSeconds, "60"); },
+     "Duration seconds must be 0 to 59"},
+    {"duration seconds after a blank", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) { CopyField(d.DurationSeconds, " 5"); },
+     "Duration seconds must be 0 to 59"},
+    {"duration at its largest", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) {
+       CopyField(d.DurationHours, "99");
+       CopyField(d.DurationMinutes, "59");
+       CopyField(d.DurationSeconds, "59");
+     },
+     nullptr},
+    {"duration empty is zero", T::AutoVhfEndOfCallAck,
+     [](MessageDetails& d) {
+       CopyField(d.DurationHours, "");
+       CopyField(d.DurationMinutes, "");
+       CopyField(d.DurationSeconds, "");
+     },
+     nullptr},
+    {"duration unread by the request", T::AutoVhfEndOfCallRequest,
+     [](MessageDetails& d) { CopyField(d.DurationHours, "-1"); }, nullptr},
 };
 
 TEST(DetailsValidation, RefusedAndAcceptedFields) {
   for (const Refusal& r : Refusals) {
     SCOPED_TRACE(r.name);
-    MessageDetails d = Defaults();
+    MessageDetails d = DefaultDetails();
     r.edit(d);
-    const char* reason = CheckDetailsForCall(static_cast<CallType>(r.callType), d);
+    const char* reason = CheckDetailsForCall(r.callType, d);
     if (r.reason == nullptr) {
       EXPECT_EQ(reason, nullptr) << reason;
     } else {
@@ -101,13 +212,74 @@ TEST(DetailsValidation, RefusedAndAcceptedFields) {
   }
 }
 
-// Whatever the fields hold, what passes the check composes into symbols of 0 to 127 only,
-// and the bit stream is built.
+// The same forms in the working channel of a call with two elements and of a call with
+// one, and in the second channel.
+TEST(DetailsValidation, ChannelForms) {
+  struct Form {
+    const char* text;
+    bool accepted;
+  };
+  const Form forms[] = {
+      {"", true},       {"01", true},     {"6", true},      {"28", true},    {"60", true},
+      {"88", true},     {"1078", true},   {"2019", true},   {"0016", true},  {"00", false},
+      {"29", false},    {"59", false},    {"89", false},    {"100", false},  {"3016", false},
+      {"1100", false},  {"12345", false}, {"1a", false},    {"-16", false},  {" 16", false},
+  };
+  const char* const channelRule = "Channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those";
+  const char* const secondRule =
+      "Second channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those";
+  for (const Form& f : forms) {
+    for (CallType type : {T::RoutineIndividual, T::AutoVhfRequest}) {
+      SCOPED_TRACE(testing::Message() << "'" << f.text << "', call type " << int(type));
+      MessageDetails d = DefaultDetails();
+      CopyField(d.Channel, f.text);
+      const char* reason = CheckDetailsForCall(type, d);
+      if (f.accepted) {
+        EXPECT_EQ(reason, nullptr) << reason;
+      } else {
+        EXPECT_STREQ(reason, channelRule);
+      }
+    }
+    SCOPED_TRACE(testing::Message() << "second channel '" << f.text << "'");
+    MessageDetails d = DefaultDetails();
+    CopyField(d.Channel, "16");
+    CopyField(d.TxChannel, f.text);
+    const char* reason = CheckDetailsForCall(T::RoutineIndividual, d);
+    if (f.accepted) {
+      EXPECT_EQ(reason, nullptr) << reason;
+    } else {
+      EXPECT_STREQ(reason, secondRule);
+    }
+  }
+}
+
+// A broken field is refused by every call that reads it and by no other.
+TEST(DetailsValidation, EachFieldIsCheckedByTheCallsThatReadIt) {
+  const MessageDetails base = FieldBase();
+  for (const FieldRow& r : FieldRows) {
+    if (r.Break == nullptr) continue;
+    MessageDetails broken = base;
+    r.Break(broken);
+    for (int type = 1; type <= CallTypeCount; ++type) {
+      SCOPED_TRACE(testing::Message() << r.Name << ", call type " << type);
+      const char* reason = CheckDetailsForCall(static_cast<CallType>(type), broken);
+      if (r.ReadBy[type - 1] != 'x') {
+        EXPECT_EQ(reason, nullptr) << reason;
+      } else if (r.Refusal != nullptr) {
+        EXPECT_STREQ(reason, r.Refusal);
+      } else {
+        EXPECT_NE(reason, nullptr);
+      }
+    }
+  }
+}
+
+// Whatever the numeric fields hold, what passes the check composes into symbols of 0 to
+// 127 only, and the bit stream is built.
 TEST(DetailsValidation, AcceptedDetailsNeverGiveASymbolAbove127) {
   const char* texts[] = {"", "9", "99", "999", "a", " 9", "9a", "\x7f", "\xff", "5-"};
-  FixedUtc utc(23, 59);
   for (const char* t : texts) {
-    MessageDetails d = Defaults();
+    MessageDetails d = DefaultDetails();
     CopyField(d.LatDeg, t);
     CopyField(d.LatMin, t);
     CopyField(d.LonDeg, t);
@@ -117,13 +289,17 @@ TEST(DetailsValidation, AcceptedDetailsNeverGiveASymbolAbove127) {
     CopyField(d.AreaHeight, t);
     CopyField(d.AreaWidth, t);
     CopyField(d.SelfId, "999999999");
+    CopyField(d.CalledId, "999999999");
+    CopyField(d.Channel, "2088");
+    CopyField(d.TxChannel, "2088");
+    CopyField(d.Number, "9999999999999999");
+    CopyField(d.DurationHours, "99");
     for (int type = 1; type <= CallTypeCount; ++type) {
       SCOPED_TRACE(testing::Message() << "text '" << t << "', call type " << type);
-      ASSERT_EQ(CheckDetailsForCall(static_cast<CallType>(type), d), nullptr);
-      const CallSymbols call = ComposeCall(static_cast<CallType>(type), d);
-      for (int i = 0; i < call.Count; ++i) ASSERT_LE(call.Symbols[i], 127) << i;
-      BuildTransmitSequence(call.Symbols, call.Count);
-      EXPECT_EQ(BuildBitStream(TheTransmitSequence()), 20 + 10 * (12 + 2 * call.Count));
+      const PreparedCall call = PrepareCall(static_cast<CallType>(type), d, UtcTime{23, 59, 59});
+      ASSERT_EQ(call.Refusal, nullptr) << call.Refusal;
+      for (int i = 0; i < call.Symbols.Count; ++i) ASSERT_LE(call.Symbols.Symbols[i], 127) << i;
+      EXPECT_EQ(call.Bits.Count, 20 + 10 * (12 + 2 * call.Symbols.Count));
     }
   }
 }

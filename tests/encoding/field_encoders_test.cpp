@@ -1,12 +1,15 @@
-// The field encoders on the defaults, on padded, empty and odd texts, and the ECC.
+// The field encoders on the defaults, on padded, empty and odd texts; channels, telephone
+// numbers and durations; the ECC.
 #include "encoding/field_encoders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
-#include "tests/encoding/fixed_utc.h"
+#include "tests/encoding/call_test_support.h"
 
 namespace {
 
@@ -14,14 +17,8 @@ using Five = std::array<int, 5>;
 
 Five Symbols(const DscSymbol* s) { return {s[0], s[1], s[2], s[3], s[4]}; }
 
-MessageDetails Defaults() {
-  MessageDetails d{};
-  ResetMessageDetails(d);
-  return d;
-}
-
 TEST(FieldEncoders, DefaultsEncodeAsDocumented) {
-  const MessageDetails d = Defaults();
+  const MessageDetails d = DefaultDetails();
   DscSymbol s[5];
   EncodeIdentity(d.SelfId, s);
   EXPECT_EQ(Symbols(s), (Five{12, 34, 56, 78, 90}));
@@ -46,7 +43,7 @@ TEST(FieldEncoders, TenthCharacterOfAnIdentityIsUnused) {
 }
 
 TEST(FieldEncoders, ShortAndEmptyNumbersArePaddedWithZeros) {
-  MessageDetails d = Defaults();
+  MessageDetails d = DefaultDetails();
   CopyField(d.LatDeg, "5");
   CopyField(d.LatMin, "");
   CopyField(d.LonDeg, "7");
@@ -64,14 +61,14 @@ TEST(FieldEncoders, QuadrantsInPositionAndArea) {
   for (const Row& r : {Row{1, 1, 0}, Row{1, 0, 1}, Row{0, 1, 2}, Row{0, 0, 3}}) {
     SCOPED_TRACE(testing::Message() << "north " << r.north << " east " << r.east);
     EXPECT_EQ(QuadrantDigit(r.north, r.east), r.digit);
-    MessageDetails d = Defaults();
+    MessageDetails d = DefaultDetails();
     d.LatNorth = r.north, d.LatSouth = !r.north, d.LonEast = r.east, d.LonWest = !r.east;
     d.AreaNorth = r.north, d.AreaSouth = !r.north, d.AreaEast = r.east, d.AreaWest = !r.east;
     DscSymbol s[5];
     EncodePosition(d, s);
-    EXPECT_EQ(s[0], r.digit * 10 + 3);  // quadrant, then the 3 of 34 degrees
+    EXPECT_EQ(s[0], r.digit * 10 + 3);  // quadrant, then the tens of the latitude degrees
     EncodeArea(d, s);
-    EXPECT_EQ(s[0], r.digit * 10 + 2);  // quadrant, then the 2 of 22 degrees
+    EXPECT_EQ(s[0], r.digit * 10 + 2);  // quadrant, then the tens of the corner latitude
   }
 }
 
@@ -88,7 +85,7 @@ TEST(FieldEncoders, TextToNumber) {
 }
 
 TEST(FieldEncoders, NoGeographicSenseIsChecked) {
-  MessageDetails d = Defaults();
+  MessageDetails d = DefaultDetails();
   CopyField(d.LatDeg, "99");
   CopyField(d.LatMin, "75");
   CopyField(d.LonDeg, "999");
@@ -104,16 +101,99 @@ TEST(FieldEncoders, NatureSymbols) {
   EXPECT_STREQ(NatureOfDistress[11].Caption, "EPIRB emission");
 }
 
-TEST(FieldEncoders, UtcTimeComesFromTheSource) {
-  struct Row {
-    int hour, minute;
-  };
-  for (const Row& r : {Row{0, 5}, Row{23, 59}, Row{12, 34}}) {
-    FixedUtc utc(r.hour, r.minute);
+TEST(FieldEncoders, UtcTimeIsHourThenMinute) {
+  for (const UtcTime& t : {UtcTime{0, 5, 0}, UtcTime{23, 59, 59}, UtcTime{12, 34, 56}}) {
+    SCOPED_TRACE(testing::Message() << t.Hour << ":" << t.Minute);
     DscSymbol s[2];
-    EncodeUtcTime(s);
-    EXPECT_EQ(s[0], r.hour);
-    EXPECT_EQ(s[1], r.minute);
+    EncodeUtcTime(t, s);
+    EXPECT_EQ(s[0], t.Hour);
+    EXPECT_EQ(s[1], t.Minute);
+  }
+}
+
+TEST(FieldEncoders, ChannelNumbers) {
+  struct Row {
+    const char* text;
+    int number;  // -1: no channel
+  };
+  const Row rows[] = {
+      {"01", 1},      {"6", 6},       {"06", 6},      {"0006", 6},    {"16", 16},
+      {"28", 28},     {"60", 60},     {"88", 88},     {"1078", 1078}, {"2019", 2019},
+      {"1001", 1001}, {"2088", 2088}, {"", -1},       {"0", -1},      {"00", -1},
+      {"29", -1},     {"59", -1},     {"89", -1},     {"99", -1},     {"100", -1},
+      {"1000", -1},   {"1029", -1},   {"1100", -1},   {"2160", -1},   {"3016", -1},
+      {"12345", -1},  {"00016", -1},  {"1a", -1},     {" 16", -1},    {"-16", -1},
+      {"+16", -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(ChannelNumber(r.text), r.number);
+  }
+}
+
+TEST(FieldEncoders, ChannelElement) {
+  struct Row {
+    const char* text;
+    std::array<int, 3> symbols;
+  };
+  // The channels written out in the channel element's description.
+  for (const Row& r : {Row{"16", {90, 0, 16}}, Row{"06", {90, 0, 6}}, Row{"1078", {90, 10, 78}},
+                       Row{"2019", {90, 20, 19}}, Row{"", {126, 126, 126}}}) {
+    SCOPED_TRACE(r.text);
+    DscSymbol s[4] = {0, 0, 0, 55};
+    EncodeChannel(r.text, s);
+    EXPECT_EQ((std::array<int, 3>{s[0], s[1], s[2]}), r.symbols);
+    EXPECT_EQ(s[3], 55);
+  }
+}
+
+TEST(FieldEncoders, TelephoneNumbers) {
+  struct Row {
+    const char* digits;
+    std::vector<int> symbols;
+  };
+  const Row rows[] = {
+      // The two numbers written out in the telephone number's description.
+      {"0012345", {105, 0, 1, 23, 45}},
+      {"00123456", {106, 0, 12, 34, 56}},
+      {"7", {105, 7}},
+      {"42", {106, 42}},
+      {"123456789012345", {105, 1, 23, 45, 67, 89, 1, 23, 45}},
+      {"1234567890123456", {106, 12, 34, 56, 78, 90, 12, 34, 56}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.digits);
+    ASSERT_TRUE(NumberIsValid(r.digits));
+    DscSymbol s[10];
+    std::fill(std::begin(s), std::end(s), DscSymbol{55});
+    const int written = EncodeNumber(r.digits, s);
+    EXPECT_EQ(std::vector<int>(s, s + written), r.symbols);
+    EXPECT_EQ(s[written], 55);
+  }
+}
+
+TEST(FieldEncoders, NumbersThatAreNotSent) {
+  for (const char* text : {"", "12345678901234567", "12a4", " 12", "+12", "-12", "12 "}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(NumberIsValid(text));
+  }
+}
+
+TEST(FieldEncoders, Duration) {
+  struct Row {
+    const char *hours, *minutes, *seconds;
+    std::array<int, 3> symbols;
+  };
+  for (const Row& r : {Row{"01", "02", "03", {1, 2, 3}}, Row{"99", "59", "59", {99, 59, 59}},
+                       Row{"", "0", "7", {0, 0, 7}}}) {
+    SCOPED_TRACE(testing::Message() << r.hours << ":" << r.minutes << ":" << r.seconds);
+    MessageDetails d = DefaultDetails();
+    CopyField(d.DurationHours, r.hours);
+    CopyField(d.DurationMinutes, r.minutes);
+    CopyField(d.DurationSeconds, r.seconds);
+    DscSymbol s[3];
+    EncodeDuration(d, s);
+    EXPECT_EQ((std::array<int, 3>{s[0], s[1], s[2]}), r.symbols);
   }
 }
 
@@ -127,23 +207,28 @@ TEST(FieldEncoders, Ecc) {
   EXPECT_EQ(ComputeEcc(mixed, 4), 15);
 }
 
-TEST(FieldEncoders, ResetRestoresEveryDefaultAfterEdits) {
-  MessageDetails d{};
-  ResetMessageDetails(d);
+TEST(MessageDetails, ResetRestoresEveryDefaultAfterEdits) {
+  MessageDetails d = DefaultDetails();
+  const MessageDetails fresh = d;
   CopyField(d.SelfId, "000000000");
   d.NatureIndex = 5;
   CopyField(d.NatureText, "Sinking");
   d.LatNorth = 1, d.LatSouth = 0;
+  CopyField(d.Channel, "16");
+  d.Mode = ModeData;
+  CopyField(d.Number, "1");
   ResetMessageDetails(d);
-  const MessageDetails fresh = Defaults();
   EXPECT_STREQ(d.SelfId, fresh.SelfId);
   EXPECT_EQ(d.NatureIndex, 7);
   EXPECT_STREQ(d.NatureText, "Undesignated distress");
   EXPECT_EQ(d.LatNorth, 0);
   EXPECT_EQ(d.LatSouth, 1);
+  EXPECT_STREQ(d.Channel, "");
+  EXPECT_EQ(d.Mode, ModeTelephony);
+  EXPECT_STREQ(d.Number, fresh.Number);
 }
 
-TEST(FieldEncoders, CopyFieldKeepsAtMostOneLessThanItsSize) {
+TEST(MessageDetails, CopyFieldKeepsAtMostOneLessThanItsSize) {
   char field[3] = {'x', 'x', 'x'};
   CopyField(field, "12345");
   EXPECT_STREQ(field, "12");

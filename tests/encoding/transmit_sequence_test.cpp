@@ -1,4 +1,4 @@
-// Lengths and positions of the phasing and DX/RX sequence.
+// Lengths and positions of the phasing and DX/RX sequence, built into a caller's record.
 #include "encoding/transmit_sequence.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +26,11 @@ int Expected(int p, int n) {
 }
 
 TEST(TransmitSequence, EveryPositionFollowsTheLayout) {
-  for (int n : {0, 1, 2, 3, 13, 14, 20, 27, 32, 37}) {
+  for (int n : {0, 1, 2, 3, 4, 13, 14, 20, 24, 25, 27, 28, 31, 32, 37}) {
     SCOPED_TRACE(n);
     const std::vector<DscSymbol> s = Numbered(n);
-    ASSERT_EQ(BuildTransmitSequence(s.data(), n), 12 + 2 * n);
-    const TransmitSequence& seq = TheTransmitSequence();
+    TransmitSequence seq{};
+    ASSERT_EQ(BuildTransmitSequence(s.data(), n, seq), 12 + 2 * n);
     ASSERT_EQ(seq.Length, 12 + 2 * n);
     for (int p = 0; p < seq.Length; ++p) EXPECT_EQ(seq.Symbols[p], Expected(p, n)) << p;
   }
@@ -40,11 +40,12 @@ TEST(TransmitSequence, CallLengthsAndTheirEnds) {
   struct Row {
     int n, length;
   };
-  for (const Row& r : {Row{20, 52}, Row{27, 66}, Row{32, 76}, Row{14, 40}, Row{37, 86}}) {
+  for (const Row& r : {Row{20, 52}, Row{24, 60}, Row{25, 62}, Row{27, 66}, Row{31, 74},
+                       Row{32, 76}, Row{14, 40}, Row{37, 86}}) {
     SCOPED_TRACE(r.n);
     const std::vector<DscSymbol> s = Numbered(r.n);
-    EXPECT_EQ(BuildTransmitSequence(s.data(), r.n), r.length);
-    const TransmitSequence& seq = TheTransmitSequence();
+    TransmitSequence seq{};
+    EXPECT_EQ(BuildTransmitSequence(s.data(), r.n, seq), r.length);
     EXPECT_EQ(seq.Symbols[r.length - 2], r.n - 1);  // last DX: the last EOS
     EXPECT_EQ(seq.Symbols[r.length - 1], r.n - 3);  // last RX: the ECC
   }
@@ -52,24 +53,33 @@ TEST(TransmitSequence, CallLengthsAndTheirEnds) {
 
 TEST(TransmitSequence, SymbolsBeyondThirtySevenAreDropped) {
   const std::vector<DscSymbol> s38 = Numbered(38);
-  EXPECT_EQ(BuildTransmitSequence(s38.data(), 38), 86);
-  const TransmitSequence& seq = TheTransmitSequence();
+  TransmitSequence seq{};
+  EXPECT_EQ(BuildTransmitSequence(s38.data(), 38, seq), 86);
   for (int p = 12; p < seq.Length; ++p) EXPECT_NE(seq.Symbols[p], 37) << p;
-  EXPECT_EQ(BuildTransmitSequence(s38.data(), 1000), 86);
+  EXPECT_EQ(BuildTransmitSequence(s38.data(), 1000, seq), 86);
 }
 
-TEST(TransmitSequence, ShorterCallLeavesTheTailOfALongerOne) {
+TEST(TransmitSequence, ShorterCallLeavesTheTailOfALongerOneInAReusedRecord) {
+  TransmitSequence seq{};
   std::vector<DscSymbol> longer(32, 99);
-  BuildTransmitSequence(longer.data(), 32);
+  BuildTransmitSequence(longer.data(), 32, seq);
   const std::vector<DscSymbol> shorter = Numbered(20);
-  EXPECT_EQ(BuildTransmitSequence(shorter.data(), 20), 52);
-  const TransmitSequence& seq = TheTransmitSequence();
+  EXPECT_EQ(BuildTransmitSequence(shorter.data(), 20, seq), 52);
+  EXPECT_EQ(seq.Length, 52);
+  for (int p = 0; p < 52; ++p) EXPECT_EQ(seq.Symbols[p], Expected(p, 20)) << p;
   for (int p = 52; p < 76; ++p) EXPECT_EQ(seq.Symbols[p], 99) << p;
+  EXPECT_EQ(seq.Symbols[76], 0);
 }
 
 TEST(TransmitSequence, NegativeCountLaysOutThePhasingAlone) {
-  EXPECT_EQ(BuildTransmitSequence(nullptr, -3), 12);
-  EXPECT_EQ(BuildTransmitSequence(nullptr, 0), 12);
+  for (int count : {-3, 0}) {
+    SCOPED_TRACE(count);
+    TransmitSequence seq{};
+    EXPECT_EQ(BuildTransmitSequence(nullptr, count, seq), 12);
+    for (int p = 0; p < 12; ++p) EXPECT_EQ(seq.Symbols[p], Expected(p, 0)) << p;
+    EXPECT_EQ(seq.Symbols[12], 0);
+    EXPECT_EQ(seq.Symbols[13], 0);
+  }
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
-// The modulator's sample counts, first samples and bit boundaries, and what CALL hands to
-// the audio output.
+// The modulator's sample counts, first samples and bit boundaries, and the rendering of a
+// bit stream into a caller's sample buffer.
 #include "synthesis/fsk_modulator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "encoding/bit_stream.h"
-#include "tests/fakes/play_samples_recorder.h"
 
 namespace {
 
@@ -153,38 +154,57 @@ TEST(ModulateFsk, NoDestinationWritesNothing) {
   EXPECT_EQ(m.Count, 0);
 }
 
-class Transmit : public testing::Test {
- protected:
-  void SetUp() override { ResetRecordedPlays(); }
-};
-
-TEST_F(Transmit, HandsTheModulatedCurrentBitStreamToTheAudioOutput) {
-  const std::vector<std::uint8_t> bits = RandomBits(540, 11);
-  BitStream& stream = TheCurrentBitStream();
-  std::copy(bits.begin(), bits.end(), stream.Bits);
-  stream.Count = 540;
-  TransmitCurrentBitStream(0.7);
-  TransmitCurrentBitStream(0.7);
-  ASSERT_EQ(RecordedPlays().size(), 2u);
-  for (const PlaySamplesRecord& play : RecordedPlays()) {
-    EXPECT_EQ(play.Samples, TheSampleBuffer().Samples);
-    EXPECT_EQ(play.Count, 21600);
-    EXPECT_EQ(play.Copy, Modulate(bits));  // the same samples each time
-  }
+TEST(ModulateFsk, NegativeBitCountGivesNoSamples) {
+  const std::uint8_t bits[] = {1, 0};
+  std::int16_t out[4] = {7, 7, 7, 7};
+  const ModulatedSamples m = ModulateFsk(bits, -5, CentreHz, ZeroDeviationHz, OneDeviationHz,
+                                         SampleRateHz, BitRate, 0.7, out);
+  EXPECT_EQ(m.Count, 0);
+  EXPECT_EQ(out[0], 7);
 }
 
-TEST_F(Transmit, CountsOutsideTheStreamStayWithinTheSampleBuffer) {
+// An amplitude that is no number, or infinite, gives samples within the 16-bit range: 0
+// where the product is no number, the clamped extremes elsewhere.
+TEST(ModulateFsk, AmplitudesBeyondNumbersStayInRange) {
+  const std::vector<std::uint8_t> bits = RandomBits(50, 9);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const std::int16_t s : Modulate(bits, std::numeric_limits<double>::quiet_NaN())) {
+    ASSERT_EQ(s, 0);
+  }
+  for (const std::int16_t s : Modulate(bits, -inf)) ASSERT_TRUE(s == 32767 || s == -32768) << s;
+  const std::vector<std::int16_t> full = Modulate(bits, inf);
+  EXPECT_EQ(full, Modulate(bits, 1.0));  // above 1.0 counts as 1.0
+}
+
+std::vector<std::int16_t> Rendered(const SampleBuffer& buffer, std::int32_t count) {
+  return {buffer.Samples, buffer.Samples + count};
+}
+
+TEST(RenderBitStream, WritesTheModulatedStreamIntoTheBuffer) {
+  const std::vector<std::uint8_t> bits = RandomBits(540, 11);
+  BitStream stream{};
+  std::copy(bits.begin(), bits.end(), stream.Bits);
+  stream.Count = 540;
+  const auto buffer = std::make_unique<SampleBuffer>();
+  for (int round = 0; round < 2; ++round) {  // the same samples each time
+    SCOPED_TRACE(round);
+    ASSERT_EQ(RenderBitStream(stream, 0.7, *buffer), 21600);
+    EXPECT_EQ(Rendered(*buffer, 21600), Modulate(bits));
+  }
+  EXPECT_EQ(buffer->Samples[21600], 0);
+}
+
+TEST(RenderBitStream, CountsOutsideTheStreamStayWithinTheSampleBuffer) {
   struct Row {
     std::int32_t count;
     std::int32_t samples;
   };
-  for (const Row& r : {Row{0, 0}, Row{-5, 0}, Row{5000, 40960}}) {
+  const auto buffer = std::make_unique<SampleBuffer>();
+  BitStream stream{};
+  for (const Row& r : {Row{0, 0}, Row{-5, 0}, Row{5000, 40960}, Row{BitStreamCapacity, 40960}}) {
     SCOPED_TRACE(r.count);
-    ResetRecordedPlays();
-    TheCurrentBitStream().Count = r.count;
-    TransmitCurrentBitStream(0.7);
-    ASSERT_EQ(RecordedPlays().size(), 1u);
-    EXPECT_EQ(RecordedPlays()[0].Count, r.samples);
+    stream.Count = r.count;
+    EXPECT_EQ(RenderBitStream(stream, 0.7, *buffer), r.samples);
   }
 }
 

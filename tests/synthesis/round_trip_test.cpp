@@ -1,15 +1,12 @@
-// A composed call survives modulation: a small tone detector recovers its bit stream from
+// A prepared call survives modulation: a small tone detector recovers its bit stream from
 // the samples that CALL hands to the audio output.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
+#include <memory>
 
-#include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
-#include "encoding/transmit_sequence.h"
+#include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
-#include "tests/fakes/play_samples_recorder.h"
 
 namespace {
 
@@ -35,20 +32,18 @@ constexpr double RequiredMargin = 1.5;
 TEST(RoundTrip, EveryCallTypeDecodesToItsBitStream) {
   MessageDetails d{};
   ResetMessageDetails(d);
+  CopyField(d.Channel, "16");
+  CopyField(d.TxChannel, "1078");
+  const auto buffer = std::make_unique<SampleBuffer>();
   for (int type = 1; type <= CallTypeCount; ++type) {
     SCOPED_TRACE(type);
-    const CallSymbols call = ComposeCall(static_cast<CallType>(type), d);
-    BuildTransmitSequence(call.Symbols, call.Count);
-    const BitStream& stream = TheCurrentBitStream();
-    ASSERT_GT(BuildBitStream(TheTransmitSequence()), 0);
-    ResetRecordedPlays();
-    TransmitCurrentBitStream(DefaultAmplitude);
-    ASSERT_EQ(RecordedPlays().size(), 1u);
-    const std::vector<std::int16_t>& samples = RecordedPlays()[0].Copy;
-    ASSERT_EQ(samples.size(), static_cast<std::size_t>(stream.Count) * 40);
+    const PreparedCall call = PrepareCall(static_cast<CallType>(type), d, UtcTime{12, 34, 0});
+    ASSERT_EQ(call.Refusal, nullptr) << call.Refusal;
+    const BitStream& stream = call.Bits;
+    ASSERT_EQ(RenderBitStream(stream, DefaultAmplitude, *buffer), stream.Count * 40);
     for (int bit = 0; bit < stream.Count; ++bit) {
-      const double mark = Magnitude(samples.data() + 40 * bit, 1300.0);
-      const double space = Magnitude(samples.data() + 40 * bit, 2100.0);
+      const double mark = Magnitude(buffer->Samples + 40 * bit, 1300.0);
+      const double space = Magnitude(buffer->Samples + 40 * bit, 2100.0);
       const bool one = mark > space;
       ASSERT_GE(one ? mark / space : space / mark, RequiredMargin) << "bit " << bit;
       ASSERT_EQ(one, stream.Bits[bit] == 1) << "bit " << bit;
