@@ -167,7 +167,8 @@ constexpr CallCatalogueRow CallCatalogue[CallTypeCount] = {
      {P(F::CalledId), S(Safety), P(F::SelfId), S(Test), S(NoInformation), P(F::NoChannel)},
      AckGiven, 0},
 
-    // Routine individual calls and their answers: 25 symbols.
+    // Routine individual calls and their answers: 25 symbols. A duplex request that can be
+    // complied with is acknowledged with telephony, so an acknowledgement never sends duplex.
     {T::RoutineIndividual, "RoutineIndividual", G::Routine, "A1-4.9.1 INDIVIDUAL",
      "Individual call", FormatIndividual,
      {P(F::CalledId), S(Routine), P(F::SelfId), P(F::Mode), S(NoInformation), P(F::Channels)},
@@ -201,7 +202,7 @@ constexpr CallCatalogueRow CallCatalogue[CallTypeCount] = {
     {T::AutoVhfAck, "AutoVhfAck", G::AutoVhf, "A1-4.10.1 CALL", "Acknowledgement", FormatAutoVhf,
      {P(F::CalledId), S(Routine), P(F::SelfId), P(F::Mode), S(NoInformation), P(F::Channel),
       P(F::Number)},
-     AckGiven, AnyMode},
+     AckGiven, TpOrData},
     {T::AutoVhfStartOfCall, "AutoVhfStartOfCall", G::AutoVhf, "A1-4.10.1 CALL", "Start of call",
      FormatAutoVhf,
      {P(F::CoastId), S(Routine), P(F::SelfId), P(F::Mode), S(NoInformation), P(F::Channel),

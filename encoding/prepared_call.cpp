@@ -6,6 +6,8 @@
 PreparedCall PrepareCall(CallType type, const MessageDetails& details, const UtcTime& utc) {
   PreparedCall call{};
   call.Refusal = CheckDetailsForCall(type, details);
+  const bool timeOfDay = utc.Hour >= 0 && utc.Hour <= 23 && utc.Minute >= 0 && utc.Minute <= 59;
+  if (call.Refusal == nullptr && !timeOfDay) call.Refusal = "UTC time must be 00:00 to 23:59";
   if (call.Refusal != nullptr) return call;
   call.Symbols = ComposeCall(type, details, utc);
   BuildTransmitSequence(call.Symbols.Symbols, call.Symbols.Count, call.Sequence);

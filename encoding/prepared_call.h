@@ -16,6 +16,6 @@ struct PreparedCall {
   BitStream Bits;             // dot pattern and codewords
 };
 
-// Checks `details` for `type` (CheckDetailsForCall), composes at `utc`, builds the
-// sequence and the bit stream.
+// Checks `details` for `type` (CheckDetailsForCall) and `utc` (a time of day), composes at
+// `utc`, builds the sequence and the bit stream.
 PreparedCall PrepareCall(CallType type, const MessageDetails& details, const UtcTime& utc);

@@ -185,16 +185,16 @@ const CallVector CallVectors[] = {
        CopyField(d.Number, "5");
      },
      At1234, "123 123 00 23 20 00 10 100 12 34 56 78 90 106 126 90 10 25 105 05 117 80 117 117"},
-    {"AutoVhfAck_DuplexSixteenDigits", T::AutoVhfAck,
+    {"AutoVhfAck_DataSixteenDigits", T::AutoVhfAck,
      [](MessageDetails& d) {
        CopyField(d.SelfId, "002320001");
-       d.Mode = ModeDuplexTelephony;
+       d.Mode = ModeData;
        CopyField(d.Channel, "26");
        CopyField(d.Number, "0012345678901234");
      },
      At1234,
-     "123 123 23 45 67 89 00 100 00 23 20 00 10 101 126 90 00 26 106 00 12 34 56 78 90 12 34 122 "
-     "81 122 122"},
+     "123 123 23 45 67 89 00 100 00 23 20 00 10 106 126 90 00 26 106 00 12 34 56 78 90 12 34 122 "
+     "94 122 122"},
     {"AutoVhfStartOfCall_NoChannel", T::AutoVhfStartOfCall,
      [](MessageDetails& d) { CopyField(d.Number, "4930123456"); }, At1234,
      "123 123 00 23 45 67 80 100 12 34 56 78 90 100 126 126 126 126 106 49 30 12 34 56 127 124 127 "
@@ -340,7 +340,7 @@ const Layout Layouts[] = {
     {T::RoutineGroup, "114 114 group 100 self TC1 126 ch 127 ECC 127 127", {100, 101}},
     {T::AutoVhfRequest, "123 123 coast 100 self TC1 126 ch3 number 117 ECC 117 117",
      {100, 101, 106}},
-    {T::AutoVhfAck, "123 123 ID 100 self TC1 126 ch3 number 122 ECC 122 122", {100, 101, 106}},
+    {T::AutoVhfAck, "123 123 ID 100 self TC1 126 ch3 number 122 ECC 122 122", {100, 106}},
     {T::AutoVhfStartOfCall, "123 123 coast 100 self TC1 126 ch3 number 127 ECC 127 127",
      {100, 101, 106}},
     {T::AutoVhfUnable, "123 123 ID 100 self 104 reason ch3 number 122 ECC 122 122", {}},

@@ -37,3 +37,15 @@ TEST(PrepareCall, RefusalGivesNoCall) {
 }
 
 }  // namespace
+
+// A time that no clock gives would code as symbols that stand for no time, or none at all.
+TEST(PrepareCall, RefusesATimeOutsideTheDay) {
+  const UtcTime times[] = {{24, 0, 0}, {12, 60, 0}, {-1, 0, 0}, {200, 0, 0}};
+  for (const UtcTime& utc : times) {
+    SCOPED_TRACE(utc.Hour * 100 + utc.Minute);
+    const PreparedCall call = PrepareCall(CallType::AlertDistressRt, DefaultDetails(), utc);
+    EXPECT_STREQ(call.Refusal, "UTC time must be 00:00 to 23:59");
+    EXPECT_EQ(call.Bits.Count, 0);
+  }
+  EXPECT_EQ(PrepareCall(CallType::AlertDistressRt, DefaultDetails(), {23, 59, 0}).Refusal, nullptr);
+}
