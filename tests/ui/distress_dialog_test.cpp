@@ -14,14 +14,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cstring>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "app/session.h"
 #include "audio/audio_output.h"
 #include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
 #include "encoding/message_details.h"
-#include "encoding/transmit_sequence.h"
+#include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "tests/ui/ui_test_support.h"
@@ -34,7 +35,7 @@
 namespace {
 
 QString FieldOf(int id) {
-  const MessageDetails& d = TheMessageDetails();
+  const MessageDetails& d = TheSession().Details;
   switch (id) {
     case IDC_SELF_ID: return QString::fromLatin1(d.SelfId);
     case IDC_DISTRESS_ID: return QString::fromLatin1(d.DistressId);
@@ -53,7 +54,7 @@ QString FieldOf(int id) {
 
 // The eight flags as "LatNorth LatSouth LonWest LonEast AreaNorth AreaSouth AreaWest AreaEast".
 QString Flags() {
-  const MessageDetails& d = TheMessageDetails();
+  const MessageDetails& d = TheSession().Details;
   return QStringLiteral("%1%2 %3%4 %5%6 %7%8")
       .arg(d.LatNorth).arg(d.LatSouth).arg(d.LonWest).arg(d.LonEast)
       .arg(d.AreaNorth).arg(d.AreaSouth).arg(d.AreaWest).arg(d.AreaEast);
@@ -64,21 +65,20 @@ struct BitStreamCopy {
   std::vector<std::uint8_t> Bits;
 };
 
-BitStreamCopy CopyOfCurrentBitStream() {
-  const BitStream& stream = TheCurrentBitStream();
+BitStreamCopy CopyOf(const BitStream& stream) {
   return {stream.Count, std::vector<std::uint8_t>(stream.Bits, stream.Bits + BitStreamCapacity)};
 }
 
-// The bit stream that the call `symbols` gives, built anew.
-BitStreamCopy BitStreamOf(const CallSymbols& call) {
-  const BitStreamCopy saved = CopyOfCurrentBitStream();
-  BuildTransmitSequence(call.Symbols, call.Count);
-  BuildBitStream(TheTransmitSequence());
-  const BitStreamCopy built = CopyOfCurrentBitStream();
-  BitStream& stream = TheCurrentBitStream();
-  stream.Count = saved.Count;
-  std::memcpy(stream.Bits, saved.Bits.data(), BitStreamCapacity);
-  return built;
+BitStreamCopy CopyOfCurrentBitStream() { return CopyOf(TheSession().CurrentBitStream); }
+
+// The same count and the same valid bits.
+bool SameBits(const BitStreamCopy& a, const BitStreamCopy& b) {
+  return a.Count == b.Count && std::equal(a.Bits.begin(), a.Bits.begin() + a.Count, b.Bits.begin());
+}
+
+// The bit stream of `type` from the session's details at `utc`, built anew.
+BitStreamCopy BitStreamOf(CallType type, const UtcTime& utc) {
+  return CopyOf(PrepareCall(type, TheSession().Details, utc).Bits);
 }
 
 class DistressDialogTest : public QObject {
@@ -373,7 +373,7 @@ class DistressDialogTest : public QObject {
       QTest::keyClick(Nature(), Qt::Key_Up);
       QTest::keyClick(Nature(), Qt::Key_Up);
       QCOMPARE(Nature()->currentText(), QStringLiteral("Sinking"));
-      QCOMPARE(TheMessageDetails().NatureIndex, 5);
+      QCOMPARE(TheSession().Details.NatureIndex, 5);
       Retype(IDC_SELF_ID, QStringLiteral("111111111"));
       ClickControl(dialog, IDC_LAT_N);
       ClickControl(dialog, IDC_AREA_LON_W);
@@ -400,8 +400,8 @@ class DistressDialogTest : public QObject {
     QCOMPARE(Nature()->count(), 12);
     QCOMPARE(Nature()->currentIndex(), 7);
     QCOMPARE(Nature()->currentText(), QStringLiteral("Undesignated distress"));
-    QCOMPARE(TheMessageDetails().NatureIndex, 7);
-    QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("Undesignated distress"));
+    QCOMPARE(TheSession().Details.NatureIndex, 7);
+    QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Undesignated distress"));
     QCOMPARE(SymbolLine(), QStringLiteral("Symbols"));
     // The alert composed from the defaults names "Undesignated distress", 107.
     Pick("A1-4.1 ALERT", "Distress (RT)");
@@ -453,15 +453,15 @@ class DistressDialogTest : public QObject {
 
   // Gaining and losing the focus copy the field too, so the record holds what is shown.
   void focusCopiesTheField() {
-    CopyField(TheMessageDetails().Mmsi, "stale");
+    CopyField(TheSession().Details.Mmsi, "stale");
     Edit(IDC_MMSI)->setFocus();
     QCOMPARE(FieldOf(IDC_MMSI), QStringLiteral("135792468"));
-    CopyField(TheMessageDetails().Mmsi, "stale");
+    CopyField(TheSession().Details.Mmsi, "stale");
     Edit(IDC_LAT_DEG)->setFocus();
     QCOMPARE(FieldOf(IDC_MMSI), QStringLiteral("135792468"));
-    TheMessageDetails().NatureIndex = 0;
+    TheSession().Details.NatureIndex = 0;
     Nature()->setFocus();
-    QCOMPARE(TheMessageDetails().NatureIndex, 7);
+    QCOMPARE(TheSession().Details.NatureIndex, 7);
   }
 
   void natureNotices_data() {
@@ -478,25 +478,25 @@ class DistressDialogTest : public QObject {
     nature->setFocus();
     if (how == 0) {
       QTest::keyClick(nature, Qt::Key_Down);
-      QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("Abandoning ship"));
-      QCOMPARE(TheMessageDetails().NatureIndex, 8);
+      QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Abandoning ship"));
+      QCOMPARE(TheSession().Details.NatureIndex, 8);
       QTest::keyClick(nature, Qt::Key_End);
-      QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("EPIRB emission"));
-      QCOMPARE(TheMessageDetails().NatureIndex, 11);
+      QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("EPIRB emission"));
+      QCOMPARE(TheSession().Details.NatureIndex, 11);
       return;
     }
-    CopyField(TheMessageDetails().NatureText, "stale");
-    TheMessageDetails().NatureIndex = 3;
+    CopyField(TheSession().Details.NatureText, "stale");
+    TheSession().Details.NatureIndex = 3;
     if (how == 1) {
       nature->showPopup();
     } else {
       nature->showPopup();
-      CopyField(TheMessageDetails().NatureText, "stale");
-      TheMessageDetails().NatureIndex = 3;
+      CopyField(TheSession().Details.NatureText, "stale");
+      TheSession().Details.NatureIndex = 3;
       nature->hidePopup();
     }
-    QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("Undesignated distress"));
-    QCOMPARE(TheMessageDetails().NatureIndex, 7);
+    QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Undesignated distress"));
+    QCOMPARE(TheSession().Details.NatureIndex, 7);
     nature->hidePopup();
   }
 
@@ -547,7 +547,7 @@ class DistressDialogTest : public QObject {
     QFETCH(QString, flags);
     for (const int id : clicks) ClickControl(dialog, id);
     QCOMPARE(Flags(), flags);
-    const MessageDetails& d = TheMessageDetails();
+    const MessageDetails& d = TheSession().Details;
     QCOMPARE(GetDlgButton(dialog, IDC_LAT_N)->isChecked(), d.LatNorth == 1);
     QCOMPARE(GetDlgButton(dialog, IDC_LAT_S)->isChecked(), d.LatSouth == 1);
     QCOMPARE(GetDlgButton(dialog, IDC_LON_W)->isChecked(), d.LonWest == 1);
@@ -600,11 +600,10 @@ class DistressDialogTest : public QObject {
     Pick(group.toLatin1().constData(), caption.toLatin1().constData());
     QCOMPARE(BeepCount(), 1);
     QCOMPARE(SymbolLine(), symbols);
-    const CallSymbols call = ComposeCall(static_cast<CallType>(callType), TheMessageDetails());
-    const BitStreamCopy want = BitStreamOf(call);
+    const BitStreamCopy want = BitStreamOf(static_cast<CallType>(callType), UtcTime{12, 34, 56});
     const BitStreamCopy got = CopyOfCurrentBitStream();
     QCOMPARE(got.Count, want.Count);
-    QVERIFY(std::equal(got.Bits.begin(), got.Bits.begin() + got.Count, want.Bits.begin()));
+    QVERIFY(SameBits(got, want));
     QVERIFY(Tree()->currentItem() == nullptr);
     QVERIFY(Tree()->selectedItems().isEmpty());
     QCOMPARE(RecordedNoticeTexts(), QStringList());
@@ -633,7 +632,7 @@ class DistressDialogTest : public QObject {
     Pick("A1-4.1 ALERT", "Distress (RT)");
     QCOMPARE(BeepCount(), 2);
     QCOMPARE(SymbolLine(), QStringLiteral("112 112 12 34 56 78 90 107 23 40 0 18 0 12 35 100 127 0 127 127 "));
-    QCOMPARE(TheTransmitSequence().Symbols[12 + 2 * 14], 35);
+    QVERIFY(SameBits(CopyOfCurrentBitStream(), BitStreamOf(CallType::AlertDistressRt, UtcTime{12, 35, 0})));
   }
 
   void rootAndGroupPicks_data() {
@@ -729,7 +728,7 @@ class DistressDialogTest : public QObject {
       QCoreApplication::sendPostedEvents();
       OpenDialog();
     } else if (situation == "empty") {
-      TheCurrentBitStream().Count = 0;
+      TheSession().CurrentBitStream.Count = 0;
     } else {
       Pick("A1-4.4 RELAY ACK", "MOB Group");
       CloseDialog();
@@ -737,8 +736,9 @@ class DistressDialogTest : public QObject {
       SetFixedUtc(23, 59, 0);
     }
     if (want.empty() && samples > 0) {
-      const std::int32_t count = RenderCurrentBitStream(CallAmplitude);
-      want.assign(TheSampleBuffer().Samples, TheSampleBuffer().Samples + count);
+      const auto buffer = std::make_unique<SampleBuffer>();
+      const std::int32_t count = RenderBitStream(TheSession().CurrentBitStream, CallAmplitude, *buffer);
+      want.assign(buffer->Samples, buffer->Samples + count);
     }
     const int writesBefore = FakeAudioDevice().WriteCount;
     ClickControl(dialog, IDC_CALL);
@@ -757,14 +757,14 @@ class DistressDialogTest : public QObject {
   void callWhileBusy() {
     Pick("A1-4.1 ALERT", "Distress (RT)");
     ClickControl(dialog, IDC_CALL);
-    const std::vector<std::int16_t> playing(TheSampleBuffer().Samples, TheSampleBuffer().Samples + 21600);
+    const std::vector<std::int16_t> playing(TheSession().Samples.Samples, TheSession().Samples.Samples + 21600);
     Pick("A1-4.3 RELAY", "Geographic Area");
     ClickControl(dialog, IDC_CALL);
     QCOMPARE(FakeAudioDevice().WriteCount, 1);
     QCOMPARE(RecordedNoticeTexts(), QStringList{"Busy playing buffer"});
     QCOMPARE(RecordedNotices().front().Caption, QStringLiteral("Audio"));
     QVERIFY(RecordedNotices().front().Owner == NoticeOwner::MainWindow);
-    QVERIFY(std::equal(playing.begin(), playing.end(), TheSampleBuffer().Samples));
+    QVERIFY(std::equal(playing.begin(), playing.end(), TheSession().Samples.Samples));
   }
 
   // Without a sound card every CALL is refused as busy.

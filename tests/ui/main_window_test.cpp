@@ -15,9 +15,9 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/session.h"
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "encoding/bit_stream.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls.h"
@@ -306,7 +306,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(static_cast<int>(written.size()), samples);
     for (int i = 0; i < firstSamples.size(); ++i) QCOMPARE(static_cast<int>(written[i]), firstSamples.at(i));
     if (id == IDC_MOD_DOTTING) {
-      QCOMPARE(TheCurrentBitStream().Count, 1024);
+      QCOMPARE(TheSession().CurrentBitStream.Count, 1024);
     }
   }
 

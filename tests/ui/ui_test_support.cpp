@@ -8,7 +8,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "encoding/utc_source.h"
+#include "app/utc_source.h"
 #include "ui/beep.h"
 #include "ui/controls.h"
 
