@@ -18,49 +18,42 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "audio/audio_output.h"
-#include "audio/notice.h"
 #include "app/session.h"
 #include "app/utc_source.h"
+#include "audio/audio_output.h"
+#include "audio/notice.h"
 #include "ui/controls.h"
 #include "ui/distress_dialog.h"
+#include "ui/main_window_internal.h"
 #include "ui/utc_clock.h"
 
 namespace {
+using K = MainWindowControlKind;
+}  // namespace
 
-enum class ControlKind { Separator, Label, ModulationButton, CallGroupButton, Slider };
-
-struct ControlRow {
-  ControlKind Kind;
-  const char* Caption;  // nullptr for none
-  int Id;
-  const char* Name;  // nullptr for the separators
-  int X, Y, Width, Height;  // a separator's width is the client width less its margins
-};
-
-constexpr int SeparatorMargin = 10;
-
-// Rows 1 to 16 of the layout, in creation order; the clock makes rows 17 and 18.
-constexpr ControlRow Layout[] = {
-    {ControlKind::Separator, nullptr, 0, nullptr, 10, 10, 0, 2},
-    {ControlKind::Separator, nullptr, 0, nullptr, 10, 125, 0, 2},
-    {ControlKind::Separator, nullptr, 0, nullptr, 10, 251, 0, 2},
-    {ControlKind::Label, "Modulation", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 25, 100, 24},
-    {ControlKind::ModulationButton, "M.493", IDC_MOD_M493, "IDC_MOD_M493", 120, 25, 100, 24},
-    {ControlKind::ModulationButton, "1300Hz", IDC_MOD_1300, "IDC_MOD_1300", 220, 25, 100, 24},
-    {ControlKind::ModulationButton, "1700Hz", IDC_MOD_1700, "IDC_MOD_1700", 320, 25, 100, 24},
-    {ControlKind::ModulationButton, "2100Hz", IDC_MOD_2100, "IDC_MOD_2100", 420, 25, 100, 24},
-    {ControlKind::ModulationButton, "Dotting", IDC_MOD_DOTTING, "IDC_MOD_DOTTING", 520, 25, 100, 24},
-    {ControlKind::Label, "Soundcard\nLevel", IDC_LEVEL_LABEL, "IDC_LEVEL_LABEL", 10, 69, 100, 48},
-    {ControlKind::Slider, nullptr, IDC_LEVEL, "IDC_LEVEL", 120, 69, 500, 48},
-    {ControlKind::Label, "M.493 Group", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 138, 100, 24},
-    {ControlKind::CallGroupButton, "Distress", IDC_GRP_DISTRESS, "IDC_GRP_DISTRESS", 120, 138, 200, 24},
-    {ControlKind::CallGroupButton, "Urgency and Safety ", IDC_GRP_URGENCY_SAFETY,
+// In creation order; the clock's two controls follow.
+const MainWindowControlRow MainWindowLayout[MainWindowLayoutRows] = {
+    {K::Separator, nullptr, 0, nullptr, 10, 10, 0, 2},
+    {K::Separator, nullptr, 0, nullptr, 10, 125, 0, 2},
+    {K::Separator, nullptr, 0, nullptr, 10, 251, 0, 2},
+    {K::Label, "Modulation", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 25, 100, 24},
+    {K::ModulationButton, "M.493", IDC_MOD_M493, "IDC_MOD_M493", 120, 25, 100, 24},
+    {K::ModulationButton, "1300Hz", IDC_MOD_1300, "IDC_MOD_1300", 220, 25, 100, 24},
+    {K::ModulationButton, "1700Hz", IDC_MOD_1700, "IDC_MOD_1700", 320, 25, 100, 24},
+    {K::ModulationButton, "2100Hz", IDC_MOD_2100, "IDC_MOD_2100", 420, 25, 100, 24},
+    {K::ModulationButton, "Dotting", IDC_MOD_DOTTING, "IDC_MOD_DOTTING", 520, 25, 100, 24},
+    {K::Label, "Soundcard\nLevel", IDC_LEVEL_LABEL, "IDC_LEVEL_LABEL", 10, 69, 100, 48},
+    {K::Slider, nullptr, IDC_LEVEL, "IDC_LEVEL", 120, 69, 500, 48},
+    {K::Label, "M.493 Group", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 138, 100, 24},
+    {K::CallGroupButton, "Distress", IDC_GRP_DISTRESS, "IDC_GRP_DISTRESS", 120, 138, 200, 24},
+    {K::CallGroupButton, "Urgency and Safety ", IDC_GRP_URGENCY_SAFETY,
      "IDC_GRP_URGENCY_SAFETY", 120, 164, 200, 24},
-    {ControlKind::CallGroupButton, "Routine Group and Individual", IDC_GRP_ROUTINE,
+    {K::CallGroupButton, "Routine Group and Individual", IDC_GRP_ROUTINE,
      "IDC_GRP_ROUTINE", 120, 190, 200, 24},
-    {ControlKind::CallGroupButton, "Auto VHF ", IDC_GRP_AUTO_VHF, "IDC_GRP_AUTO_VHF", 120, 216, 200, 24},
+    {K::CallGroupButton, "Auto VHF ", IDC_GRP_AUTO_VHF, "IDC_GRP_AUTO_VHF", 120, 216, 200, 24},
 };
+
+namespace {
 
 struct TestSignal {
   int Id;
@@ -181,20 +174,20 @@ void ApplyColourRule(QWidget* control) {
   control->setAutoFillBackground(true);
 }
 
-QWidget* CreateControl(const ControlRow& row, QObject* arrowKeyBlocker) {
+QWidget* CreateControl(const MainWindowControlRow& row, QObject* arrowKeyBlocker) {
   QWidget* control = nullptr;
   switch (row.Kind) {
-    case ControlKind::Separator: {
+    case MainWindowControlKind::Separator: {
       auto* separator = new QFrame(mainWindow);
       QPalette palette = separator->palette();
       palette.setColor(QPalette::Window, Qt::black);
       separator->setPalette(palette);
       separator->setAutoFillBackground(true);
-      separator->setGeometry(row.X, row.Y, mainWindow->width() - 2 * SeparatorMargin, row.Height);
+      separator->setGeometry(row.X, row.Y, mainWindow->width() - 2 * MainWindowSeparatorMargin, row.Height);
       SetControlId(separator, nullptr, 0);
       return separator;
     }
-    case ControlKind::Label: {
+    case MainWindowControlKind::Label: {
       auto* label = new QLabel(QString::fromLatin1(row.Caption), mainWindow);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -202,19 +195,19 @@ QWidget* CreateControl(const ControlRow& row, QObject* arrowKeyBlocker) {
       control = label;
       break;
     }
-    case ControlKind::ModulationButton:
-    case ControlKind::CallGroupButton: {
+    case MainWindowControlKind::ModulationButton:
+    case MainWindowControlKind::CallGroupButton: {
       auto* button = new QPushButton(QString::fromLatin1(row.Caption), mainWindow);
       button->setCheckable(true);
       button->setAutoDefault(false);
       button->installEventFilter(arrowKeyBlocker);
       const int id = row.Id;
       QObject::connect(button, &QPushButton::clicked, button, [id] { OnCommand(id); });
-      (row.Kind == ControlKind::ModulationButton ? modulationGroup : callGroup)->addButton(button);
+      (row.Kind == MainWindowControlKind::ModulationButton ? modulationGroup : callGroup)->addButton(button);
       control = button;
       break;
     }
-    case ControlKind::Slider: {
+    case MainWindowControlKind::Slider: {
       auto* slider = new QSlider(Qt::Horizontal, mainWindow);
       slider->setRange(LevelMinimum, LevelMaximum);
       slider->setValue(LevelStartPosition);
@@ -329,7 +322,7 @@ QWidget* CreateMainWindow() {
   modulationGroup = new QButtonGroup(mainWindow);
   callGroup = new QButtonGroup(mainWindow);
   auto* arrowKeyBlocker = new ArrowKeyBlocker(mainWindow);
-  for (const ControlRow& row : Layout) CreateControl(row, arrowKeyBlocker);
+  for (const MainWindowControlRow& row : MainWindowLayout) CreateControl(row, arrowKeyBlocker);
   CreateUtcClock(mainWindow);
   if (QWidget* utcLabel = GetDlgItem(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
 
