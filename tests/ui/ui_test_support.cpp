@@ -52,6 +52,10 @@ void ResetUiTestState() {
   SetFixedUtc(12, 34, 56);
 }
 
+QList<QWidget*> DirectChildWidgets(const QWidget* window) {
+  return window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 int CheckedMask(const QWidget* window, int firstId, int lastId) {
   int mask = 0;
   for (int id = firstId; id <= lastId; ++id) {
