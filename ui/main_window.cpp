@@ -106,10 +106,10 @@ class MainWindow : public QWidget {
     }
   }
 
+  // Only the audio output's own message counts: another event may carry the same number.
   void customEvent(QEvent* event) override {
-    if (event->type() == static_cast<QEvent::Type>(WM_PLAYBACK_DONE)) {
-      OnPlaybackDone(static_cast<WindowMessageEvent*>(event)->WParam);
-    }
+    if (event->type() != static_cast<QEvent::Type>(WM_PLAYBACK_DONE)) return;
+    if (const auto* message = dynamic_cast<const WindowMessageEvent*>(event)) OnPlaybackDone(message->WParam);
   }
 
   // Nothing is drawn but the white background.

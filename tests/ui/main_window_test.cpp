@@ -402,6 +402,34 @@ class MainWindowTest : public QObject {
     QVERIFY((AudioOutputHeader().Flags & AudioBufferPrepared) == 0);
   }
 
+  void foreignPlaybackDoneNumber_data() {
+    QTest::addColumn<bool>("posted");
+    QTest::newRow("sent") << false;
+    QTest::newRow("posted") << true;
+  }
+
+  // A plain event that carries the number of the playback-done message but is none of the
+  // audio output's is ignored: the finished buffer is released, and the modulation
+  // buttons cleared, only when the output's own event arrives.
+  void foreignPlaybackDoneNumber() {
+    QFETCH(bool, posted);
+    ClickControl(window, IDC_MOD_1300);
+    QVERIFY(FakeAudioDeviceComplete());
+    const auto number = static_cast<QEvent::Type>(WM_PLAYBACK_DONE);
+    if (posted) {
+      QCoreApplication::postEvent(window, new QEvent(number));
+      QCoreApplication::sendPostedEvents(window, 0);
+    } else {
+      QEvent foreign(number);
+      QCoreApplication::sendEvent(window, &foreign);
+    }
+    QCOMPARE(ModulationChecked(window), Tone1300);
+    QVERIFY((AudioOutputHeader().Flags & AudioBufferPrepared) != 0);
+    DeliverPostedEvents();
+    QCOMPARE(ModulationChecked(window), 0);
+    QVERIFY((AudioOutputHeader().Flags & AudioBufferPrepared) == 0);
+  }
+
   void levelSteps_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("level");
