@@ -83,6 +83,9 @@ QButtonGroup* modulationGroup = nullptr;
 QButtonGroup* callGroup = nullptr;
 QTimer* clockTimer = nullptr;
 bool shown = false;
+// The slider position an action has just applied, until the change of value it makes
+// arrives; -1 when none.
+int levelAppliedByAction = -1;
 
 void OnShowWindow();
 void OnClockTick();
@@ -174,6 +177,27 @@ void ApplyColourRule(QWidget* control) {
   control->setAutoFillBackground(true);
 }
 
+// Every event of the slider sets the level of the position it shows, as each scroll
+// message of the platform's trackbar does: a press, a release, a step, a move, also one
+// that leaves the position as it was. A step or a move changes the value right after its
+// action; that change is the same event and is not applied twice. A change of the value
+// by program applies too. Connected after the start position is set: that is not applied.
+void ConnectLevelSlider(QSlider* slider) {
+  const auto applyShown = [slider] { SetOutputLevel(LevelFromPosition(slider->sliderPosition())); };
+  QObject::connect(slider, &QSlider::sliderPressed, slider, applyShown);
+  QObject::connect(slider, &QSlider::sliderReleased, slider, applyShown);
+  // Emitted with the new position shown, before the value follows it.
+  QObject::connect(slider, &QSlider::actionTriggered, slider, [slider, applyShown] {
+    applyShown();
+    levelAppliedByAction = slider->sliderPosition();
+  });
+  QObject::connect(slider, &QSlider::valueChanged, slider, [](int position) {
+    const bool applied = position == levelAppliedByAction;
+    levelAppliedByAction = -1;
+    if (!applied) SetOutputLevel(LevelFromPosition(position));
+  });
+}
+
 QWidget* CreateControl(const MainWindowControlRow& row, QObject* arrowKeyBlocker) {
   QWidget* control = nullptr;
   switch (row.Kind) {
@@ -215,9 +239,7 @@ QWidget* CreateControl(const MainWindowControlRow& row, QObject* arrowKeyBlocker
       slider->setTickInterval(1);
       // A page is a fifth of the range, as the platform's trackbar pages.
       slider->setPageStep((LevelMaximum - LevelMinimum) / 5);
-      // Connected after the start position is set: that is not applied to the device.
-      QObject::connect(slider, &QSlider::valueChanged, slider,
-                       [](int position) { SetOutputLevel(LevelFromPosition(position)); });
+      ConnectLevelSlider(slider);
       control = slider;
       break;
     }
@@ -305,6 +327,7 @@ void OnDestroy() {
   callGroup = nullptr;
   clockTimer = nullptr;
   shown = false;
+  levelAppliedByAction = -1;
 }
 
 }  // namespace

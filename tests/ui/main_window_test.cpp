@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -58,6 +60,27 @@ enum Step {
 int ModulationChecked(const QWidget* window) { return CheckedMask(window, IDC_MOD_M493, IDC_MOD_DOTTING); }
 int CallGroupChecked(const QWidget* window) { return CheckedMask(window, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF); }
 int CallGroupEnabled(const QWidget* window) { return EnabledMask(window, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF); }
+
+// What a slider event does in everySliderEventSetsTheLevel.
+enum SliderEvent { PressAndReleaseThumb, ClickRightOfThumb, PageUpKey, LeftKey };
+
+// Where the style draws the thumb of `slider`.
+QRect SliderThumb(const QSlider* slider) {
+  QStyleOptionSlider option;
+  option.initFrom(slider);
+  option.orientation = slider->orientation();
+  option.minimum = slider->minimum();
+  option.maximum = slider->maximum();
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  option.singleStep = slider->singleStep();
+  option.pageStep = slider->pageStep();
+  option.tickPosition = slider->tickPosition();
+  option.tickInterval = slider->tickInterval();
+  option.upsideDown = slider->invertedAppearance();
+  if (slider->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
 
 // Runs `inside` once the modal loop of the dialog that the next action opens is running.
 void WhenDialogOpens(std::function<void(QDialog*)> inside) {
@@ -465,6 +488,50 @@ class MainWindowTest : public QObject {
     QTest::keyClick(slider, Qt::Key_Home);
     const std::vector<std::uint32_t> want{0x44884488u, 0xFFFFFFFFu, 0x00000000u};
     QCOMPARE(FakeAudioDevice().VolumesSet, want);
+  }
+
+  void everySliderEventSetsTheLevel_data() {
+    QTest::addColumn<int>("start");  // set before the event; -1: the position as built
+    QTest::addColumn<int>("event");
+    QTest::addColumn<int>("position");
+    QTest::newRow("thumb pressed and released without moving") << -1 << int(PressAndReleaseThumb) << LevelStartPosition;
+    QTest::newRow("page step by a click beside the thumb") << -1 << int(ClickRightOfThumb)
+                                                           << LevelStartPosition + (LevelMaximum - LevelMinimum) / 5;
+    QTest::newRow("page step at the end") << LevelMaximum << int(PageUpKey) << LevelMaximum;
+    QTest::newRow("key step at the start") << LevelMinimum << int(LeftKey) << LevelMinimum;
+  }
+
+  // Every event of the slider sets the level of the position it shows, also one that does
+  // not move it.
+  void everySliderEventSetsTheLevel() {
+    QFETCH(int, start);
+    QFETCH(int, event);
+    QFETCH(int, position);
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    if (start >= 0) slider->setValue(start);
+    const std::size_t before = FakeAudioDevice().VolumesSet.size();
+    const QRect thumb = SliderThumb(slider);
+    slider->setFocus();
+    switch (event) {
+      case PressAndReleaseThumb:
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, thumb.center());
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, thumb.center());
+        break;
+      case ClickRightOfThumb:
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(thumb.right() + 20, thumb.center().y()));
+        break;
+      case PageUpKey:
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        break;
+      case LeftKey:
+        QTest::keyClick(slider, Qt::Key_Left);
+        break;
+    }
+    QCOMPARE(slider->value(), position);
+    const std::vector<std::uint32_t>& set = FakeAudioDevice().VolumesSet;
+    QVERIFY(set.size() > before);
+    const std::uint32_t level = LevelFromPosition(position);
+    for (std::size_t i = before; i < set.size(); ++i) QCOMPARE(set[i], level << 16 | level);
   }
 
   // Tab moves nowhere and the arrow keys do not click the neighbouring button.
