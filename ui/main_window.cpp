@@ -252,12 +252,12 @@ QWidget* CreateControl(const MainWindowControlRow& row, QObject* arrowKeyBlocker
 
 void EnableCallGroupButtons(bool enable) {
   for (int id = IDC_GRP_DISTRESS; id <= IDC_GRP_AUTO_VHF; ++id) {
-    if (QWidget* button = GetDlgItem(mainWindow, id)) button->setEnabled(enable);
+    if (QWidget* button = FindControl(mainWindow, id)) button->setEnabled(enable);
   }
 }
 
 void OnShowWindow() {
-  CheckRadioButton(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, 0);
+  CheckButtonInRange(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, 0);
   EnableCallGroupButtons(false);
   clockTimer->start();
   if (OpenAudioOutput() == -1) {
@@ -287,19 +287,19 @@ void OnCommand(int id) {
   switch (id) {
     case IDC_MOD_M493:
       EnableCallGroupButtons(true);
-      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
       break;
     case IDC_MOD_1300:
     case IDC_MOD_1700:
     case IDC_MOD_2100:
     case IDC_MOD_DOTTING:
       EnableCallGroupButtons(false);
-      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
       StartTestSignal(id);
       break;
     case IDC_GRP_DISTRESS:
       RunDistressDialog(mainWindow);
-      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
       break;
     default:
       // "Urgency and Safety ", "Routine Group and Individual" and "Auto VHF " open
@@ -312,7 +312,7 @@ void OnPlaybackDone(std::uintptr_t wParam) {
   ReleaseFinishedBuffer();
   // The audio output posts 1, which is no button's number: all five clear.
   if (wParam != 0) {
-    CheckRadioButton(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, static_cast<int>(wParam));
+    CheckButtonInRange(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, static_cast<int>(wParam));
   }
 }
 
@@ -347,10 +347,10 @@ QWidget* CreateMainWindow() {
   auto* arrowKeyBlocker = new ArrowKeyBlocker(mainWindow);
   for (const MainWindowControlRow& row : MainWindowLayout) CreateControl(row, arrowKeyBlocker);
   CreateUtcClock(mainWindow);
-  if (QWidget* utcLabel = GetDlgItem(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
+  if (QWidget* utcLabel = FindControl(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
 
   // Checked as built; the start-up step clears it before the window is seen.
-  if (QAbstractButton* m493 = GetDlgButton(mainWindow, IDC_MOD_M493)) m493->setChecked(true);
+  if (QAbstractButton* m493 = FindButton(mainWindow, IDC_MOD_M493)) m493->setChecked(true);
 
   clockTimer = new QTimer(mainWindow);
   clockTimer->setObjectName(QStringLiteral("IDT_CLOCK"));

@@ -103,10 +103,10 @@ class DistressDialogTest : public QObject {
   }
 
   DialogBaseUnits Base() const { return MeasureDialogBaseUnits(dialog->font()); }
-  QTreeWidget* Tree() const { return qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM)); }
-  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(dialog, id)); }
-  QComboBox* Nature() const { return qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_NATURE)); }
-  QString SymbolLine() const { return qobject_cast<QLabel*>(GetDlgItem(dialog, IDC_SYMBOLS))->text(); }
+  QTreeWidget* Tree() const { return qobject_cast<QTreeWidget*>(FindControl(dialog, IDC_TREE_TYPE_OF_COM)); }
+  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(FindControl(dialog, id)); }
+  QComboBox* Nature() const { return qobject_cast<QComboBox*>(FindControl(dialog, IDC_NATURE)); }
+  QString SymbolLine() const { return qobject_cast<QLabel*>(FindControl(dialog, IDC_SYMBOLS))->text(); }
 
   void Pick(const char* group, const char* caption) {
     QTreeWidgetItem* item = FindTreeItem(Tree(), group, caption);
@@ -435,8 +435,8 @@ class DistressDialogTest : public QObject {
     }
     const int checked[] = {IDC_LAT_S, IDC_LON_E, IDC_AREA_LAT_S, IDC_AREA_LON_E};
     const int clear[] = {IDC_LAT_N, IDC_LON_W, IDC_AREA_LAT_N, IDC_AREA_LON_W};
-    for (const int id : checked) QVERIFY(GetDlgButton(dialog, id)->isChecked());
-    for (const int id : clear) QVERIFY(!GetDlgButton(dialog, id)->isChecked());
+    for (const int id : checked) QVERIFY(FindButton(dialog, id)->isChecked());
+    for (const int id : clear) QVERIFY(!FindButton(dialog, id)->isChecked());
     QCOMPARE(Flags(), QStringLiteral("01 01 01 01"));
     QCOMPARE(Nature()->count(), 12);
     QCOMPARE(Nature()->currentIndex(), 7);
@@ -587,11 +587,11 @@ class DistressDialogTest : public QObject {
     for (const int id : clicks) ClickControl(dialog, id);
     QCOMPARE(Flags(), flags);
     const MessageDetails& d = TheSession().Details;
-    QCOMPARE(GetDlgButton(dialog, IDC_LAT_N)->isChecked(), d.LatNorth == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_LAT_S)->isChecked(), d.LatSouth == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_LON_W)->isChecked(), d.LonWest == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_AREA_LAT_N)->isChecked(), d.AreaNorth == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_AREA_LON_W)->isChecked(), d.AreaWest == 1);
+    QCOMPARE(FindButton(dialog, IDC_LAT_N)->isChecked(), d.LatNorth == 1);
+    QCOMPARE(FindButton(dialog, IDC_LAT_S)->isChecked(), d.LatSouth == 1);
+    QCOMPARE(FindButton(dialog, IDC_LON_W)->isChecked(), d.LonWest == 1);
+    QCOMPARE(FindButton(dialog, IDC_AREA_LAT_N)->isChecked(), d.AreaNorth == 1);
+    QCOMPARE(FindButton(dialog, IDC_AREA_LON_W)->isChecked(), d.AreaWest == 1);
   }
 
   void pickLeaf_data() {
@@ -851,7 +851,7 @@ class DistressDialogTest : public QObject {
     QFETCH(int, key);
     QFETCH(int, focus);
     Pick("A1-4.1 ALERT", "Distress (RT)");
-    QWidget* control = GetDlgItem(dialog, focus);
+    QWidget* control = FindControl(dialog, focus);
     control->setFocus();
     QTest::keyClick(control, static_cast<Qt::Key>(key));
     QTest::keyClick(dialog, static_cast<Qt::Key>(key));
@@ -879,8 +879,8 @@ class DistressDialogTest : public QObject {
     QList<int> many(128, 127);
     // 31 numbers of four characters, then the first three of the 32nd.
     QTest::newRow("cut at 127 characters") << many << QString(QStringLiteral("127 ")).repeated(31) + "127";
-    QList<int> small(64, 5);
-    QTest::newRow("64 one-digit symbols") << small << QString(QStringLiteral("5 ")).repeated(63) + "5";
+    QList<int> digits(64, 5);
+    QTest::newRow("64 one-digit symbols") << digits << QString(QStringLiteral("5 ")).repeated(63) + "5";
   }
 
   void symbolLine() {

@@ -173,7 +173,7 @@ class MainWindowTest : public QObject {
 
   // Fixed by the program's description: the level slider.
   void describedSlider() {
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, 1075));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, 1075));
     QVERIFY(slider != nullptr);
     QCOMPARE(slider->objectName(), QStringLiteral("IDC_LEVEL"));
     QCOMPARE(slider->geometry(), QRect(120, 69, 500, 48));
@@ -395,7 +395,7 @@ class MainWindowTest : public QObject {
       QVERIFY(dialog->isModal());
       QCOMPARE(QApplication::activeModalWidget(), dialog);
       QCOMPARE(dialog->pos(), window->mapToGlobal(QPoint(0, 0)));
-      auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM));
+      auto* tree = qobject_cast<QTreeWidget*>(FindControl(dialog, IDC_TREE_TYPE_OF_COM));
       ClickTreeItem(tree, FindTreeItem(tree, "A1-4.1 ALERT", "Distress (RT)"));
       ClickControl(dialog, IDC_CALL);
       QCOMPARE(FakeAudioDevice().WriteCount, 1);
@@ -471,7 +471,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, level);
     QFETCH(quint32, volume);
     QCOMPARE(static_cast<int>(LevelFromPosition(position)), level);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(position == 64 ? 0 : 64);
     slider->setValue(position);
     QCOMPARE(FakeAudioDevice().VolumesSet.back(), volume);
@@ -481,7 +481,7 @@ class MainWindowTest : public QObject {
   void levelFollowsTheSlider() {
     QVERIFY(FakeAudioDevice().VolumesSet.empty());
     QCOMPARE(SavedOutputLevel(), 0x80008000u);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     QTest::keyClick(slider, Qt::Key_End);
@@ -507,7 +507,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, start);
     QFETCH(int, event);
     QFETCH(int, position);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     if (start >= 0) slider->setValue(start);
     const std::size_t before = FakeAudioDevice().VolumesSet.size();
     const QRect thumb = SliderThumb(slider);
@@ -536,7 +536,7 @@ class MainWindowTest : public QObject {
 
   // Tab moves nowhere and the arrow keys do not click the neighbouring button.
   void noKeyboardNavigation() {
-    QAbstractButton* m493 = GetDlgButton(window, IDC_MOD_M493);
+    QAbstractButton* m493 = FindButton(window, IDC_MOD_M493);
     ClickControl(window, IDC_MOD_M493);
     QCOMPARE(QApplication::focusWidget(), m493);
     QTest::keyClick(m493, Qt::Key_Tab);
@@ -549,7 +549,7 @@ class MainWindowTest : public QObject {
   // Closing the window restores the saved level, closes the sound card and releases the
   // clock; a buffer still playing then ends without reaching the window.
   void cleanUp() {
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(127);
     ClickControl(window, IDC_MOD_DOTTING);
     QVERIFY(FakeAudioDeviceComplete());
@@ -614,7 +614,7 @@ class MainWindowTest : public QObject {
     const QString family = QFontInfo(font).family();
     QVERIFY2(family == QStringLiteral("Segoe UI") || family == QFontInfo(sans).family(), qPrintable(family));
     QCOMPARE(QFontInfo(font).pixelSize(), 40);
-    QVERIFY(GetDlgItem(window, IDC_UTC_LABEL)->font().pixelSize() != 40);
+    QVERIFY(FindControl(window, IDC_UTC_LABEL)->font().pixelSize() != 40);
     QCOMPARE(qobject_cast<QLabel*>(UtcClockDisplay())->frameShape(), QFrame::Box);
   }
 
@@ -634,7 +634,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(RecordedNoticeTexts(),
              (QStringList{"Unable To Initialize Sound Card", "Busy playing buffer", "Busy playing buffer"}));
     QCOMPARE(ModulationChecked(window), Dotting);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(127);
     slider->setValue(0);
     QVERIFY(FakeAudioDevice().VolumesSet.empty());

@@ -48,7 +48,7 @@ void ResetUiTestState() {
   notices.clear();
   beeps = 0;
   SetNoticeFunction(RecordNotice);
-  SetBeepFunction(CountBeep);
+  SetSoundBeepFunction(CountBeep);
   SetFixedUtc(12, 34, 56);
 }
 
@@ -59,7 +59,7 @@ QList<QWidget*> DirectChildWidgets(const QWidget* window) {
 int CheckedMask(const QWidget* window, int firstId, int lastId) {
   int mask = 0;
   for (int id = firstId; id <= lastId; ++id) {
-    const QAbstractButton* button = GetDlgButton(window, id);
+    const QAbstractButton* button = FindButton(window, id);
     if (button != nullptr && button->isChecked()) mask |= 1 << (id - firstId);
   }
   return mask;
@@ -68,14 +68,14 @@ int CheckedMask(const QWidget* window, int firstId, int lastId) {
 int EnabledMask(const QWidget* window, int firstId, int lastId) {
   int mask = 0;
   for (int id = firstId; id <= lastId; ++id) {
-    const QWidget* control = GetDlgItem(window, id);
+    const QWidget* control = FindControl(window, id);
     if (control != nullptr && control->isEnabled()) mask |= 1 << (id - firstId);
   }
   return mask;
 }
 
 void ClickControl(const QWidget* window, int id) {
-  QWidget* control = GetDlgItem(window, id);
+  QWidget* control = FindControl(window, id);
   QVERIFY2(control != nullptr, "no such control");
   QTest::mouseClick(control, Qt::LeftButton);
 }
