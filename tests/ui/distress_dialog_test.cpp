@@ -146,14 +146,14 @@ class DistressDialogTest : public QObject {
     QTest::addColumn<QRect>("dlu");
     QTest::addColumn<QRect>("pixels");
     const QRect whole(0, 0, DistressDialogWidthDlu, DistressDialogHeightDlu);
-    // The platform's own base units for its 8-point dialog font are 6 x 13, which make the
-    // dialog 680 x 548 pixels.
+    // The platform's own base units for its 8-point dialog font are 6 x 13.
     QTest::newRow("whole dialog, 6 x 13") << 6 << 13 << whole << QRect(0, 0, 680, 548);
     QTest::newRow("whole dialog, 7 x 13") << 7 << 13 << whole << QRect(0, 0, 793, 548);
     QTest::newRow("exact") << 6 << 13 << QRect(4, 8, 8, 16) << QRect(6, 13, 12, 26);
     QTest::newRow("halves round up") << 6 << 13 << QRect(1, 4, 3, 4) << QRect(2, 7, 5, 7);
     QTest::newRow("less than a half rounds down") << 5 << 13 << QRect(1, 5, 1, 5) << QRect(1, 8, 1, 8);
-    QTest::newRow("negative halves round away from zero") << 6 << 13 << QRect(-1, -4, 0, 0) << QRect(-2, -7, 0, 0);
+    QTest::newRow("negative halves round away from zero")
+        << 6 << 13 << QRect(-1, -4, 0, 0) << QRect(-2, -7, 0, 0);
   }
 
   // dlu * base / 4 across and / 8 down, each rounded, halves away from zero.
@@ -223,7 +223,8 @@ class DistressDialogTest : public QObject {
     QCOMPARE(ControlId(control), id);
     if (!caption.isEmpty()) QCOMPARE(qobject_cast<QAbstractButton*>(control)->text(), caption);
     if (!dlu.isNull()) {
-      QCOMPARE(control->geometry(), DialogUnitsToPixels(dlu.x(), dlu.y(), dlu.width(), dlu.height(), Base()));
+      QCOMPARE(control->geometry(),
+               DialogUnitsToPixels(dlu.x(), dlu.y(), dlu.width(), dlu.height(), Base()));
     }
   }
 
@@ -231,7 +232,8 @@ class DistressDialogTest : public QObject {
     QTest::addColumn<int>("index");
     for (int i = 0; i < DistressControlCount; ++i) {
       const DialogControlTemplate& row = DistressTemplate[i];
-      const QByteArray label = row.Name != nullptr ? QByteArray(row.Name) : QByteArray(row.Caption).split('\n').front();
+      const QByteArray label =
+          row.Name != nullptr ? QByteArray(row.Name) : QByteArray(row.Caption).split('\n').front();
       QTest::addRow("%d %s", i + 1, label.constData()) << i;
     }
   }
@@ -799,14 +801,15 @@ class DistressDialogTest : public QObject {
   void callWhileBusy() {
     Pick("A1-4.1 ALERT", "Distress (RT)");
     ClickControl(dialog, IDC_CALL);
-    const std::vector<std::int16_t> playing(TheSession().Samples.Samples, TheSession().Samples.Samples + 21600);
+    const std::int16_t* samples = TheSession().Samples.Samples;
+    const std::vector<std::int16_t> playing(samples, samples + 21600);
     Pick("A1-4.3 RELAY", "Geographic Area");
     ClickControl(dialog, IDC_CALL);
     QCOMPARE(FakeAudioDevice().WriteCount, 1);
     QCOMPARE(RecordedNoticeTexts(), QStringList{"Busy playing buffer"});
     QCOMPARE(RecordedNotices().front().Caption, QStringLiteral("Audio"));
     QVERIFY(RecordedNotices().front().Owner == NoticeOwner::MainWindow);
-    QVERIFY(std::equal(playing.begin(), playing.end(), TheSession().Samples.Samples));
+    QVERIFY(std::equal(playing.begin(), playing.end(), samples));
   }
 
   // Without a sound card every CALL is refused as busy.

@@ -157,16 +157,19 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("caption");
     // Fixed by the program's description: the push buttons in creation order, trailing
     // blanks included.
-    const char* captions[] = {"M.493",    "1300Hz",   "1700Hz", "2100Hz", "Dotting", "Distress",
+    const char* captions[] = {"M.493", "1300Hz", "1700Hz", "2100Hz", "Dotting", "Distress",
                               "Urgency and Safety ", "Routine Group and Individual", "Auto VHF "};
     int index = 0;
-    for (const char* caption : captions) QTest::newRow(caption) << index++ << QString::fromLatin1(caption);
+    for (const char* caption : captions) {
+      QTest::newRow(caption) << index++ << QString::fromLatin1(caption);
+    }
   }
 
   void describedButtons() {
     QFETCH(int, index);
     QFETCH(QString, caption);
-    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QPushButton*> buttons =
+        window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(buttons.size(), 9);
     QCOMPARE(buttons.at(index)->text(), caption);
   }
@@ -228,7 +231,10 @@ class MainWindowTest : public QObject {
         QVERIFY(button->group()->exclusive());
         for (int other = 0; other < MainWindowLayoutRows; ++other) {
           const MainWindowControlKind kind = MainWindowLayout[other].Kind;
-          if (kind != MainWindowControlKind::ModulationButton && kind != MainWindowControlKind::CallGroupButton) continue;
+          if (kind != MainWindowControlKind::ModulationButton &&
+              kind != MainWindowControlKind::CallGroupButton) {
+            continue;
+          }
           auto* otherButton = qobject_cast<QPushButton*>(controls.at(other));
           QCOMPARE(otherButton->group() == button->group(), kind == row.Kind);
         }
@@ -492,20 +498,20 @@ class MainWindowTest : public QObject {
 
   void everySliderEventSetsTheLevel_data() {
     QTest::addColumn<int>("start");  // set before the event; -1: the position as built
-    QTest::addColumn<int>("event");
+    QTest::addColumn<SliderEvent>("event");
     QTest::addColumn<int>("position");
-    QTest::newRow("thumb pressed and released without moving") << -1 << int(PressAndReleaseThumb) << LevelStartPosition;
-    QTest::newRow("page step by a click beside the thumb") << -1 << int(ClickRightOfThumb)
-                                                           << LevelStartPosition + (LevelMaximum - LevelMinimum) / 5;
-    QTest::newRow("page step at the end") << LevelMaximum << int(PageUpKey) << LevelMaximum;
-    QTest::newRow("key step at the start") << LevelMinimum << int(LeftKey) << LevelMinimum;
+    QTest::newRow("thumb pressed and released without moving") << -1 << PressAndReleaseThumb << LevelStartPosition;
+    // The platform's trackbar pages by a fifth of its range.
+    QTest::newRow("page step by a click beside the thumb") << -1 << ClickRightOfThumb << 58;
+    QTest::newRow("page step at the end") << LevelMaximum << PageUpKey << LevelMaximum;
+    QTest::newRow("key step at the start") << LevelMinimum << LeftKey << LevelMinimum;
   }
 
   // Every event of the slider sets the level of the position it shows, also one that does
   // not move it.
   void everySliderEventSetsTheLevel() {
     QFETCH(int, start);
-    QFETCH(int, event);
+    QFETCH(SliderEvent, event);
     QFETCH(int, position);
     auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     if (start >= 0) slider->setValue(start);
@@ -518,7 +524,8 @@ class MainWindowTest : public QObject {
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, thumb.center());
         break;
       case ClickRightOfThumb:
-        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(thumb.right() + 20, thumb.center().y()));
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(thumb.right() + 20, thumb.center().y()));
         break;
       case PageUpKey:
         QTest::keyClick(slider, Qt::Key_PageUp);
