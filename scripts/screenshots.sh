@@ -7,7 +7,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOVRA_BUILD_DIR:-$top/build}
-"$top/scripts/build.sh" "$build" >/dev/null
+# Only the picture tool is built: the pictures need no more of the tree than it links.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -t kovra-dsc-screenshots >/dev/null
 tool="$build/ui/kovra-dsc-screenshots"
 
 scratch=$(mktemp -d)

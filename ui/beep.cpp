@@ -7,10 +7,10 @@ namespace {
 
 void PlatformBeep() { QApplication::beep(); }
 
-BeepFunction currentBeep = nullptr;
+SoundBeepFunction currentBeep = nullptr;
 
 }  // namespace
 
-void SetBeepFunction(BeepFunction beep) { currentBeep = beep; }
+void SetSoundBeepFunction(SoundBeepFunction beep) { currentBeep = beep; }
 
-void MessageBeep() { (currentBeep ? currentBeep : PlatformBeep)(); }
+void SoundBeep() { (currentBeep ? currentBeep : PlatformBeep)(); }

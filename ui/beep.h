@@ -2,10 +2,10 @@
 // function so that tests can count beeps. User-interface thread only.
 #pragma once
 
-using BeepFunction = void (*)();
+using SoundBeepFunction = void (*)();
 
 // Installs `beep`; nullptr restores the platform's beep.
-void SetBeepFunction(BeepFunction beep);
+void SetSoundBeepFunction(SoundBeepFunction beep);
 
 // Sounds the beep.
-void MessageBeep();
+void SoundBeep();

@@ -16,7 +16,7 @@ int ControlId(const QWidget* control) {
   return id.isValid() ? id.toInt() : 0;
 }
 
-QWidget* GetDlgItem(const QWidget* window, int id) {
+QWidget* FindControl(const QWidget* window, int id) {
   for (QObject* child : window->children()) {
     auto* control = qobject_cast<QWidget*>(child);
     if (control != nullptr && ControlId(control) == id) return control;
@@ -24,11 +24,11 @@ QWidget* GetDlgItem(const QWidget* window, int id) {
   return nullptr;
 }
 
-QAbstractButton* GetDlgButton(const QWidget* window, int id) {
-  return qobject_cast<QAbstractButton*>(GetDlgItem(window, id));
+QAbstractButton* FindButton(const QWidget* window, int id) {
+  return qobject_cast<QAbstractButton*>(FindControl(window, id));
 }
 
-void CheckRadioButton(QButtonGroup* group, int firstId, int lastId, int checkId) {
+void CheckButtonInRange(QButtonGroup* group, int firstId, int lastId, int checkId) {
   const bool exclusive = group->exclusive();
   group->setExclusive(false);
   for (QAbstractButton* button : group->buttons()) {

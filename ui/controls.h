@@ -17,13 +17,13 @@ void SetControlId(QWidget* control, const char* name, int id);
 int ControlId(const QWidget* control);
 
 // The first direct child of `window` with number `id`, or nullptr.
-QWidget* GetDlgItem(const QWidget* window, int id);
+QWidget* FindControl(const QWidget* window, int id);
 
 // The button numbered `id` among the direct children of `window`, or nullptr.
-QAbstractButton* GetDlgButton(const QWidget* window, int id);
+QAbstractButton* FindButton(const QWidget* window, int id);
 
 // Checks the button numbered `checkId` among `group`'s buttons numbered `firstId` to
 // `lastId` and clears the others of that range; a `checkId` outside the range, or one
 // that no button has, clears them all. An exclusive group refuses to clear its checked
 // button, so exclusivity is lifted while the buttons change.
-void CheckRadioButton(QButtonGroup* group, int firstId, int lastId, int checkId);
+void CheckButtonInRange(QButtonGroup* group, int firstId, int lastId, int checkId);

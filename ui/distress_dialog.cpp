@@ -250,7 +250,7 @@ QWidget* CreateDialogControl(DistressDialog* dialog, const DialogControlTemplate
 }
 
 void BuildCallTypeTree(QDialog* dialog) {
-  auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM));
+  auto* tree = qobject_cast<QTreeWidget*>(FindControl(dialog, IDC_TREE_TYPE_OF_COM));
   if (tree == nullptr) {
     ShowNotice(NoticeOwner::Dialog, "Tree control not found! Check IDC_TREE_TYPE_OF_COM", "Error");
     return;
@@ -276,7 +276,7 @@ void BuildCallTypeTree(QDialog* dialog) {
 }
 
 void PrepareMessageFields(QDialog* dialog) {
-  if (auto* nature = qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_NATURE))) {
+  if (auto* nature = qobject_cast<QComboBox*>(FindControl(dialog, IDC_NATURE))) {
     // Filling and selecting by program gives no notice.
     const QSignalBlocker quiet(nature);
     for (const NatureOfDistressEntry& entry : NatureOfDistress) {
@@ -285,12 +285,12 @@ void PrepareMessageFields(QDialog* dialog) {
     nature->setCurrentIndex(0);
   }
   for (const EditField& field : EditFields) {
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, field.Id))) edit->setMaxLength(field.Limit);
+    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog, field.Id))) edit->setMaxLength(field.Limit);
   }
 }
 
 void SetEditText(QDialog* dialog, const EditField& field, MessageDetails& details) {
-  if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, field.Id))) {
+  if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog, field.Id))) {
     edit->setText(QString::fromLatin1(FieldText(details, field)));
   }
 }
@@ -300,9 +300,9 @@ void ShowRadioPair(QDialog* dialog, const RadioField& first, const RadioField& s
                    const MessageDetails& details) {
   const int check = details.*first.Set != 0 ? first.Id : details.*second.Set != 0 ? second.Id : 0;
   if (check == 0) return;
-  QAbstractButton* button = GetDlgButton(dialog, first.Id);
+  QAbstractButton* button = FindButton(dialog, first.Id);
   if (button == nullptr || button->group() == nullptr) return;
-  CheckRadioButton(button->group(), first.Id, second.Id, check);
+  CheckButtonInRange(button->group(), first.Id, second.Id, check);
   // Tab enters a pair at its checked button.
   for (QAbstractButton* member : button->group()->buttons()) {
     const Qt::FocusPolicy policy = member->focusPolicy();
@@ -322,7 +322,7 @@ void ShowMessageDetails(QDialog* dialog) {
   ShowRadioPair(dialog, RadioFields[4], RadioFields[5], details);
   ShowRadioPair(dialog, RadioFields[6], RadioFields[7], details);
 
-  if (auto* nature = qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_NATURE))) {
+  if (auto* nature = qobject_cast<QComboBox*>(FindControl(dialog, IDC_NATURE))) {
     const QSignalBlocker quiet(nature);
     for (int i = 0; i < nature->count(); ++i) {
       if (nature->itemText(i).toLatin1() == QByteArray(details.NatureText)) {
@@ -365,7 +365,7 @@ QDialog* CreateDistressDialog(QWidget* owner) {
   PrepareMessageFields(dialog);
   ResetMessageDetails(TheSession().Details);
   ShowMessageDetails(dialog);
-  if (QWidget* tree = GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM)) tree->setFocus(Qt::OtherFocusReason);
+  if (QWidget* tree = FindControl(dialog, IDC_TREE_TYPE_OF_COM)) tree->setFocus(Qt::OtherFocusReason);
   return dialog;
 }
 
@@ -379,7 +379,7 @@ int RunDistressDialog(QWidget* owner) {
 QDialog* TheDistressDialog() { return openDialog; }
 
 void OnCallTypeSelected(QDialog* dialog, int callType) {
-  MessageBeep();
+  SoundBeep();
   Session& session = TheSession();
   CallSymbols call{};
   if (const char* refusal = PickCall(session, static_cast<CallType>(callType), session.Details,
@@ -414,7 +414,7 @@ void FormatCallSymbols(const DscSymbol* symbols, std::int32_t count,
 void ShowCallSymbols(QDialog* dialog, const DscSymbol* symbols, std::int32_t count) {
   char text[SymbolLineCharacters + 1];
   FormatCallSymbols(symbols, count, text);
-  if (auto* line = qobject_cast<QLabel*>(GetDlgItem(dialog, IDC_SYMBOLS))) {
+  if (auto* line = qobject_cast<QLabel*>(FindControl(dialog, IDC_SYMBOLS))) {
     line->setText(QString::fromLatin1(text));
   }
 }
@@ -423,7 +423,7 @@ void OnDialogCommand(QDialog* dialog, int controlId) {
   MessageDetails& details = TheSession().Details;
   for (const EditField& field : EditFields) {
     if (field.Id != controlId) continue;
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, controlId))) {
+    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog, controlId))) {
       const QByteArray text = edit->text().toLatin1();
       CopyField(FieldText(details, field), field.Size, text.constData());
     }
@@ -437,7 +437,7 @@ void OnDialogCommand(QDialog* dialog, int controlId) {
   }
   switch (controlId) {
     case IDC_NATURE:
-      if (auto* nature = qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_NATURE))) {
+      if (auto* nature = qobject_cast<QComboBox*>(FindControl(dialog, IDC_NATURE))) {
         const QByteArray caption = nature->currentText().toLatin1();
         CopyField(details.NatureText, caption.constData());
         details.NatureIndex = nature->currentIndex();

@@ -18,49 +18,42 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "audio/audio_output.h"
-#include "audio/notice.h"
 #include "app/session.h"
 #include "app/utc_source.h"
+#include "audio/audio_output.h"
+#include "audio/notice.h"
 #include "ui/controls.h"
 #include "ui/distress_dialog.h"
+#include "ui/main_window_internal.h"
 #include "ui/utc_clock.h"
 
 namespace {
+using K = MainWindowControlKind;
+}  // namespace
 
-enum class ControlKind { Separator, Label, ModulationButton, CallGroupButton, Slider };
-
-struct ControlRow {
-  ControlKind Kind;
-  const char* Caption;  // nullptr for none
-  int Id;
-  const char* Name;  // nullptr for the separators
-  int X, Y, Width, Height;  // a separator's width is the client width less its margins
-};
-
-constexpr int SeparatorMargin = 10;
-
-// Rows 1 to 16 of the layout, in creation order; the clock makes rows 17 and 18.
-constexpr ControlRow Layout[] = {
-    {ControlKind::Separator, nullptr, 0, nullptr, 10, 10, 0, 2},
-    {ControlKind::Separator, nullptr, 0, nullptr, 10, 125, 0, 2},
-    {ControlKind::Separator, nullptr, 0, nullptr, 10, 251, 0, 2},
-    {ControlKind::Label, "Modulation", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 25, 100, 24},
-    {ControlKind::ModulationButton, "M.493", IDC_MOD_M493, "IDC_MOD_M493", 120, 25, 100, 24},
-    {ControlKind::ModulationButton, "1300Hz", IDC_MOD_1300, "IDC_MOD_1300", 220, 25, 100, 24},
-    {ControlKind::ModulationButton, "1700Hz", IDC_MOD_1700, "IDC_MOD_1700", 320, 25, 100, 24},
-    {ControlKind::ModulationButton, "2100Hz", IDC_MOD_2100, "IDC_MOD_2100", 420, 25, 100, 24},
-    {ControlKind::ModulationButton, "Dotting", IDC_MOD_DOTTING, "IDC_MOD_DOTTING", 520, 25, 100, 24},
-    {ControlKind::Label, "Soundcard\nLevel", IDC_LEVEL_LABEL, "IDC_LEVEL_LABEL", 10, 69, 100, 48},
-    {ControlKind::Slider, nullptr, IDC_LEVEL, "IDC_LEVEL", 120, 69, 500, 48},
-    {ControlKind::Label, "M.493 Group", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 138, 100, 24},
-    {ControlKind::CallGroupButton, "Distress", IDC_GRP_DISTRESS, "IDC_GRP_DISTRESS", 120, 138, 200, 24},
-    {ControlKind::CallGroupButton, "Urgency and Safety ", IDC_GRP_URGENCY_SAFETY,
+// In creation order; the clock's two controls follow.
+const MainWindowControlRow MainWindowLayout[MainWindowLayoutRows] = {
+    {K::Separator, nullptr, 0, nullptr, 10, 10, 0, 2},
+    {K::Separator, nullptr, 0, nullptr, 10, 125, 0, 2},
+    {K::Separator, nullptr, 0, nullptr, 10, 251, 0, 2},
+    {K::Label, "Modulation", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 25, 100, 24},
+    {K::ModulationButton, "M.493", IDC_MOD_M493, "IDC_MOD_M493", 120, 25, 100, 24},
+    {K::ModulationButton, "1300Hz", IDC_MOD_1300, "IDC_MOD_1300", 220, 25, 100, 24},
+    {K::ModulationButton, "1700Hz", IDC_MOD_1700, "IDC_MOD_1700", 320, 25, 100, 24},
+    {K::ModulationButton, "2100Hz", IDC_MOD_2100, "IDC_MOD_2100", 420, 25, 100, 24},
+    {K::ModulationButton, "Dotting", IDC_MOD_DOTTING, "IDC_MOD_DOTTING", 520, 25, 100, 24},
+    {K::Label, "Soundcard\nLevel", IDC_LEVEL_LABEL, "IDC_LEVEL_LABEL", 10, 69, 100, 48},
+    {K::Slider, nullptr, IDC_LEVEL, "IDC_LEVEL", 120, 69, 500, 48},
+    {K::Label, "M.493 Group", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 138, 100, 24},
+    {K::CallGroupButton, "Distress", IDC_GRP_DISTRESS, "IDC_GRP_DISTRESS", 120, 138, 200, 24},
+    {K::CallGroupButton, "Urgency and Safety ", IDC_GRP_URGENCY_SAFETY,
      "IDC_GRP_URGENCY_SAFETY", 120, 164, 200, 24},
-    {ControlKind::CallGroupButton, "Routine Group and Individual", IDC_GRP_ROUTINE,
+    {K::CallGroupButton, "Routine Group and Individual", IDC_GRP_ROUTINE,
      "IDC_GRP_ROUTINE", 120, 190, 200, 24},
-    {ControlKind::CallGroupButton, "Auto VHF ", IDC_GRP_AUTO_VHF, "IDC_GRP_AUTO_VHF", 120, 216, 200, 24},
+    {K::CallGroupButton, "Auto VHF ", IDC_GRP_AUTO_VHF, "IDC_GRP_AUTO_VHF", 120, 216, 200, 24},
 };
+
+namespace {
 
 struct TestSignal {
   int Id;
@@ -90,6 +83,9 @@ QButtonGroup* modulationGroup = nullptr;
 QButtonGroup* callGroup = nullptr;
 QTimer* clockTimer = nullptr;
 bool shown = false;
+// The slider position an action has just applied, until the change of value it makes
+// arrives; -1 when none.
+int levelAppliedByAction = -1;
 
 void OnShowWindow();
 void OnClockTick();
@@ -113,10 +109,10 @@ class MainWindow : public QWidget {
     }
   }
 
+  // Only the audio output's own message counts: another event may carry the same number.
   void customEvent(QEvent* event) override {
-    if (event->type() == static_cast<QEvent::Type>(WM_PLAYBACK_DONE)) {
-      OnPlaybackDone(static_cast<WindowMessageEvent*>(event)->WParam);
-    }
+    if (event->type() != static_cast<QEvent::Type>(WM_PLAYBACK_DONE)) return;
+    if (const auto* message = dynamic_cast<const WindowMessageEvent*>(event)) OnPlaybackDone(message->WParam);
   }
 
   // Nothing is drawn but the white background.
@@ -181,20 +177,41 @@ void ApplyColourRule(QWidget* control) {
   control->setAutoFillBackground(true);
 }
 
-QWidget* CreateControl(const ControlRow& row, QObject* arrowKeyBlocker) {
+// Every event of the slider sets the level of the position it shows, as each scroll
+// message of the platform's trackbar does: a press, a release, a step, a move, also one
+// that leaves the position as it was. A step or a move changes the value right after its
+// action; that change is the same event and is not applied twice. A change of the value
+// by program applies too. Connected after the start position is set: that is not applied.
+void ConnectLevelSlider(QSlider* slider) {
+  const auto applyShown = [slider] { SetOutputLevel(LevelFromPosition(slider->sliderPosition())); };
+  QObject::connect(slider, &QSlider::sliderPressed, slider, applyShown);
+  QObject::connect(slider, &QSlider::sliderReleased, slider, applyShown);
+  // Emitted with the new position shown, before the value follows it.
+  QObject::connect(slider, &QSlider::actionTriggered, slider, [slider, applyShown] {
+    applyShown();
+    levelAppliedByAction = slider->sliderPosition();
+  });
+  QObject::connect(slider, &QSlider::valueChanged, slider, [](int position) {
+    const bool applied = position == levelAppliedByAction;
+    levelAppliedByAction = -1;
+    if (!applied) SetOutputLevel(LevelFromPosition(position));
+  });
+}
+
+QWidget* CreateControl(const MainWindowControlRow& row, QObject* arrowKeyBlocker) {
   QWidget* control = nullptr;
   switch (row.Kind) {
-    case ControlKind::Separator: {
+    case MainWindowControlKind::Separator: {
       auto* separator = new QFrame(mainWindow);
       QPalette palette = separator->palette();
       palette.setColor(QPalette::Window, Qt::black);
       separator->setPalette(palette);
       separator->setAutoFillBackground(true);
-      separator->setGeometry(row.X, row.Y, mainWindow->width() - 2 * SeparatorMargin, row.Height);
+      separator->setGeometry(row.X, row.Y, mainWindow->width() - 2 * MainWindowSeparatorMargin, row.Height);
       SetControlId(separator, nullptr, 0);
       return separator;
     }
-    case ControlKind::Label: {
+    case MainWindowControlKind::Label: {
       auto* label = new QLabel(QString::fromLatin1(row.Caption), mainWindow);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -202,19 +219,19 @@ QWidget* CreateControl(const ControlRow& row, QObject* arrowKeyBlocker) {
       control = label;
       break;
     }
-    case ControlKind::ModulationButton:
-    case ControlKind::CallGroupButton: {
+    case MainWindowControlKind::ModulationButton:
+    case MainWindowControlKind::CallGroupButton: {
       auto* button = new QPushButton(QString::fromLatin1(row.Caption), mainWindow);
       button->setCheckable(true);
       button->setAutoDefault(false);
       button->installEventFilter(arrowKeyBlocker);
       const int id = row.Id;
       QObject::connect(button, &QPushButton::clicked, button, [id] { OnCommand(id); });
-      (row.Kind == ControlKind::ModulationButton ? modulationGroup : callGroup)->addButton(button);
+      (row.Kind == MainWindowControlKind::ModulationButton ? modulationGroup : callGroup)->addButton(button);
       control = button;
       break;
     }
-    case ControlKind::Slider: {
+    case MainWindowControlKind::Slider: {
       auto* slider = new QSlider(Qt::Horizontal, mainWindow);
       slider->setRange(LevelMinimum, LevelMaximum);
       slider->setValue(LevelStartPosition);
@@ -222,9 +239,7 @@ QWidget* CreateControl(const ControlRow& row, QObject* arrowKeyBlocker) {
       slider->setTickInterval(1);
       // A page is a fifth of the range, as the platform's trackbar pages.
       slider->setPageStep((LevelMaximum - LevelMinimum) / 5);
-      // Connected after the start position is set: that is not applied to the device.
-      QObject::connect(slider, &QSlider::valueChanged, slider,
-                       [](int position) { SetOutputLevel(LevelFromPosition(position)); });
+      ConnectLevelSlider(slider);
       control = slider;
       break;
     }
@@ -237,12 +252,12 @@ QWidget* CreateControl(const ControlRow& row, QObject* arrowKeyBlocker) {
 
 void EnableCallGroupButtons(bool enable) {
   for (int id = IDC_GRP_DISTRESS; id <= IDC_GRP_AUTO_VHF; ++id) {
-    if (QWidget* button = GetDlgItem(mainWindow, id)) button->setEnabled(enable);
+    if (QWidget* button = FindControl(mainWindow, id)) button->setEnabled(enable);
   }
 }
 
 void OnShowWindow() {
-  CheckRadioButton(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, 0);
+  CheckButtonInRange(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, 0);
   EnableCallGroupButtons(false);
   clockTimer->start();
   if (OpenAudioOutput() == -1) {
@@ -272,19 +287,19 @@ void OnCommand(int id) {
   switch (id) {
     case IDC_MOD_M493:
       EnableCallGroupButtons(true);
-      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
       break;
     case IDC_MOD_1300:
     case IDC_MOD_1700:
     case IDC_MOD_2100:
     case IDC_MOD_DOTTING:
       EnableCallGroupButtons(false);
-      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
       StartTestSignal(id);
       break;
     case IDC_GRP_DISTRESS:
       RunDistressDialog(mainWindow);
-      CheckRadioButton(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
+      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
       break;
     default:
       // "Urgency and Safety ", "Routine Group and Individual" and "Auto VHF " open
@@ -297,7 +312,7 @@ void OnPlaybackDone(std::uintptr_t wParam) {
   ReleaseFinishedBuffer();
   // The audio output posts 1, which is no button's number: all five clear.
   if (wParam != 0) {
-    CheckRadioButton(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, static_cast<int>(wParam));
+    CheckButtonInRange(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, static_cast<int>(wParam));
   }
 }
 
@@ -312,6 +327,7 @@ void OnDestroy() {
   callGroup = nullptr;
   clockTimer = nullptr;
   shown = false;
+  levelAppliedByAction = -1;
 }
 
 }  // namespace
@@ -329,12 +345,12 @@ QWidget* CreateMainWindow() {
   modulationGroup = new QButtonGroup(mainWindow);
   callGroup = new QButtonGroup(mainWindow);
   auto* arrowKeyBlocker = new ArrowKeyBlocker(mainWindow);
-  for (const ControlRow& row : Layout) CreateControl(row, arrowKeyBlocker);
+  for (const MainWindowControlRow& row : MainWindowLayout) CreateControl(row, arrowKeyBlocker);
   CreateUtcClock(mainWindow);
-  if (QWidget* utcLabel = GetDlgItem(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
+  if (QWidget* utcLabel = FindControl(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
 
   // Checked as built; the start-up step clears it before the window is seen.
-  if (QAbstractButton* m493 = GetDlgButton(mainWindow, IDC_MOD_M493)) m493->setChecked(true);
+  if (QAbstractButton* m493 = FindButton(mainWindow, IDC_MOD_M493)) m493->setChecked(true);
 
   clockTimer = new QTimer(mainWindow);
   clockTimer->setObjectName(QStringLiteral("IDT_CLOCK"));

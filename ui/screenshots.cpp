@@ -47,13 +47,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetNoticeFunction(Quietly);
-  SetBeepFunction(NoBeep);
+  SetSoundBeepFunction(NoBeep);
   SetUtcSource(PictureTime);
 
   QWidget* window = CreateMainWindow();
   window->show();
   if (!QTest::qWaitForWindowExposed(window)) return 1;
-  if (QWidget* m493 = GetDlgItem(window, IDC_MOD_M493)) QTest::mouseClick(m493, Qt::LeftButton);
+  if (QWidget* m493 = FindControl(window, IDC_MOD_M493)) QTest::mouseClick(m493, Qt::LeftButton);
   // The first tick of the clock comes one second after the window is shown.
   QTest::qWait(1200);
   if (!Save(Grab(window, wholeScreen), argv[1])) return 1;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   QDialog* dialog = CreateDistressDialog(window);
   dialog->show();
   if (!QTest::qWaitForWindowExposed(dialog)) return 1;
-  auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM));
+  auto* tree = qobject_cast<QTreeWidget*>(FindControl(dialog, IDC_TREE_TYPE_OF_COM));
   QTreeWidgetItem* alert = tree != nullptr ? tree->topLevelItem(0)->child(0) : nullptr;
   if (alert != nullptr && alert->childCount() > 0) {
     alert->setExpanded(true);

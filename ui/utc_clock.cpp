@@ -24,13 +24,13 @@ void ShowClockText() {
 void CreateUtcClock(QWidget* mainWindow) {
   utcLabel = new QLabel(QStringLiteral("UTC"), mainWindow);
   SetControlId(utcLabel, "IDC_UTC_LABEL", IDC_UTC_LABEL);
-  utcLabel->setGeometry(400, 143, 200, 20);
+  utcLabel->setGeometry(UtcLabelGeometry);
   utcLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   utcLabel->setWordWrap(true);
 
   clockDisplay = new QLabel(QStringLiteral("00:00:00"), mainWindow);
   SetControlId(clockDisplay, nullptr, 0);
-  clockDisplay->setGeometry(400, 170, 200, 56);
+  clockDisplay->setGeometry(ClockDisplayGeometry);
   clockDisplay->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   clockDisplay->setWordWrap(true);
   // A one-pixel border, and the default colours of a static control inside it.

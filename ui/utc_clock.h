@@ -3,15 +3,19 @@
 // timer, released when the main window goes. User-interface thread only.
 #pragma once
 
+#include <QRect>
+
 class QWidget;
 
 inline constexpr int IDC_UTC_LABEL = 4137;
 inline constexpr int ClockFontPixels = 40;
 inline constexpr char ClockFontFamily[] = "Segoe UI";
+// In the main window's client area, pixels.
+inline constexpr QRect UtcLabelGeometry{400, 143, 200, 20};
+inline constexpr QRect ClockDisplayGeometry{400, 170, 200, 56};
 
-// Makes the label (400, 143, 200 x 20) and the display (400, 170, 200 x 56) as children
-// of `mainWindow`, after its other controls, and the display's font; the display reads
-// "00:00:00".
+// Makes the label and the display as children of `mainWindow`, after its other controls,
+// and the display's font; the display reads "00:00:00".
 void CreateUtcClock(QWidget* mainWindow);
 
 // Formats hour, minute and second (UTC) as "%02d:%02d:%02d" and shows it on the display.

@@ -3,6 +3,7 @@
 // every field on every notice, the edit limits, picks in the tree, CALL, and the keys that
 // do nothing.
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -14,14 +15,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "app/session.h"
 #include "audio/audio_output.h"
 #include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
+#include "encoding/call_catalogue.h"
 #include "encoding/message_details.h"
-#include "encoding/transmit_sequence.h"
+#include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "tests/ui/ui_test_support.h"
@@ -34,7 +38,7 @@
 namespace {
 
 QString FieldOf(int id) {
-  const MessageDetails& d = TheMessageDetails();
+  const MessageDetails& d = TheSession().Details;
   switch (id) {
     case IDC_SELF_ID: return QString::fromLatin1(d.SelfId);
     case IDC_DISTRESS_ID: return QString::fromLatin1(d.DistressId);
@@ -53,7 +57,7 @@ QString FieldOf(int id) {
 
 // The eight flags as "LatNorth LatSouth LonWest LonEast AreaNorth AreaSouth AreaWest AreaEast".
 QString Flags() {
-  const MessageDetails& d = TheMessageDetails();
+  const MessageDetails& d = TheSession().Details;
   return QStringLiteral("%1%2 %3%4 %5%6 %7%8")
       .arg(d.LatNorth).arg(d.LatSouth).arg(d.LonWest).arg(d.LonEast)
       .arg(d.AreaNorth).arg(d.AreaSouth).arg(d.AreaWest).arg(d.AreaEast);
@@ -64,21 +68,20 @@ struct BitStreamCopy {
   std::vector<std::uint8_t> Bits;
 };
 
-BitStreamCopy CopyOfCurrentBitStream() {
-  const BitStream& stream = TheCurrentBitStream();
+BitStreamCopy CopyOf(const BitStream& stream) {
   return {stream.Count, std::vector<std::uint8_t>(stream.Bits, stream.Bits + BitStreamCapacity)};
 }
 
-// The bit stream that the call `symbols` gives, built anew.
-BitStreamCopy BitStreamOf(const CallSymbols& call) {
-  const BitStreamCopy saved = CopyOfCurrentBitStream();
-  BuildTransmitSequence(call.Symbols, call.Count);
-  BuildBitStream(TheTransmitSequence());
-  const BitStreamCopy built = CopyOfCurrentBitStream();
-  BitStream& stream = TheCurrentBitStream();
-  stream.Count = saved.Count;
-  std::memcpy(stream.Bits, saved.Bits.data(), BitStreamCapacity);
-  return built;
+BitStreamCopy CopyOfCurrentBitStream() { return CopyOf(TheSession().CurrentBitStream); }
+
+// The same count and the same valid bits.
+bool SameBits(const BitStreamCopy& a, const BitStreamCopy& b) {
+  return a.Count == b.Count && std::equal(a.Bits.begin(), a.Bits.begin() + a.Count, b.Bits.begin());
+}
+
+// The bit stream of `type` from the session's details at `utc`, built anew.
+BitStreamCopy BitStreamOf(CallType type, const UtcTime& utc) {
+  return CopyOf(PrepareCall(type, TheSession().Details, utc).Bits);
 }
 
 class DistressDialogTest : public QObject {
@@ -99,10 +102,11 @@ class DistressDialogTest : public QObject {
     delete dialog.data();
   }
 
-  QTreeWidget* Tree() const { return qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM)); }
-  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(dialog, id)); }
-  QComboBox* Nature() const { return qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_NATURE)); }
-  QString SymbolLine() const { return qobject_cast<QLabel*>(GetDlgItem(dialog, IDC_SYMBOLS))->text(); }
+  DialogBaseUnits Base() const { return MeasureDialogBaseUnits(dialog->font()); }
+  QTreeWidget* Tree() const { return qobject_cast<QTreeWidget*>(FindControl(dialog, IDC_TREE_TYPE_OF_COM)); }
+  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(FindControl(dialog, id)); }
+  QComboBox* Nature() const { return qobject_cast<QComboBox*>(FindControl(dialog, IDC_NATURE)); }
+  QString SymbolLine() const { return qobject_cast<QLabel*>(FindControl(dialog, IDC_SYMBOLS))->text(); }
 
   void Pick(const char* group, const char* caption) {
     QTreeWidgetItem* item = FindTreeItem(Tree(), group, caption);
@@ -141,16 +145,18 @@ class DistressDialogTest : public QObject {
     QTest::addColumn<int>("baseY");
     QTest::addColumn<QRect>("dlu");
     QTest::addColumn<QRect>("pixels");
+    const QRect whole(0, 0, DistressDialogWidthDlu, DistressDialogHeightDlu);
     // The platform's own base units for its 8-point dialog font are 6 x 13.
-    QTest::newRow("dialog, 6 x 13") << 6 << 13 << QRect(0, 0, 453, 337) << QRect(0, 0, 680, 548);
-    QTest::newRow("CALL, 6 x 13") << 6 << 13 << QRect(6, 307, 438, 25) << QRect(9, 499, 657, 41);
-    QTest::newRow("tree, 6 x 13") << 6 << 13 << QRect(7, 25, 200, 200) << QRect(11, 41, 300, 325);
-    QTest::newRow("N, 6 x 13") << 6 << 13 << QRect(397, 124, 19, 10) << QRect(596, 202, 29, 16);
-    QTest::newRow("dialog, 7 x 13") << 7 << 13 << QRect(0, 0, 453, 337) << QRect(0, 0, 793, 548);
-    QTest::newRow("symbol line, 7 x 13") << 7 << 13 << QRect(7, 280, 438, 18) << QRect(12, 455, 767, 29);
+    QTest::newRow("whole dialog, 6 x 13") << 6 << 13 << whole << QRect(0, 0, 680, 548);
+    QTest::newRow("whole dialog, 7 x 13") << 7 << 13 << whole << QRect(0, 0, 793, 548);
+    QTest::newRow("exact") << 6 << 13 << QRect(4, 8, 8, 16) << QRect(6, 13, 12, 26);
+    QTest::newRow("halves round up") << 6 << 13 << QRect(1, 4, 3, 4) << QRect(2, 7, 5, 7);
+    QTest::newRow("less than a half rounds down") << 5 << 13 << QRect(1, 5, 1, 5) << QRect(1, 8, 1, 8);
+    QTest::newRow("negative halves round away from zero")
+        << 6 << 13 << QRect(-1, -4, 0, 0) << QRect(-2, -7, 0, 0);
   }
 
-  // dlu * base / 4 across and / 8 down, each rounded, halves up.
+  // dlu * base / 4 across and / 8 down, each rounded, halves away from zero.
   void dialogUnits() {
     QFETCH(int, baseX);
     QFETCH(int, baseY);
@@ -176,12 +182,16 @@ class DistressDialogTest : public QObject {
     const DialogBaseUnits base = MeasureDialogBaseUnits(font);
     QCOMPARE(base.X, (letters / 26 + 1) / 2);
     QCOMPARE(base.Y, metrics.height());
-    QCOMPARE(dialog->size(), DialogUnitsToPixels(0, 0, 453, 337, base).size());
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
   }
 
   void dialogWindow() {
+    // Fixed by the program's description of IDD_DISTRESS: the caption, the size in dialog
+    // units and the number of controls.
     QCOMPARE(dialog->windowTitle(), QStringLiteral("DSC DISTRESS CONTROL"));
+    QCOMPARE(dialog->size(), DialogUnitsToPixels(0, 0, 453, 337, Base()).size());
+    QCOMPARE(DirectChildWidgets(dialog).size(), 44);
+
     QCOMPARE(dialog->pos(), window->mapToGlobal(QPoint(0, 0)));
     QCOMPARE(dialog->parentWidget(), window.data());
     QVERIFY(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -191,172 +201,205 @@ class DistressDialogTest : public QObject {
     QCOMPARE(dialog->focusWidget(), Tree());
   }
 
-  void templateLayout_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("id");
+  void describedControls_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("dlu");
-    struct Row {
-      const char* Kind;
-      const char* Caption;
-      int Id;
-      const char* Name;
-      int X, Y, W, H;
-    };
-    const Row rows[] = {
-        {"tree", "", 3105, "IDC_TREE_TYPE_OF_COM", 7, 25, 200, 200},
-        {"group", "Message Details", -1, "", 215, 25, 232, 146},
-        {"label", "Self ID:", -1, "", 225, 45, 40, 8},
-        {"edit", "", 4001, "IDC_SELF_ID", 270, 42, 167, 14},
-        {"label", "Distress ID:", -1, "", 225, 65, 50, 8},
-        {"edit", "", 4002, "IDC_DISTRESS_ID", 270, 62, 168, 14},
-        {"label", "MMSI:", -1, "", 225, 85, 40, 8},
-        {"edit", "", 4003, "IDC_MMSI", 270, 82, 167, 14},
-        {"label", "Nature:", -1, "", 225, 105, 35, 8},
-        {"list", "", 4004, "IDC_NATURE", 270, 102, 168, 100},
-        {"label", "Latitude:", -1, "", 225, 125, 40, 8},
-        {"edit", "", 4005, "IDC_LAT_DEG", 270, 122, 40, 14},
-        {"label", "Deg", -1, "", 315, 125, 20, 8},
-        {"edit", "", 4006, "IDC_LAT_MIN", 335, 122, 40, 14},
-        {"label", "Min", -1, "", 380, 125, 20, 8},
-        {"radio", "N", 4007, "IDC_LAT_N", 397, 124, 19, 10},
-        {"radio", "S", 4008, "IDC_LAT_S", 422, 124, 20, 10},
-        {"label", "Longitude:", -1, "", 225, 145, 45, 8},
-        {"edit", "", 4009, "IDC_LON_DEG", 270, 142, 40, 14},
-        {"label", "Deg", -1, "", 315, 145, 20, 8},
-        {"edit", "", 4010, "IDC_LON_MIN", 335, 142, 40, 14},
-        {"label", "Min", -1, "", 380, 145, 20, 8},
-        {"radio", "W", 4011, "IDC_LON_W", 397, 144, 20, 10},
-        {"radio", "E", 4012, "IDC_LON_E", 422, 144, 16, 10},
-        {"group", "Geographic Area (Format 102)", -1, "", 215, 180, 232, 90},
-        {"label", "NW Corner Lat:", -1, "", 225, 195, 60, 8},
-        {"edit", "", 4100, "IDC_AREA_LAT", 290, 192, 40, 14},
-        {"label", "Deg", -1, "", 335, 195, 20, 8},
-        {"radio", "N", 4117, "IDC_AREA_LAT_N", 355, 194, 19, 10},
-        {"radio", "S", 4118, "IDC_AREA_LAT_S", 380, 194, 20, 10},
-        {"label", "NW Corner Lon:", -1, "", 225, 215, 60, 8},
-        {"edit", "", 4119, "IDC_AREA_LON", 290, 212, 40, 14},
-        {"label", "Deg", -1, "", 335, 215, 20, 8},
-        {"radio", "W", 4120, "IDC_AREA_LON_W", 355, 214, 20, 10},
-        {"radio", "E", 4121, "IDC_AREA_LON_E", 380, 214, 16, 10},
-        {"label", "Height (Delta Phi):", -1, "", 225, 235, 55, 8},
-        {"edit", "", 4122, "IDC_AREA_HEIGHT", 290, 232, 40, 14},
-        {"label", "Deg (N->S)", -1, "", 335, 235, 50, 8},
-        {"label", "Width (Delta Phi):", -1, "", 225, 255, 55, 8},
-        {"edit", "", 4123, "IDC_AREA_WIDTH", 290, 252, 40, 14},
-        {"label", "Deg (W->E)", -1, "", 335, 255, 50, 8},
-        {"button", "CALL", 3008, "IDC_CALL", 6, 307, 438, 25},
-        {"label", "Step 1: Fill in message details\nStep2: Select Message Type from Tree\nStep3: Press Call Button",
-         -1, "", 6, 233, 200, 35},
-        {"symbols", "Symbols", 1001, "IDC_SYMBOLS", 7, 280, 438, 18},
-    };
-    int index = 0;
-    for (const Row& row : rows) {
-      const QByteArray name = QByteArray::number(index + 1) + " " + row.Kind + " " + row.Caption;
-      QTest::newRow(name.constData()) << index << row.Kind << row.Caption << row.Id << row.Name
-                                      << QRect(row.X, row.Y, row.W, row.H);
-      ++index;
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("caption");  // empty: not checked
+    QTest::addColumn<QRect>("dlu");        // null: not checked
+    // Fixed by the program's description of IDD_DISTRESS; the other rows are checked
+    // against the template by templateLayout.
+    QTest::newRow("tree") << "IDC_TREE_TYPE_OF_COM" << 3105 << "" << QRect(7, 25, 200, 200);
+    QTest::newRow("CALL") << "IDC_CALL" << 3008 << "CALL" << QRect(6, 307, 438, 25);
+    QTest::newRow("symbol line") << "IDC_SYMBOLS" << 1001 << "" << QRect();
+  }
+
+  void describedControls() {
+    QFETCH(QString, name);
+    QFETCH(int, id);
+    QFETCH(QString, caption);
+    QFETCH(QRect, dlu);
+    auto* control = dialog->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY(control != nullptr);
+    QCOMPARE(ControlId(control), id);
+    if (!caption.isEmpty()) QCOMPARE(qobject_cast<QAbstractButton*>(control)->text(), caption);
+    if (!dlu.isNull()) {
+      QCOMPARE(control->geometry(),
+               DialogUnitsToPixels(dlu.x(), dlu.y(), dlu.width(), dlu.height(), Base()));
     }
   }
 
-  // The 44 controls in template order, which is also the tab order, where the dialog
-  // units put them with the dialog font's base units.
+  void templateLayout_data() {
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < DistressControlCount; ++i) {
+      const DialogControlTemplate& row = DistressTemplate[i];
+      const QByteArray label =
+          row.Name != nullptr ? QByteArray(row.Name) : QByteArray(row.Caption).split('\n').front();
+      QTest::addRow("%d %s", i + 1, label.constData()) << i;
+    }
+  }
+
+  // Each control of the template in the order of its row, of its row's kind, with its
+  // caption, number and name, where its rectangle in dialog units puts it with the dialog
+  // font's base units.
   void templateLayout() {
     QFETCH(int, index);
-    QFETCH(QString, kind);
-    QFETCH(QString, caption);
-    QFETCH(int, id);
-    QFETCH(QString, name);
-    QFETCH(QRect, dlu);
-    const QList<QWidget*> controls = dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 44);
+    const DialogControlTemplate& row = DistressTemplate[index];
+    const QList<QWidget*> controls = DirectChildWidgets(dialog);
+    QCOMPARE(controls.size(), DistressControlCount);
     QWidget* control = controls.at(index);
-    QCOMPARE(ControlId(control), id);
-    QCOMPARE(control->objectName(), name);
+    QCOMPARE(ControlId(control), row.Id);
+    QCOMPARE(control->objectName(), QString::fromLatin1(row.Name));
     QVERIFY(control->isVisible());
-    const QRect want = DialogUnitsToPixels(dlu.x(), dlu.y(), dlu.width(), dlu.height(),
-                                           MeasureDialogBaseUnits(dialog->font()));
-    if (kind == "list") {
+    const QString caption = QString::fromLatin1(row.Caption);
+    const QRect want = DialogUnitsToPixels(row.X, row.Y, row.Width, row.Height, Base());
+    if (row.Kind == DialogControlKind::DropDown) {
       // The template's height is that of the open list; closed, the list is one line.
       QCOMPARE(control->pos(), want.topLeft());
       QCOMPARE(control->width(), want.width());
       QVERIFY(control->height() < want.height());
-      auto* list = qobject_cast<QComboBox*>(control);
-      QVERIFY(list != nullptr);
-      QVERIFY(!list->isEditable());
     } else {
       QCOMPARE(control->geometry(), want);
     }
-    if (kind == "tree") {
-      QVERIFY(qobject_cast<QTreeWidget*>(control) != nullptr);
-    } else if (kind == "group") {
-      QCOMPARE(qobject_cast<QGroupBox*>(control)->title(), caption);
-    } else if (kind == "label" || kind == "symbols") {
-      auto* label = qobject_cast<QLabel*>(control);
-      QVERIFY(label != nullptr);
-      QCOMPARE(label->text(), caption);
-      QCOMPARE(label->frameShadow() == QFrame::Sunken, kind == "symbols");
-    } else if (kind == "edit") {
-      QVERIFY(qobject_cast<QLineEdit*>(control) != nullptr);
-    } else if (kind == "radio") {
-      QCOMPARE(qobject_cast<QRadioButton*>(control)->text(), caption);
-    } else if (kind == "button") {
-      auto* button = qobject_cast<QPushButton*>(control);
-      QCOMPARE(button->text(), caption);
-      QVERIFY(!button->isDefault());
-      QVERIFY(!button->autoDefault());
+    switch (row.Kind) {
+      case DialogControlKind::Tree:
+        QVERIFY(qobject_cast<QTreeWidget*>(control) != nullptr);
+        break;
+      case DialogControlKind::GroupBox:
+        QVERIFY(qobject_cast<QGroupBox*>(control) != nullptr);
+        QCOMPARE(qobject_cast<QGroupBox*>(control)->title(), caption);
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+        break;
+      case DialogControlKind::Label:
+      case DialogControlKind::SymbolLine: {
+        auto* label = qobject_cast<QLabel*>(control);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->frameShadow() == QFrame::Sunken, row.Kind == DialogControlKind::SymbolLine);
+        break;
+      }
+      case DialogControlKind::Edit:
+        QVERIFY(qobject_cast<QLineEdit*>(control) != nullptr);
+        break;
+      case DialogControlKind::DropDown:
+        QVERIFY(qobject_cast<QComboBox*>(control) != nullptr);
+        QVERIFY(!qobject_cast<QComboBox*>(control)->isEditable());
+        break;
+      case DialogControlKind::RadioFirst:
+      case DialogControlKind::RadioSecond: {
+        auto* radio = qobject_cast<QRadioButton*>(control);
+        QVERIFY(radio != nullptr);
+        QCOMPARE(radio->text(), caption);
+        // A pair: the first with the row after it, the second with the row before.
+        const int partner = row.Kind == DialogControlKind::RadioFirst ? index + 1 : index - 1;
+        QVERIFY(radio->group() != nullptr);
+        QCOMPARE(radio->group()->buttons().size(), 2);
+        QVERIFY(radio->group()->buttons().contains(qobject_cast<QAbstractButton*>(controls.at(partner))));
+        break;
+      }
+      case DialogControlKind::PushButton: {
+        auto* button = qobject_cast<QPushButton*>(control);
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->text(), caption);
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+        break;
+      }
     }
   }
 
-  // Tab walks the fields in template order; in a pair of radio buttons it stops at the
-  // checked one.
+  // Tab walks the controls that take the focus in template order and comes back to the
+  // tree; in a pair of radio buttons it stops at the checked one.
   void tabOrder() {
     QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QList<int> want;
+    const QList<QWidget*> controls = DirectChildWidgets(dialog);
+    for (int i = 0; i < DistressControlCount; ++i) {
+      switch (DistressTemplate[i].Kind) {
+        case DialogControlKind::Tree:
+        case DialogControlKind::Edit:
+        case DialogControlKind::DropDown:
+        case DialogControlKind::PushButton:
+          want << DistressTemplate[i].Id;
+          break;
+        case DialogControlKind::RadioFirst:
+        case DialogControlKind::RadioSecond:
+          if (qobject_cast<QAbstractButton*>(controls.at(i))->isChecked()) want << DistressTemplate[i].Id;
+          break;
+        default:
+          break;
+      }
+    }
+    want << want.front();
     QCOMPARE(QApplication::focusWidget(), Tree());
     QList<int> order;
-    for (int i = 0; i < 19; ++i) {
+    for (int i = 0; i < want.size(); ++i) {
       order << ControlId(QApplication::focusWidget());
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const QList<int> want{3105, 4001, 4002, 4003, 4004, 4005, 4006, 4008, 4009, 4010,
-                          4012, 4100, 4118, 4119, 4121, 4122, 4123, 3008, 3105};
     QCOMPARE(order, want);
   }
 
-  // The root expanded, the groups collapsed, each leaf carrying its CallType value.
+  // The tree as the call catalogue gives it: the distress group's tree root, expanded; a
+  // branch per group caption of its calls, collapsed, in the order of the rows; under each
+  // its calls, each leaf carrying its CallType value. Nothing is selected.
   void tree() {
     struct Item {
-      const char* Caption;
+      QString Caption;
       int Level;
       int Data;
     };
-    const Item want[] = {
-        {"DISTRESS (M.493)", 0, 0}, {"A1-4.1 ALERT", 1, 0}, {"Distress (RT)", 2, 1},
-        {"A1-4.2 ACK", 1, 0}, {"Distress acknowledgement RT", 2, 2},
-        {"Distress acknowledgement EPIRB", 2, 3}, {"Distress Self Cancel", 2, 4},
-        {"A1-4.3 RELAY", 1, 0}, {"Individual RT", 2, 5}, {"MOB Individual", 2, 6},
-        {"MOB Group", 2, 7}, {"Geographic Area", 2, 8}, {"All Ships", 2, 9},
-        {"A1-4.4 RELAY ACK", 1, 0}, {"Individual RT", 2, 10}, {"MOB Group", 2, 11},
-        {"MOB Individual", 2, 12}, {"All Ships", 2, 13},
-    };
+    QList<Item> want{{QString::fromLatin1(CallGroups[static_cast<int>(CallGroup::Distress)].TreeRoot), 0, 0}};
+    const char* branch = nullptr;
+    for (const CallCatalogueRow& row : CallCatalogue) {
+      if (row.Group != CallGroup::Distress) continue;
+      if (branch == nullptr || std::strcmp(branch, row.GroupCaption) != 0) {
+        branch = row.GroupCaption;
+        want.append({QString::fromLatin1(branch), 1, 0});
+      }
+      want.append({QString::fromLatin1(row.Caption), 2, static_cast<int>(row.Type)});
+    }
     QTreeWidget* tree = Tree();
     QCOMPARE(tree->topLevelItemCount(), 1);
     int index = 0;
-    QTreeWidgetItemIterator it(tree);
-    for (; *it != nullptr; ++it, ++index) {
-      QVERIFY(index < 18);
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it, ++index) {
+      QVERIFY(index < want.size());
       QTreeWidgetItem* item = *it;
       int level = 0;
       for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent()) ++level;
-      QCOMPARE(item->text(0), QString::fromLatin1(want[index].Caption));
+      QCOMPARE(item->text(0), want[index].Caption);
       QCOMPARE(level, want[index].Level);
       QCOMPARE(item->data(0, Qt::UserRole).toInt(), want[index].Data);
       QCOMPARE(item->isExpanded(), level == 0);
     }
-    QCOMPARE(index, 18);
+    QCOMPARE(index, want.size());
     QVERIFY(tree->selectedItems().isEmpty());
+  }
+
+  void describedTree_data() {
+    QTest::addColumn<int>("branch");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("firstCall");
+    QTest::addColumn<int>("calls");
+    // Fixed by the program's description: the four branches under the root and which of
+    // the thirteen calls each holds, in value order. pickLeaf pins each leaf's caption.
+    QTest::newRow("A1-4.1 ALERT") << 0 << "A1-4.1 ALERT" << 1 << 1;
+    QTest::newRow("A1-4.2 ACK") << 1 << "A1-4.2 ACK" << 2 << 3;
+    QTest::newRow("A1-4.3 RELAY") << 2 << "A1-4.3 RELAY" << 5 << 5;
+    QTest::newRow("A1-4.4 RELAY ACK") << 3 << "A1-4.4 RELAY ACK" << 10 << 4;
+  }
+
+  void describedTree() {
+    QFETCH(int, branch);
+    QFETCH(QString, caption);
+    QFETCH(int, firstCall);
+    QFETCH(int, calls);
+    QTreeWidgetItem* root = Tree()->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("DISTRESS (M.493)"));
+    QCOMPARE(root->childCount(), 4);
+    QTreeWidgetItem* item = root->child(branch);
+    QCOMPARE(item->text(0), caption);
+    QCOMPARE(item->childCount(), calls);
+    for (int i = 0; i < calls; ++i) QCOMPARE(item->child(i)->data(0, Qt::UserRole).toInt(), firstCall + i);
   }
 
   void defaults_data() {
@@ -373,7 +416,7 @@ class DistressDialogTest : public QObject {
       QTest::keyClick(Nature(), Qt::Key_Up);
       QTest::keyClick(Nature(), Qt::Key_Up);
       QCOMPARE(Nature()->currentText(), QStringLiteral("Sinking"));
-      QCOMPARE(TheMessageDetails().NatureIndex, 5);
+      QCOMPARE(TheSession().Details.NatureIndex, 5);
       Retype(IDC_SELF_ID, QStringLiteral("111111111"));
       ClickControl(dialog, IDC_LAT_N);
       ClickControl(dialog, IDC_AREA_LON_W);
@@ -394,28 +437,26 @@ class DistressDialogTest : public QObject {
     }
     const int checked[] = {IDC_LAT_S, IDC_LON_E, IDC_AREA_LAT_S, IDC_AREA_LON_E};
     const int clear[] = {IDC_LAT_N, IDC_LON_W, IDC_AREA_LAT_N, IDC_AREA_LON_W};
-    for (const int id : checked) QVERIFY(GetDlgButton(dialog, id)->isChecked());
-    for (const int id : clear) QVERIFY(!GetDlgButton(dialog, id)->isChecked());
+    for (const int id : checked) QVERIFY(FindButton(dialog, id)->isChecked());
+    for (const int id : clear) QVERIFY(!FindButton(dialog, id)->isChecked());
     QCOMPARE(Flags(), QStringLiteral("01 01 01 01"));
     QCOMPARE(Nature()->count(), 12);
     QCOMPARE(Nature()->currentIndex(), 7);
     QCOMPARE(Nature()->currentText(), QStringLiteral("Undesignated distress"));
-    QCOMPARE(TheMessageDetails().NatureIndex, 7);
-    QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("Undesignated distress"));
+    QCOMPARE(TheSession().Details.NatureIndex, 7);
+    QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Undesignated distress"));
     QCOMPARE(SymbolLine(), QStringLiteral("Symbols"));
     // The alert composed from the defaults names "Undesignated distress", 107.
     Pick("A1-4.1 ALERT", "Distress (RT)");
     QVERIFY(SymbolLine().startsWith(QStringLiteral("112 112 12 34 56 78 90 107 ")));
   }
 
-  // The list holds the twelve natures unsorted, in the order of the table.
+  // The list holds the natures of the table, unsorted, in the order of the table.
   void natureList() {
-    QStringList captions;
-    for (int i = 0; i < Nature()->count(); ++i) captions << Nature()->itemText(i);
-    QCOMPARE(captions, (QStringList{"Fire, explosion", "Flooding", "Collision", "Grounding",
-                                    "Listing, in danger of capsizing", "Sinking", "Disabled and adrift",
-                                    "Undesignated distress", "Abandoning ship", "Piracy/armed robbery attack",
-                                    "Man overboard", "EPIRB emission"}));
+    QCOMPARE(Nature()->count(), NatureOfDistressCount);
+    for (int i = 0; i < NatureOfDistressCount; ++i) {
+      QCOMPARE(Nature()->itemText(i), QString::fromLatin1(NatureOfDistress[i].Caption));
+    }
   }
 
   void fieldCopiedOnEveryKeystroke_data() {
@@ -453,15 +494,15 @@ class DistressDialogTest : public QObject {
 
   // Gaining and losing the focus copy the field too, so the record holds what is shown.
   void focusCopiesTheField() {
-    CopyField(TheMessageDetails().Mmsi, "stale");
+    CopyField(TheSession().Details.Mmsi, "stale");
     Edit(IDC_MMSI)->setFocus();
     QCOMPARE(FieldOf(IDC_MMSI), QStringLiteral("135792468"));
-    CopyField(TheMessageDetails().Mmsi, "stale");
+    CopyField(TheSession().Details.Mmsi, "stale");
     Edit(IDC_LAT_DEG)->setFocus();
     QCOMPARE(FieldOf(IDC_MMSI), QStringLiteral("135792468"));
-    TheMessageDetails().NatureIndex = 0;
+    TheSession().Details.NatureIndex = 0;
     Nature()->setFocus();
-    QCOMPARE(TheMessageDetails().NatureIndex, 7);
+    QCOMPARE(TheSession().Details.NatureIndex, 7);
   }
 
   void natureNotices_data() {
@@ -478,25 +519,25 @@ class DistressDialogTest : public QObject {
     nature->setFocus();
     if (how == 0) {
       QTest::keyClick(nature, Qt::Key_Down);
-      QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("Abandoning ship"));
-      QCOMPARE(TheMessageDetails().NatureIndex, 8);
+      QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Abandoning ship"));
+      QCOMPARE(TheSession().Details.NatureIndex, 8);
       QTest::keyClick(nature, Qt::Key_End);
-      QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("EPIRB emission"));
-      QCOMPARE(TheMessageDetails().NatureIndex, 11);
+      QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("EPIRB emission"));
+      QCOMPARE(TheSession().Details.NatureIndex, 11);
       return;
     }
-    CopyField(TheMessageDetails().NatureText, "stale");
-    TheMessageDetails().NatureIndex = 3;
+    CopyField(TheSession().Details.NatureText, "stale");
+    TheSession().Details.NatureIndex = 3;
     if (how == 1) {
       nature->showPopup();
     } else {
       nature->showPopup();
-      CopyField(TheMessageDetails().NatureText, "stale");
-      TheMessageDetails().NatureIndex = 3;
+      CopyField(TheSession().Details.NatureText, "stale");
+      TheSession().Details.NatureIndex = 3;
       nature->hidePopup();
     }
-    QCOMPARE(QString::fromLatin1(TheMessageDetails().NatureText), QStringLiteral("Undesignated distress"));
-    QCOMPARE(TheMessageDetails().NatureIndex, 7);
+    QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Undesignated distress"));
+    QCOMPARE(TheSession().Details.NatureIndex, 7);
     nature->hidePopup();
   }
 
@@ -547,12 +588,12 @@ class DistressDialogTest : public QObject {
     QFETCH(QString, flags);
     for (const int id : clicks) ClickControl(dialog, id);
     QCOMPARE(Flags(), flags);
-    const MessageDetails& d = TheMessageDetails();
-    QCOMPARE(GetDlgButton(dialog, IDC_LAT_N)->isChecked(), d.LatNorth == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_LAT_S)->isChecked(), d.LatSouth == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_LON_W)->isChecked(), d.LonWest == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_AREA_LAT_N)->isChecked(), d.AreaNorth == 1);
-    QCOMPARE(GetDlgButton(dialog, IDC_AREA_LON_W)->isChecked(), d.AreaWest == 1);
+    const MessageDetails& d = TheSession().Details;
+    QCOMPARE(FindButton(dialog, IDC_LAT_N)->isChecked(), d.LatNorth == 1);
+    QCOMPARE(FindButton(dialog, IDC_LAT_S)->isChecked(), d.LatSouth == 1);
+    QCOMPARE(FindButton(dialog, IDC_LON_W)->isChecked(), d.LonWest == 1);
+    QCOMPARE(FindButton(dialog, IDC_AREA_LAT_N)->isChecked(), d.AreaNorth == 1);
+    QCOMPARE(FindButton(dialog, IDC_AREA_LON_W)->isChecked(), d.AreaWest == 1);
   }
 
   void pickLeaf_data() {
@@ -600,11 +641,10 @@ class DistressDialogTest : public QObject {
     Pick(group.toLatin1().constData(), caption.toLatin1().constData());
     QCOMPARE(BeepCount(), 1);
     QCOMPARE(SymbolLine(), symbols);
-    const CallSymbols call = ComposeCall(static_cast<CallType>(callType), TheMessageDetails());
-    const BitStreamCopy want = BitStreamOf(call);
+    const BitStreamCopy want = BitStreamOf(static_cast<CallType>(callType), UtcTime{12, 34, 56});
     const BitStreamCopy got = CopyOfCurrentBitStream();
     QCOMPARE(got.Count, want.Count);
-    QVERIFY(std::equal(got.Bits.begin(), got.Bits.begin() + got.Count, want.Bits.begin()));
+    QVERIFY(SameBits(got, want));
     QVERIFY(Tree()->currentItem() == nullptr);
     QVERIFY(Tree()->selectedItems().isEmpty());
     QCOMPARE(RecordedNoticeTexts(), QStringList());
@@ -633,16 +673,19 @@ class DistressDialogTest : public QObject {
     Pick("A1-4.1 ALERT", "Distress (RT)");
     QCOMPARE(BeepCount(), 2);
     QCOMPARE(SymbolLine(), QStringLiteral("112 112 12 34 56 78 90 107 23 40 0 18 0 12 35 100 127 0 127 127 "));
-    QCOMPARE(TheTransmitSequence().Symbols[12 + 2 * 14], 35);
+    QVERIFY(SameBits(CopyOfCurrentBitStream(), BitStreamOf(CallType::AlertDistressRt, UtcTime{12, 35, 0})));
   }
 
   void rootAndGroupPicks_data() {
     QTest::addColumn<QString>("caption");
-    QTest::newRow("root") << "DISTRESS (M.493)";
-    QTest::newRow("A1-4.1 ALERT") << "A1-4.1 ALERT";
-    QTest::newRow("A1-4.2 ACK") << "A1-4.2 ACK";
-    QTest::newRow("A1-4.3 RELAY") << "A1-4.3 RELAY";
-    QTest::newRow("A1-4.4 RELAY ACK") << "A1-4.4 RELAY ACK";
+    QTest::newRow("root") << QString::fromLatin1(CallGroups[static_cast<int>(CallGroup::Distress)].TreeRoot);
+    const char* branch = nullptr;
+    for (const CallCatalogueRow& row : CallCatalogue) {
+      if (row.Group != CallGroup::Distress) continue;
+      if (branch != nullptr && std::strcmp(branch, row.GroupCaption) == 0) continue;
+      branch = row.GroupCaption;
+      QTest::newRow(branch) << QString::fromLatin1(branch);
+    }
   }
 
   // The root and the groups: no beep, nothing composed, and they stay highlighted.
@@ -729,7 +772,7 @@ class DistressDialogTest : public QObject {
       QCoreApplication::sendPostedEvents();
       OpenDialog();
     } else if (situation == "empty") {
-      TheCurrentBitStream().Count = 0;
+      TheSession().CurrentBitStream.Count = 0;
     } else {
       Pick("A1-4.4 RELAY ACK", "MOB Group");
       CloseDialog();
@@ -737,8 +780,9 @@ class DistressDialogTest : public QObject {
       SetFixedUtc(23, 59, 0);
     }
     if (want.empty() && samples > 0) {
-      const std::int32_t count = RenderCurrentBitStream(CallAmplitude);
-      want.assign(TheSampleBuffer().Samples, TheSampleBuffer().Samples + count);
+      const auto buffer = std::make_unique<SampleBuffer>();
+      const std::int32_t count = RenderBitStream(TheSession().CurrentBitStream, CallAmplitude, *buffer);
+      want.assign(buffer->Samples, buffer->Samples + count);
     }
     const int writesBefore = FakeAudioDevice().WriteCount;
     ClickControl(dialog, IDC_CALL);
@@ -757,14 +801,15 @@ class DistressDialogTest : public QObject {
   void callWhileBusy() {
     Pick("A1-4.1 ALERT", "Distress (RT)");
     ClickControl(dialog, IDC_CALL);
-    const std::vector<std::int16_t> playing(TheSampleBuffer().Samples, TheSampleBuffer().Samples + 21600);
+    const std::int16_t* samples = TheSession().Samples.Samples;
+    const std::vector<std::int16_t> playing(samples, samples + 21600);
     Pick("A1-4.3 RELAY", "Geographic Area");
     ClickControl(dialog, IDC_CALL);
     QCOMPARE(FakeAudioDevice().WriteCount, 1);
     QCOMPARE(RecordedNoticeTexts(), QStringList{"Busy playing buffer"});
     QCOMPARE(RecordedNotices().front().Caption, QStringLiteral("Audio"));
     QVERIFY(RecordedNotices().front().Owner == NoticeOwner::MainWindow);
-    QVERIFY(std::equal(playing.begin(), playing.end(), TheSampleBuffer().Samples));
+    QVERIFY(std::equal(playing.begin(), playing.end(), samples));
   }
 
   // Without a sound card every CALL is refused as busy.
@@ -809,7 +854,7 @@ class DistressDialogTest : public QObject {
     QFETCH(int, key);
     QFETCH(int, focus);
     Pick("A1-4.1 ALERT", "Distress (RT)");
-    QWidget* control = GetDlgItem(dialog, focus);
+    QWidget* control = FindControl(dialog, focus);
     control->setFocus();
     QTest::keyClick(control, static_cast<Qt::Key>(key));
     QTest::keyClick(dialog, static_cast<Qt::Key>(key));
@@ -837,8 +882,8 @@ class DistressDialogTest : public QObject {
     QList<int> many(128, 127);
     // 31 numbers of four characters, then the first three of the 32nd.
     QTest::newRow("cut at 127 characters") << many << QString(QStringLiteral("127 ")).repeated(31) + "127";
-    QList<int> small(64, 5);
-    QTest::newRow("64 one-digit symbols") << small << QString(QStringLiteral("5 ")).repeated(63) + "5";
+    QList<int> digits(64, 5);
+    QTest::newRow("64 one-digit symbols") << digits << QString(QStringLiteral("5 ")).repeated(63) + "5";
   }
 
   void symbolLine() {

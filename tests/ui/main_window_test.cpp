@@ -2,6 +2,7 @@
 // button groups after each step, the level slider, the start-up and clean-up of the sound
 // card, the playback-done event from the device's thread, and the UTC clock.
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -10,20 +11,23 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/session.h"
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "encoding/bit_stream.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls.h"
 #include "ui/distress_dialog.h"
 #include "ui/distress_template.h"
 #include "ui/main_window.h"
+#include "ui/main_window_internal.h"
 #include "ui/notice_box.h"
 #include "ui/utc_clock.h"
 
@@ -56,6 +60,27 @@ enum Step {
 int ModulationChecked(const QWidget* window) { return CheckedMask(window, IDC_MOD_M493, IDC_MOD_DOTTING); }
 int CallGroupChecked(const QWidget* window) { return CheckedMask(window, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF); }
 int CallGroupEnabled(const QWidget* window) { return EnabledMask(window, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF); }
+
+// What a slider event does in everySliderEventSetsTheLevel.
+enum SliderEvent { PressAndReleaseThumb, ClickRightOfThumb, PageUpKey, LeftKey };
+
+// Where the style draws the thumb of `slider`.
+QRect SliderThumb(const QSlider* slider) {
+  QStyleOptionSlider option;
+  option.initFrom(slider);
+  option.orientation = slider->orientation();
+  option.minimum = slider->minimum();
+  option.maximum = slider->maximum();
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  option.singleStep = slider->singleStep();
+  option.pageStep = slider->pageStep();
+  option.tickPosition = slider->tickPosition();
+  option.tickInterval = slider->tickInterval();
+  option.upsideDown = slider->invertedAppearance();
+  if (slider->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
 
 // Runs `inside` once the modal loop of the dialog that the next action opens is running.
 void WhenDialogOpens(std::function<void(QDialog*)> inside) {
@@ -118,77 +143,132 @@ class MainWindowTest : public QObject {
     delete window.data();
   }
 
-  void titleAndClientArea() {
+  // Fixed by the program's description of the main window; the controls are checked
+  // against the layout table below.
+  void describedWindow() {
     QCOMPARE(window->windowTitle(),
              QStringLiteral("KOVRA DSC Modulation Generator : Recommendation ITU - R M.493 - 16 (12 / 2023)"));
     QCOMPARE(window->size(), QSize(629, 263));
+    QCOMPARE(DirectChildWidgets(window).size(), 18);
+  }
+
+  void describedButtons_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("caption");
+    // Fixed by the program's description: the push buttons in creation order, trailing
+    // blanks included.
+    const char* captions[] = {"M.493", "1300Hz", "1700Hz", "2100Hz", "Dotting", "Distress",
+                              "Urgency and Safety ", "Routine Group and Individual", "Auto VHF "};
+    int index = 0;
+    for (const char* caption : captions) {
+      QTest::newRow(caption) << index++ << QString::fromLatin1(caption);
+    }
+  }
+
+  void describedButtons() {
+    QFETCH(int, index);
+    QFETCH(QString, caption);
+    const QList<QPushButton*> buttons =
+        window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(buttons.size(), 9);
+    QCOMPARE(buttons.at(index)->text(), caption);
+  }
+
+  // Fixed by the program's description: the level slider.
+  void describedSlider() {
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, 1075));
+    QVERIFY(slider != nullptr);
+    QCOMPARE(slider->objectName(), QStringLiteral("IDC_LEVEL"));
+    QCOMPARE(slider->geometry(), QRect(120, 69, 500, 48));
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 127);
+    QCOMPARE(slider->value(), 33);
   }
 
   void layout_data() {
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    const QString none;
-    QTest::newRow("1 separator") << 0 << "separator" << none << 0 << none << QRect(10, 10, 609, 2);
-    QTest::newRow("2 separator") << 1 << "separator" << none << 0 << none << QRect(10, 125, 609, 2);
-    QTest::newRow("3 separator") << 2 << "separator" << none << 0 << none << QRect(10, 251, 609, 2);
-    QTest::newRow("4 Modulation") << 3 << "label" << "Modulation" << 2006 << "IDC_GROUP_LABEL" << QRect(10, 25, 100, 24);
-    QTest::newRow("5 M.493") << 4 << "button" << "M.493" << 2000 << "IDC_MOD_M493" << QRect(120, 25, 100, 24);
-    QTest::newRow("6 1300Hz") << 5 << "button" << "1300Hz" << 2001 << "IDC_MOD_1300" << QRect(220, 25, 100, 24);
-    QTest::newRow("7 1700Hz") << 6 << "button" << "1700Hz" << 2002 << "IDC_MOD_1700" << QRect(320, 25, 100, 24);
-    QTest::newRow("8 2100Hz") << 7 << "button" << "2100Hz" << 2003 << "IDC_MOD_2100" << QRect(420, 25, 100, 24);
-    QTest::newRow("9 Dotting") << 8 << "button" << "Dotting" << 2004 << "IDC_MOD_DOTTING" << QRect(520, 25, 100, 24);
-    QTest::newRow("10 Soundcard Level") << 9 << "label" << "Soundcard\nLevel" << 1073 << "IDC_LEVEL_LABEL" << QRect(10, 69, 100, 48);
-    QTest::newRow("11 slider") << 10 << "slider" << none << 1075 << "IDC_LEVEL" << QRect(120, 69, 500, 48);
-    QTest::newRow("12 M.493 Group") << 11 << "label" << "M.493 Group" << 2006 << "IDC_GROUP_LABEL" << QRect(10, 138, 100, 24);
-    QTest::newRow("13 Distress") << 12 << "button" << "Distress" << 4132 << "IDC_GRP_DISTRESS" << QRect(120, 138, 200, 24);
-    QTest::newRow("14 Urgency") << 13 << "button" << "Urgency and Safety " << 4133 << "IDC_GRP_URGENCY_SAFETY" << QRect(120, 164, 200, 24);
-    QTest::newRow("15 Routine") << 14 << "button" << "Routine Group and Individual" << 4134 << "IDC_GRP_ROUTINE" << QRect(120, 190, 200, 24);
-    QTest::newRow("16 Auto VHF") << 15 << "button" << "Auto VHF " << 4135 << "IDC_GRP_AUTO_VHF" << QRect(120, 216, 200, 24);
-    QTest::newRow("17 UTC") << 16 << "label" << "UTC" << 4137 << "IDC_UTC_LABEL" << QRect(400, 143, 200, 20);
-    QTest::newRow("18 clock") << 17 << "label" << "00:00:00" << 0 << none << QRect(400, 170, 200, 56);
+    for (int i = 0; i < MainWindowLayoutRows; ++i) {
+      const char* name = MainWindowLayout[i].Name;
+      QTest::addRow("%d %s", i + 1, name != nullptr ? name : "separator") << i;
+    }
   }
 
-  // The eighteen controls, in creation order, where the table puts them.
+  // Each control in the order of its row, of its row's kind, with its caption, number and
+  // name, where its row puts it.
   void layout() {
     QFETCH(int, index);
-    QFETCH(QString, kind);
-    QFETCH(QString, caption);
-    QFETCH(int, id);
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    const QList<QWidget*> controls = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 18);
+    const MainWindowControlRow& row = MainWindowLayout[index];
+    const QList<QWidget*> controls = DirectChildWidgets(window);
+    QCOMPARE(controls.size(), MainWindowLayoutRows + 2);
     QWidget* control = controls.at(index);
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(ControlId(control), id);
-    QCOMPARE(control->objectName(), name);
+    QCOMPARE(ControlId(control), row.Id);
+    QCOMPARE(control->objectName(), QString::fromLatin1(row.Name));
     QVERIFY(control->isVisible());
-    if (kind == "separator") {
-      QVERIFY(qobject_cast<QFrame*>(control) != nullptr);
-      QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::black));
-      QVERIFY(control->autoFillBackground());
-    } else if (kind == "label") {
-      auto* label = qobject_cast<QLabel*>(control);
-      QVERIFY(label != nullptr);
-      QCOMPARE(label->text(), caption);
-    } else if (kind == "button") {
-      auto* button = qobject_cast<QPushButton*>(control);
-      QVERIFY(button != nullptr);
-      QCOMPARE(button->text(), caption);
-      QVERIFY(button->isCheckable());
-    } else {
-      auto* slider = qobject_cast<QSlider*>(control);
-      QVERIFY(slider != nullptr);
-      QCOMPARE(slider->orientation(), Qt::Horizontal);
-      QCOMPARE(slider->minimum(), 0);
-      QCOMPARE(slider->maximum(), 127);
-      QCOMPARE(slider->value(), 33);
-      QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
+    const int width = row.Kind == MainWindowControlKind::Separator
+                          ? MainWindowClientWidth - 2 * MainWindowSeparatorMargin
+                          : row.Width;
+    QCOMPARE(control->geometry(), QRect(row.X, row.Y, width, row.Height));
+    switch (row.Kind) {
+      case MainWindowControlKind::Separator:
+        QCOMPARE(control->metaObject(), &QFrame::staticMetaObject);
+        QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(control->autoFillBackground());
+        break;
+      case MainWindowControlKind::Label: {
+        auto* label = qobject_cast<QLabel*>(control);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), QString::fromLatin1(row.Caption));
+        break;
+      }
+      case MainWindowControlKind::ModulationButton:
+      case MainWindowControlKind::CallGroupButton: {
+        auto* button = qobject_cast<QPushButton*>(control);
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->text(), QString::fromLatin1(row.Caption));
+        QVERIFY(button->isCheckable());
+        // One exclusive group per kind: the group of the first button of the same kind.
+        QVERIFY(button->group() != nullptr);
+        QVERIFY(button->group()->exclusive());
+        for (int other = 0; other < MainWindowLayoutRows; ++other) {
+          const MainWindowControlKind kind = MainWindowLayout[other].Kind;
+          if (kind != MainWindowControlKind::ModulationButton &&
+              kind != MainWindowControlKind::CallGroupButton) {
+            continue;
+          }
+          auto* otherButton = qobject_cast<QPushButton*>(controls.at(other));
+          QCOMPARE(otherButton->group() == button->group(), kind == row.Kind);
+        }
+        break;
+      }
+      case MainWindowControlKind::Slider: {
+        auto* slider = qobject_cast<QSlider*>(control);
+        QVERIFY(slider != nullptr);
+        QCOMPARE(slider->orientation(), Qt::Horizontal);
+        QCOMPARE(slider->minimum(), LevelMinimum);
+        QCOMPARE(slider->maximum(), LevelMaximum);
+        QCOMPARE(slider->value(), LevelStartPosition);
+        QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
+        break;
+      }
     }
+  }
+
+  // The clock's two controls come last: the "UTC" label and the display.
+  void clockControls() {
+    const QList<QWidget*> controls = DirectChildWidgets(window);
+    QWidget* label = controls.at(MainWindowLayoutRows);
+    QCOMPARE(ControlId(label), IDC_UTC_LABEL);
+    QCOMPARE(label->objectName(), QStringLiteral("IDC_UTC_LABEL"));
+    QCOMPARE(qobject_cast<QLabel*>(label)->text(), QStringLiteral("UTC"));
+    QCOMPARE(label->geometry(), UtcLabelGeometry);
+    QWidget* display = controls.at(MainWindowLayoutRows + 1);
+    QCOMPARE(display, UtcClockDisplay());
+    QCOMPARE(ControlId(display), 0);
+    QCOMPARE(display->objectName(), QString());
+    QCOMPARE(qobject_cast<QLabel*>(display)->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(display->geometry(), ClockDisplayGeometry);
+    QVERIFY(label->isVisible());
+    QVERIFY(display->isVisible());
   }
 
   void colourRule_data() {
@@ -207,7 +287,7 @@ class MainWindowTest : public QObject {
   void colourRule() {
     QFETCH(int, index);
     QFETCH(bool, blackOnWhite);
-    QWidget* control = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).at(index);
+    QWidget* control = DirectChildWidgets(window).at(index);
     QCOMPARE(control->testAttribute(Qt::WA_SetPalette), blackOnWhite);
     if (blackOnWhite) {
       QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::white));
@@ -228,7 +308,7 @@ class MainWindowTest : public QObject {
 
   void resizingMovesNothing() {
     QList<QRect> before;
-    const QList<QWidget*> controls = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> controls = DirectChildWidgets(window);
     for (QWidget* control : controls) before << control->geometry();
     window->resize(1000, 600);
     QTest::qWait(10);
@@ -306,7 +386,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(static_cast<int>(written.size()), samples);
     for (int i = 0; i < firstSamples.size(); ++i) QCOMPARE(static_cast<int>(written[i]), firstSamples.at(i));
     if (id == IDC_MOD_DOTTING) {
-      QCOMPARE(TheCurrentBitStream().Count, 1024);
+      QCOMPARE(TheSession().CurrentBitStream.Count, 1024);
     }
   }
 
@@ -321,7 +401,7 @@ class MainWindowTest : public QObject {
       QVERIFY(dialog->isModal());
       QCOMPARE(QApplication::activeModalWidget(), dialog);
       QCOMPARE(dialog->pos(), window->mapToGlobal(QPoint(0, 0)));
-      auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM));
+      auto* tree = qobject_cast<QTreeWidget*>(FindControl(dialog, IDC_TREE_TYPE_OF_COM));
       ClickTreeItem(tree, FindTreeItem(tree, "A1-4.1 ALERT", "Distress (RT)"));
       ClickControl(dialog, IDC_CALL);
       QCOMPARE(FakeAudioDevice().WriteCount, 1);
@@ -351,6 +431,34 @@ class MainWindowTest : public QObject {
     QVERIFY((AudioOutputHeader().Flags & AudioBufferPrepared) == 0);
   }
 
+  void foreignPlaybackDoneNumber_data() {
+    QTest::addColumn<bool>("posted");
+    QTest::newRow("sent") << false;
+    QTest::newRow("posted") << true;
+  }
+
+  // A plain event that carries the number of the playback-done message but is none of the
+  // audio output's is ignored: the finished buffer is released, and the modulation
+  // buttons cleared, only when the output's own event arrives.
+  void foreignPlaybackDoneNumber() {
+    QFETCH(bool, posted);
+    ClickControl(window, IDC_MOD_1300);
+    QVERIFY(FakeAudioDeviceComplete());
+    const auto number = static_cast<QEvent::Type>(WM_PLAYBACK_DONE);
+    if (posted) {
+      QCoreApplication::postEvent(window, new QEvent(number));
+      QCoreApplication::sendPostedEvents(window, 0);
+    } else {
+      QEvent foreign(number);
+      QCoreApplication::sendEvent(window, &foreign);
+    }
+    QCOMPARE(ModulationChecked(window), Tone1300);
+    QVERIFY((AudioOutputHeader().Flags & AudioBufferPrepared) != 0);
+    DeliverPostedEvents();
+    QCOMPARE(ModulationChecked(window), 0);
+    QVERIFY((AudioOutputHeader().Flags & AudioBufferPrepared) == 0);
+  }
+
   void levelSteps_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("level");
@@ -369,7 +477,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, level);
     QFETCH(quint32, volume);
     QCOMPARE(static_cast<int>(LevelFromPosition(position)), level);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(position == 64 ? 0 : 64);
     slider->setValue(position);
     QCOMPARE(FakeAudioDevice().VolumesSet.back(), volume);
@@ -379,7 +487,7 @@ class MainWindowTest : public QObject {
   void levelFollowsTheSlider() {
     QVERIFY(FakeAudioDevice().VolumesSet.empty());
     QCOMPARE(SavedOutputLevel(), 0x80008000u);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     QTest::keyClick(slider, Qt::Key_End);
@@ -388,9 +496,54 @@ class MainWindowTest : public QObject {
     QCOMPARE(FakeAudioDevice().VolumesSet, want);
   }
 
+  void everySliderEventSetsTheLevel_data() {
+    QTest::addColumn<int>("start");  // set before the event; -1: the position as built
+    QTest::addColumn<SliderEvent>("event");
+    QTest::addColumn<int>("position");
+    QTest::newRow("thumb pressed and released without moving") << -1 << PressAndReleaseThumb << LevelStartPosition;
+    // The platform's trackbar pages by a fifth of its range.
+    QTest::newRow("page step by a click beside the thumb") << -1 << ClickRightOfThumb << 58;
+    QTest::newRow("page step at the end") << LevelMaximum << PageUpKey << LevelMaximum;
+    QTest::newRow("key step at the start") << LevelMinimum << LeftKey << LevelMinimum;
+  }
+
+  // Every event of the slider sets the level of the position it shows, also one that does
+  // not move it.
+  void everySliderEventSetsTheLevel() {
+    QFETCH(int, start);
+    QFETCH(SliderEvent, event);
+    QFETCH(int, position);
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
+    if (start >= 0) slider->setValue(start);
+    const std::size_t before = FakeAudioDevice().VolumesSet.size();
+    const QRect thumb = SliderThumb(slider);
+    slider->setFocus();
+    switch (event) {
+      case PressAndReleaseThumb:
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, thumb.center());
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, thumb.center());
+        break;
+      case ClickRightOfThumb:
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(thumb.right() + 20, thumb.center().y()));
+        break;
+      case PageUpKey:
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        break;
+      case LeftKey:
+        QTest::keyClick(slider, Qt::Key_Left);
+        break;
+    }
+    QCOMPARE(slider->value(), position);
+    const std::vector<std::uint32_t>& set = FakeAudioDevice().VolumesSet;
+    QVERIFY(set.size() > before);
+    const std::uint32_t level = LevelFromPosition(position);
+    for (std::size_t i = before; i < set.size(); ++i) QCOMPARE(set[i], level << 16 | level);
+  }
+
   // Tab moves nowhere and the arrow keys do not click the neighbouring button.
   void noKeyboardNavigation() {
-    QAbstractButton* m493 = GetDlgButton(window, IDC_MOD_M493);
+    QAbstractButton* m493 = FindButton(window, IDC_MOD_M493);
     ClickControl(window, IDC_MOD_M493);
     QCOMPARE(QApplication::focusWidget(), m493);
     QTest::keyClick(m493, Qt::Key_Tab);
@@ -403,7 +556,7 @@ class MainWindowTest : public QObject {
   // Closing the window restores the saved level, closes the sound card and releases the
   // clock; a buffer still playing then ends without reaching the window.
   void cleanUp() {
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(127);
     ClickControl(window, IDC_MOD_DOTTING);
     QVERIFY(FakeAudioDeviceComplete());
@@ -468,7 +621,7 @@ class MainWindowTest : public QObject {
     const QString family = QFontInfo(font).family();
     QVERIFY2(family == QStringLiteral("Segoe UI") || family == QFontInfo(sans).family(), qPrintable(family));
     QCOMPARE(QFontInfo(font).pixelSize(), 40);
-    QVERIFY(GetDlgItem(window, IDC_UTC_LABEL)->font().pixelSize() != 40);
+    QVERIFY(FindControl(window, IDC_UTC_LABEL)->font().pixelSize() != 40);
     QCOMPARE(qobject_cast<QLabel*>(UtcClockDisplay())->frameShape(), QFrame::Box);
   }
 
@@ -488,7 +641,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(RecordedNoticeTexts(),
              (QStringList{"Unable To Initialize Sound Card", "Busy playing buffer", "Busy playing buffer"}));
     QCOMPARE(ModulationChecked(window), Dotting);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(window, IDC_LEVEL));
+    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(127);
     slider->setValue(0);
     QVERIFY(FakeAudioDevice().VolumesSet.empty());

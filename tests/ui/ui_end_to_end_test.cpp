@@ -46,7 +46,7 @@ class UiEndToEndTest : public QObject {
     QTimer::singleShot(0, [&] {
       QDialog* dialog = TheDistressDialog();
       QVERIFY(dialog != nullptr);
-      auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_TREE_TYPE_OF_COM));
+      auto* tree = qobject_cast<QTreeWidget*>(FindControl(dialog, IDC_TREE_TYPE_OF_COM));
       ClickTreeItem(tree, FindTreeItem(tree, "A1-4.1 ALERT", "Distress (RT)"));
       QCOMPARE(BeepCount(), 1);
       ClickControl(dialog, IDC_CALL);

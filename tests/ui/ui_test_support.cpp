@@ -8,7 +8,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "encoding/utc_source.h"
+#include "app/utc_source.h"
 #include "ui/beep.h"
 #include "ui/controls.h"
 
@@ -48,14 +48,18 @@ void ResetUiTestState() {
   notices.clear();
   beeps = 0;
   SetNoticeFunction(RecordNotice);
-  SetBeepFunction(CountBeep);
+  SetSoundBeepFunction(CountBeep);
   SetFixedUtc(12, 34, 56);
+}
+
+QList<QWidget*> DirectChildWidgets(const QWidget* window) {
+  return window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 int CheckedMask(const QWidget* window, int firstId, int lastId) {
   int mask = 0;
   for (int id = firstId; id <= lastId; ++id) {
-    const QAbstractButton* button = GetDlgButton(window, id);
+    const QAbstractButton* button = FindButton(window, id);
     if (button != nullptr && button->isChecked()) mask |= 1 << (id - firstId);
   }
   return mask;
@@ -64,14 +68,14 @@ int CheckedMask(const QWidget* window, int firstId, int lastId) {
 int EnabledMask(const QWidget* window, int firstId, int lastId) {
   int mask = 0;
   for (int id = firstId; id <= lastId; ++id) {
-    const QWidget* control = GetDlgItem(window, id);
+    const QWidget* control = FindControl(window, id);
     if (control != nullptr && control->isEnabled()) mask |= 1 << (id - firstId);
   }
   return mask;
 }
 
 void ClickControl(const QWidget* window, int id) {
-  QWidget* control = GetDlgItem(window, id);
+  QWidget* control = FindControl(window, id);
   QVERIFY2(control != nullptr, "no such control");
   QTest::mouseClick(control, Qt::LeftButton);
 }

@@ -3,6 +3,7 @@
 // window by their numbers.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -34,6 +35,9 @@ void SetFixedUtc(int hour, int minute, int second);
 // beeps, the UTC time 12:34:56, the recorder and the beep counter installed. The device
 // under the output and the current bit stream are left alone.
 void ResetUiTestState();
+
+// The widgets that are direct children of `window`, in creation order.
+QList<QWidget*> DirectChildWidgets(const QWidget* window);
 
 // Bit i set when the button numbered firstId + i among `window`'s children is checked,
 // enabled.
