@@ -2,11 +2,11 @@
 // the same encoding, synthesis and audio code. Exit status 0 done, 2 usage error or
 // refused field, 1 anything else that failed.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/session.h"
 #include "app/utc_source.h"
+#include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "cli/play_session.h"
 #include "cli/sample_output.h"
@@ -78,6 +78,10 @@ int Play(const CliRequest& r, Session& session) {
 }
 
 int Run(const CliRequest& r) {
+  if (r.Command == CliCommand::Calls) {
+    std::fputs(CliCallsListing().c_str(), stdout);
+    return ExitDone;
+  }
   Session& session = TheSession();
   PreparedCall call{};
   if (r.Signal == CliSignal::Call) {
@@ -112,6 +116,8 @@ int Run(const CliRequest& r) {
     }
     case CliCommand::Play:
       return Play(r, session);
+    case CliCommand::Calls:
+      break;
   }
   return ExitFailed;
 }
@@ -120,12 +126,12 @@ int Run(const CliRequest& r) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(CliHelpText(""), stderr);
+    std::fputs(CliHelpText("").c_str(), stderr);
     return ExitUsage;
   }
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
-    std::fputs(CliHelpText(argc > 2 ? argv[2] : ""), stdout);
+    std::fputs(CliHelpText(argc > 2 ? argv[2] : "").c_str(), stdout);
     return ExitDone;
   }
   if (first == "--version") {
@@ -136,7 +142,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseCliRequest(argc - 1, argv + 1, request, error)) return Fail(ExitUsage, error);
   if (request.Help) {
-    std::fputs(CliHelpText(first), stdout);
+    std::fputs(CliHelpText(first).c_str(), stdout);
     return ExitDone;
   }
   const int status = Run(request);
