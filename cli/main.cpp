@@ -1,6 +1,7 @@
 // kovra-dsc-cli: the desktop program's calls and test signals from the command line, on
 // the same encoding, synthesis and audio code. Exit status 0 done, 2 usage error or
 // refused field, 1 anything else that failed.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -125,6 +126,9 @@ int Run(const CliRequest& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Beyond a file-size limit a write then fails with EFBIG and is reported, instead of the
+  // signal ending the program with a partial file.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) {
     std::fputs(CliHelpText("").c_str(), stderr);
     return ExitUsage;
