@@ -124,8 +124,8 @@ std::string Indented(const std::string& lines, const std::string& lead) {
   std::string text;
   for (std::size_t start = 0; start < lines.size();) {
     const std::size_t end = lines.find('\n', start);
-    text += (start == 0 ? lead : std::string(lead.size(), ' ')) +
-            lines.substr(start, end - start) + "\n";
+    text += (start == 0 ? lead : std::string(lead.size(), ' ')) + lines.substr(start, end - start) +
+            "\n";
     start = end + 1;
   }
   return text;

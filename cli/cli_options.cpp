@@ -233,8 +233,8 @@ bool SetArea(std::string_view v, Request& r, std::string& e) {
 }
 std::string ShowArea(const Request& r) {
   const MessageDetails& d = r.Details;
-  return std::string(d.AreaLat) + ":" + Hemisphere(d.AreaNorth, 'N', 'S') + ":" + d.AreaLon +
-         ":" + Hemisphere(d.AreaEast, 'E', 'W') + ":" + d.AreaHeight + ":" + d.AreaWidth;
+  return std::string(d.AreaLat) + ":" + Hemisphere(d.AreaNorth, 'N', 'S') + ":" + d.AreaLon + ":" +
+         Hemisphere(d.AreaEast, 'E', 'W') + ":" + d.AreaHeight + ":" + d.AreaWidth;
 }
 
 bool SetMode(std::string_view v, Request& r, std::string& e) {
@@ -353,8 +353,8 @@ constexpr std::uint8_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand:
 constexpr std::uint8_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
-constexpr std::uint8_t AnySignal = Bit(CliSignal::Call) | Bit(CliSignal::Tone) |
-                                   Bit(CliSignal::Dotting);
+constexpr std::uint8_t AnySignal =
+    Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
 constexpr std::uint32_t AnyAddressee = ReadsCalledId | ReadsGroupId | ReadsCoastId;
 
 }  // namespace
@@ -386,37 +386,38 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      [](const Request& r) { return std::string(r.Details.SelfId); }, CallCommands, CallSignal,
      ReadsSelfId, false, SetSelfId},
     {"--distress-id", "TEXT", "identity of the ship in distress",
-     [](const Request& r) { return std::string(r.Details.DistressId); }, CallCommands,
-     CallSignal, ReadsDistressId, false, SetDistressId},
+     [](const Request& r) { return std::string(r.Details.DistressId); }, CallCommands, CallSignal,
+     ReadsDistressId, false, SetDistressId},
     {"--mmsi", "TEXT", "called station or group of a distress relay",
      [](const Request& r) { return std::string(r.Details.Mmsi); }, CallCommands, CallSignal,
      ReadsMmsi, false, SetMmsi},
-    {"--to", "MMSI", "the called station, requester, group or coast station", ShowTo,
-     CallCommands, CallSignal, AnyAddressee, false, SetTo},
+    {"--to", "MMSI", "the called station, requester, group or coast station", ShowTo, CallCommands,
+     CallSignal, AnyAddressee, false, SetTo},
     {"--nature", "N", "nature of distress: index 0 to 11 or the exact caption",
      [](const Request& r) { return std::to_string(r.Details.NatureIndex); }, CallCommands,
      CallSignal, ReadsNature, false, SetNature},
-    {"--lat", "DEG:MIN:H", "latitude, H N or S", ShowLat, CallCommands, CallSignal,
-     ReadsPosition, false, SetLat},
-    {"--lon", "DEG:MIN:H", "longitude, H E or W", ShowLon, CallCommands, CallSignal,
-     ReadsPosition, false, SetLon},
+    {"--lat", "DEG:MIN:H", "latitude, H N or S", ShowLat, CallCommands, CallSignal, ReadsPosition,
+     false, SetLat},
+    {"--lon", "DEG:MIN:H", "longitude, H E or W", ShowLon, CallCommands, CallSignal, ReadsPosition,
+     false, SetLon},
     {"--area", "LAT:H:LON:H:HEIGHT:WIDTH", "geographic area: NW corner and extent", ShowArea,
      CallCommands, CallSignal, ReadsArea, false, SetArea},
     {"--mode", "tp|duplex|data", "first telecommand: telephony, duplex telephony or data",
-     [](const Request& r) { return ShowKeyword(Modes, r.Details.Mode); }, CallCommands,
-     CallSignal, ReadsMode, false, SetMode},
+     [](const Request& r) { return ShowKeyword(Modes, r.Details.Mode); }, CallCommands, CallSignal,
+     ReadsMode, false, SetMode},
     {"--category", "safety|urgency", "category of an urgency or safety answer",
-     [](const Request& r) { return ShowKeyword(Categories, r.Details.Category); },
-     CallCommands, CallSignal, ReadsCategory, false, SetCategory},
+     [](const Request& r) { return ShowKeyword(Categories, r.Details.Category); }, CallCommands,
+     CallSignal, ReadsCategory, false, SetCategory},
     {"--reason", "N", "reason for unable to comply, 100 to 109",
-     [](const Request& r) { return std::to_string(r.Details.Reason); }, CallCommands,
-     CallSignal, ReadsReason, false, SetReason},
-    {"--channel", "CH", "working channel: 16, 06, 6, or four digits such as 1078; none: no information",
+     [](const Request& r) { return std::to_string(r.Details.Reason); }, CallCommands, CallSignal,
+     ReadsReason, false, SetReason},
+    {"--channel", "CH",
+     "working channel: 16, 06, 6, or four digits such as 1078; none: no information",
      [](const Request& r) { return std::string(r.Details.Channel); }, CallCommands, CallSignal,
      ReadsChannel, false, SetChannel},
     {"--tx-channel", "CH", "second channel element, as --channel; none: no information",
-     [](const Request& r) { return std::string(r.Details.TxChannel); }, CallCommands,
-     CallSignal, ReadsTxChannel, false, SetTxChannel},
+     [](const Request& r) { return std::string(r.Details.TxChannel); }, CallCommands, CallSignal,
+     ReadsTxChannel, false, SetTxChannel},
     {"--duration", "HH:MM:SS", "duration in an end-of-call acknowledgement", ShowDuration,
      CallCommands, CallSignal, ReadsDuration, false, SetDuration},
     {"--number", "DIGITS", "telephone number of an automatic VHF call, 1 to 16 digits",
@@ -431,8 +432,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      [](const Request& r) { return ShowDouble(r.Seconds); },
      Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, false, SetSeconds},
     {"--amplitude", "A", "peak as a fraction of full scale, -1 to 1",
-     [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, AnySignal, 0,
-     false, SetAmplitude},
+     [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, AnySignal, 0, false,
+     SetAmplitude},
     {"--level", "L", "output level 0 to 65535, set before playing; none: left as it is",
      ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetLevel},
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
@@ -477,7 +478,7 @@ CallType ParseCallName(std::string_view text) {
   const long value = WholeNumber(text, CallTypeCount);
   if (value >= 0) {
     return FindCall(static_cast<CallType>(value)) != nullptr ? static_cast<CallType>(value)
-                                                               : CallType::None;
+                                                             : CallType::None;
   }
   for (const CallCatalogueRow& row : CallCatalogue) {
     if (EqualsIgnoringCase(text, row.Enumerator)) return row.Type;

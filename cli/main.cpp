@@ -1,8 +1,10 @@
 // kovra-dsc-cli: the desktop program's calls and test signals from the command line, on
 // the same encoding, synthesis and audio code. Exit status 0 done, 2 usage error or
 // refused field, 1 anything else that failed.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/session.h"
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
     return ExitDone;
   }
   const int status = Run(request);
-  if (std::fflush(stdout) != 0) return Fail(ExitFailed, "cannot write standard output");
+  if (std::fflush(stdout) != 0) {
+    return Fail(ExitFailed, std::string("standard output: ") + std::strerror(errno));
+  }
   return status;
 }

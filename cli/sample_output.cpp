@@ -171,8 +171,8 @@ bool WriteSamples(const std::string& path, SampleFormat format, const std::int16
   }
 
   if (toStdout) {
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) ==
-                                              bytes.size();
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     if (written && std::fflush(stdout) == 0) return true;
     error = Failure("standard output", errno != 0 ? errno : EIO);
     return false;
