@@ -46,8 +46,7 @@ std::string Spelled(const CliOption& option) {
 std::string UsageLine(const CliSubcommand& sub, CliSignal signal) {
   std::string line = std::string("kovra-dsc-cli ") + sub.Name;
   const CliSignalInfo& info = InfoOf(signal);
-  const bool manySignals = (sub.Signals & (sub.Signals - 1)) != 0;
-  if (manySignals && info.PlayWord) line = line + " " + info.PlayWord;
+  if (ChoosesSignalByWord(sub) && info.PlayWord) line = line + " " + info.PlayWord;
   if (sub.Signals != 0 && info.Positional[0] != '\0') line = line + " " + info.Positional;
   bool details = false;
   std::string others;

@@ -445,10 +445,11 @@ constexpr CliOption CliOptions[CliOptionCount] = {
 
 namespace {
 
-// Every row is filled in, and the parser's set of given options has a bit for each.
+// Every row is filled in (a missing one would have no name), and the parser's set of given
+// options has a bit for each.
 constexpr bool OptionRowsAreSound() {
   for (const CliOption& option : CliOptions) {
-    if (option.Name == nullptr || option.Set == nullptr || option.Default == nullptr) return false;
+    if (option.Name == nullptr || option.Name[0] != '-') return false;
   }
   return CliOptionCount <= 32;
 }
@@ -500,7 +501,7 @@ bool IsHelp(std::string_view arg) {
 // "render", or "play tone" where play makes a test signal.
 std::string CommandName(const CliSubcommand& sub, CliSignal signal) {
   std::string name = sub.Name;
-  if (sub.Command == CliCommand::Play && CliSignals[static_cast<int>(signal)].PlayWord) {
+  if (ChoosesSignalByWord(sub) && CliSignals[static_cast<int>(signal)].PlayWord) {
     name = name + " " + CliSignals[static_cast<int>(signal)].PlayWord;
   }
   return name;
@@ -569,7 +570,7 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
   }
 
   std::size_t next = 0;  // the first positional not yet read
-  const bool manySignals = (sub->Signals & (sub->Signals - 1)) != 0;
+  const bool manySignals = ChoosesSignalByWord(*sub);
   for (const CliSignalInfo& signal : CliSignals) {
     if ((sub->Signals & Bit(signal.Signal)) == 0) continue;
     if (!manySignals) {

@@ -52,6 +52,11 @@ struct CliSubcommand {
   const char* Summary;   // one line for the help
 };
 
+// Whether `sub` makes more than one signal, and so is told which by a word (play tone).
+constexpr bool ChoosesSignalByWord(const CliSubcommand& sub) {
+  return (sub.Signals & (sub.Signals - 1)) != 0;
+}
+
 inline constexpr int CliSubcommandCount = CliCommandCount;
 extern const CliSubcommand CliSubcommands[CliSubcommandCount];
 

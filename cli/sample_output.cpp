@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -111,11 +112,11 @@ mode_t NewFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// A device or a pipe named as the path is written as it is: replacing it would put a file
-// where it was.
-bool WriteInPlace(const std::string& path, const std::vector<unsigned char>& bytes,
+// A device or a pipe named as the path is written as it is (`flags` 0): replacing it would
+// put a file where it was. A link to no file has its file created (O_CREAT | O_TRUNC).
+bool WriteInPlace(const std::string& path, int flags, const std::vector<unsigned char>& bytes,
                   std::string& error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
   if (fd < 0) {
     error = Failure(EchoArgument(path), errno);
     return false;
@@ -131,13 +132,14 @@ bool WriteInPlace(const std::string& path, const std::vector<unsigned char>& byt
 }
 
 // Writes a new file "<path>.XXXXXX" and renames it over `path` once it is written and
-// closed; on any failure the new file is removed and `path` is left as it was.
-bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes,
-                 std::string& error) {
+// closed; on any failure the new file is removed and `path` is left as it was. Messages
+// name `shown`, the path as the user gave it.
+bool ReplaceFile(const std::string& path, const std::string& shown,
+                 const std::vector<unsigned char>& bytes, std::string& error) {
   std::string temporary = path + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = Failure(EchoArgument(path), errno);
+    error = Failure(EchoArgument(shown), errno);
     return false;
   }
   bool ok = fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
@@ -152,9 +154,22 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& byte
   }
   if (!ok) {
     unlink(temporary.c_str());
-    error = Failure(EchoArgument(path), failure);
+    error = Failure(EchoArgument(shown), failure);
   }
   return ok;
+}
+
+// The file that writing to `path` replaces: `path`, or the file a symbolic link names, so
+// that the link stays and its target gets the samples. False for a link that names no file.
+bool FileToReplace(const std::string& path, std::string& target) {
+  target = path;
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  target = resolved;
+  std::free(resolved);
+  return true;
 }
 
 }  // namespace
@@ -180,7 +195,9 @@ bool WriteSamples(const std::string& path, SampleFormat format, const std::int16
   struct stat existing {};
   if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
       !S_ISDIR(existing.st_mode)) {
-    return WriteInPlace(path, bytes, error);
+    return WriteInPlace(path, 0, bytes, error);
   }
-  return ReplaceFile(path, bytes, error);
+  std::string target;
+  if (!FileToReplace(path, target)) return WriteInPlace(path, O_CREAT | O_TRUNC, bytes, error);
+  return ReplaceFile(target, path, bytes, error);
 }

@@ -381,7 +381,7 @@ TEST(CliOptions, ArgumentVectorsGiveTheirRequestOrTheirMessage) {
 // The shortest arguments that `sub` takes for `signal`, so that one option can be added.
 std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal signal) {
   std::vector<std::string> args = {sub.Name};
-  if (sub.Command == CliCommand::Play && CliSignals[int(signal)].PlayWord) {
+  if (ChoosesSignalByWord(sub) && CliSignals[int(signal)].PlayWord) {
     args.push_back(CliSignals[int(signal)].PlayWord);
   }
   if (signal == CliSignal::Call && sub.Signals != 0) args.push_back("1");

@@ -604,6 +604,29 @@ TEST_F(CliFiles, AMissingFolderExitsOneNamingThePath) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// A link keeps pointing where it did and its file gets the samples; a device or a pipe
+// named by -o is written as it is.
+TEST_F(CliFiles, LinksDevicesAndPipesAreWrittenThrough) {
+  const std::string wav = RunCli({"dotting", "--format", "wav", "-o", "-"}).Out;
+  ASSERT_FALSE(wav.empty());
+  const std::string target = Path("target.wav");
+  const std::string link = Path("link.wav");
+  std::filesystem::create_symlink("target.wav", link);
+  for (const bool targetExists : {false, true}) {
+    SCOPED_TRACE(targetExists ? "a link to a file" : "a link to no file");
+    if (targetExists) std::ofstream(target, std::ios::binary) << "older samples";
+    ASSERT_EQ(RunCli({"dotting", "-o", link}).Status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(ReadFile(target) == wav);
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"link.wav", "target.wav"}));
+  }
+  const Result pipe = RunCli({"dotting", "-o", "/dev/stdout"});
+  EXPECT_EQ(pipe.Status, 0) << pipe.Err;
+  EXPECT_TRUE(pipe.Out == wav);
+}
+
 // A written file has the permissions of a new file under the caller's umask, also where
 // it replaces one.
 TEST_F(CliFiles, AWrittenFileTakesTheUmask) {
