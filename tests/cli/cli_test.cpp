@@ -477,6 +477,7 @@ TEST_F(CliFiles, RenderedSamplesEqualTheFunctions) {
     const char* Name;
     std::vector<std::string> Args;
     std::int32_t (*Render)();
+    std::int32_t Count;  // 40 samples a bit, 48000 a second
   };
   const Row rows[] = {
       {"distress call",
@@ -484,13 +485,15 @@ TEST_F(CliFiles, RenderedSamplesEqualTheFunctions) {
        [] {
          return RenderBitStream(PrepareCall(CallType::AlertDistressRt, Defaults(), At1234).Bits,
                                 0.7, buffer);
-       }},
+       },
+       21600},
       {"relay at half scale",
        {"render", "5", "--utc", "12:34", "--amplitude", "0.5"},
        [] {
          return RenderBitStream(PrepareCall(CallType::RelayIndividualRt, Defaults(), At1234).Bits,
                                 0.5, buffer);
-       }},
+       },
+       31200},
       {"routine call, inverted",
        {"render", "RoutineIndividual", "--to", "247365000", "--channel", "6", "--amplitude", "-1"},
        [] {
@@ -499,24 +502,27 @@ TEST_F(CliFiles, RenderedSamplesEqualTheFunctions) {
          CopyField(d.Channel, "6");
          return RenderBitStream(PrepareCall(CallType::RoutineIndividual, d, At1234).Bits, -1.0,
                                 buffer);
-       }},
+       },
+       25600},
       {"automatic VHF request",
        {"render", "32", "--number", "0012345678901234"},
        [] {
          MessageDetails d = Defaults();
          CopyField(d.Number, "0012345678901234");
          return RenderBitStream(PrepareCall(CallType::AutoVhfRequest, d, At1234).Bits, 0.7, buffer);
-       }},
-      {"tone 1300", {"tone", "1300"}, [] { return RenderTone(1300.0, 4.0, 0.7, buffer); }},
+       },
+       30400},
+      {"tone 1300", {"tone", "1300"}, [] { return RenderTone(1300.0, 4.0, 0.7, buffer); }, 192000},
       {"tone 2100 for 1.5 s at full scale",
        {"tone", "2100", "--seconds", "1.5", "--amplitude", "1"},
-       [] { return RenderTone(2100.0, 1.5, 1.0, buffer); }},
-      {"dotting", {"dotting"}, [] { return RenderDotting(0.7, stream, buffer); }},
+       [] { return RenderTone(2100.0, 1.5, 1.0, buffer); },
+       72000},
+      {"dotting", {"dotting"}, [] { return RenderDotting(0.7, stream, buffer); }, 40960},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     const std::int32_t count = r.Render();
-    ASSERT_GT(count, 0);
+    ASSERT_EQ(count, r.Count);
     const std::vector<std::int16_t> expected(buffer.Samples, buffer.Samples + count);
 
     std::vector<std::string> raw = r.Args;
