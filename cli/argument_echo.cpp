@@ -1,4 +1,5 @@
-// The one place where user input is made fit for a message line.
+// The one place where user input is made fit for a message line: cut to its two ends,
+// then every byte a terminal would act on written out.
 #include "cli/argument_echo.h"
 
 namespace {

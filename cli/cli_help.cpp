@@ -9,13 +9,32 @@ namespace {
 constexpr std::size_t LineWidth = 79;
 constexpr std::size_t OptionColumn = 26;  // where an option's help starts
 
+// The first blank of `text` that ends a word. In a usage line none inside brackets, and
+// none between an option and its value, so that "[--format wav|raw]" and "-o PATH" stay
+// whole.
+std::size_t WordEnd(std::string_view text, bool usage) {
+  if (!usage) return text.find(' ');
+  int depth = 0;
+  bool valueMayFollow = !text.empty() && text[0] == '-';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '[') ++depth;
+    if (text[i] == ']') --depth;
+    if (text[i] != ' ' || depth > 0) continue;
+    const bool value =
+        valueMayFollow && i + 1 < text.size() && text[i + 1] != '-' && text[i + 1] != '[';
+    if (!value) return i;
+    valueMayFollow = false;
+  }
+  return std::string_view::npos;
+}
+
 // `text` as words wrapped into lines of LineWidth, each after `indent` blanks; the first
 // line continues what `out` holds, which is already `column` long.
-void AppendWrapped(std::string_view text, std::size_t indent, std::size_t column,
-                   std::string& out) {
+void AppendWrapped(std::string_view text, std::size_t indent, std::size_t column, std::string& out,
+                   bool usage = false) {
   bool first = true;
   while (!text.empty()) {
-    const std::size_t end = text.find(' ');
+    const std::size_t end = WordEnd(text, usage);
     const std::string_view word = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (!first && column + 1 + word.size() > LineWidth) {
@@ -118,13 +137,15 @@ std::string CallNames() {
   return text;
 }
 
-// The usage lines, the first after `lead`, the others indented under it.
+// The usage lines, the first after `lead`, the others under it; a long one goes on
+// further indented.
 std::string Indented(const std::string& lines, const std::string& lead) {
   std::string text;
   for (std::size_t start = 0; start < lines.size();) {
     const std::size_t end = lines.find('\n', start);
-    text += (start == 0 ? lead : std::string(lead.size(), ' ')) + lines.substr(start, end - start) +
-            "\n";
+    text += start == 0 ? lead : std::string(lead.size(), ' ');
+    AppendWrapped(std::string_view(lines).substr(start, end - start), lead.size() + 4, lead.size(),
+                  text, true);
     start = end + 1;
   }
   return text;
@@ -132,14 +153,13 @@ std::string Indented(const std::string& lines, const std::string& lead) {
 
 std::string SubcommandHelp(const CliSubcommand& sub) {
   std::string text = Indented(UsageLines(sub), "usage: ");
-  text += std::string(sub.Name) + " " + sub.Summary + ".\n";
+  AppendWrapped(std::string(sub.Name) + " " + sub.Summary + ".", 0, 0, text);
   if (sub.Command == CliCommand::Calls) {
     text +=
-        "\nOne line per call type, in the order of their values, five fields separated by "
-        "tabs:\n"
-        "  value, name (the CALL of the other subcommands), group, caption (the dialog\n"
-        "  tree's branch / leaf), and the options the call reads, separated by blanks,\n"
-        "  in the order of the subcommands' help.\n";
+        "\nOne line per call type, in the order of their values, of five fields separated\n"
+        "by tabs: value, name (the CALL of the other subcommands), group, caption (the\n"
+        "dialog tree's branch / leaf), and the options the call reads, separated by\n"
+        "blanks, in the order of the subcommands' help.\n";
     return text;
   }
   CliRequest defaults;
@@ -153,7 +173,7 @@ std::string SubcommandHelp(const CliSubcommand& sub) {
   if (!options.empty()) text += "\nOPTIONS:\n" + options;
   if (!details.empty()) {
     text +=
-        "\nDETAILS of CALL (text as typed into the dialog, with its limits; defaults in "
+        "\nDETAILS of CALL (text as typed into the dialog, with its limits; defaults in\n"
         "brackets):\n" +
         details +
         "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
@@ -169,11 +189,12 @@ std::string ProgramHelp() {
       "Maritime VHF DSC calls and test signals, as the desktop program makes them.\n\n";
   for (const CliSubcommand& sub : CliSubcommands) {
     const std::string indented = Indented(UsageLines(sub), "  ");
-    text += indented + "      " + sub.Summary + "\n";
+    text += indented + "      ";
+    AppendWrapped(sub.Summary, 6, 6, text);
   }
   text += "\n" + CallNames() +
-          "\nkovra-dsc-cli SUBCOMMAND --help lists its options; --version prints the version.\n"
-          "Exit status: 0 done, 2 usage error or refused field, 1 anything else that failed.\n";
+          "\nSUBCOMMAND --help lists its options; --version prints the version.\n"
+          "Exit status: 0 done, 2 a usage error or a refused field, 1 any other failure.\n";
   return text;
 }
 

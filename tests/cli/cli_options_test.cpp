@@ -511,7 +511,7 @@ TEST(CliOptions, HelpLinesFitTheTerminal) {
     const std::string help = CliHelpText(name);
     for (std::size_t start = 0; start < help.size();) {
       const std::size_t end = help.find('\n', start);
-      EXPECT_LE(end - start, 88u) << name << ": " << help.substr(start, end - start);
+      EXPECT_LE(end - start, 79u) << name << ": " << help.substr(start, end - start);
       start = end + 1;
     }
   }
