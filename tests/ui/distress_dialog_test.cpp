@@ -812,7 +812,7 @@ class DistressDialogTest : public QObject {
     QVERIFY(std::equal(playing.begin(), playing.end(), samples));
   }
 
-  // Without a sound card every CALL is refused as busy.
+  // Without a sound card every CALL tries it again and says it cannot open it.
   void callWithoutSoundCard() {
     delete dialog.data();
     delete window.data();
@@ -825,8 +825,9 @@ class DistressDialogTest : public QObject {
     Pick("A1-4.1 ALERT", "Distress (RT)");
     ClickControl(dialog, IDC_CALL);
     ClickControl(dialog, IDC_CALL);
-    QCOMPARE(RecordedNoticeTexts(),
-             (QStringList{"Unable To Initialize Sound Card", "Busy playing buffer", "Busy playing buffer"}));
+    QCOMPARE(RecordedNoticeTexts(), (QStringList{"Unable To Initialize Sound Card",
+                                                 "Unable To Initialize Sound Card",
+                                                 "Unable To Initialize Sound Card"}));
     QCOMPARE(FakeAudioDevice().WriteCount, 0);
   }
 

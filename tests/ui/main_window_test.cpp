@@ -636,10 +636,12 @@ class MainWindowTest : public QObject {
     window->show();
     QCOMPARE(RecordedNoticeTexts(), QStringList{"Unable To Initialize Sound Card"});
     QCOMPARE(RecordedNotices().front().Caption, QStringLiteral("Audio"));
+    // Every request tries the sound card again and says so when it still cannot open it.
     ClickControl(window, IDC_MOD_1300);
     ClickControl(window, IDC_MOD_DOTTING);
-    QCOMPARE(RecordedNoticeTexts(),
-             (QStringList{"Unable To Initialize Sound Card", "Busy playing buffer", "Busy playing buffer"}));
+    QCOMPARE(RecordedNoticeTexts(), (QStringList{"Unable To Initialize Sound Card",
+                                                 "Unable To Initialize Sound Card",
+                                                 "Unable To Initialize Sound Card"}));
     QCOMPARE(ModulationChecked(window), Dotting);
     auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(127);
@@ -649,6 +651,22 @@ class MainWindowTest : public QObject {
     delete window.data();
     QVERIFY(FakeAudioDevice().VolumesSet.empty());
     QCOMPARE(FakeAudioDevice().CloseCount, 0);
+  }
+
+  // A sound card that comes after the start (the server started later, or restarted) is
+  // opened by the next request, which then plays: no restart of the program is needed.
+  void soundCardLater() {
+    delete window.data();
+    FakeAudioDeviceReset();
+    ResetUiTestState();
+    FakeAudioDeviceFailOpen(true);
+    window = CreateMainWindow();
+    window->show();
+    FakeAudioDeviceFailOpen(false);
+    ClickControl(window, IDC_MOD_1700);
+    QCOMPARE(RecordedNoticeTexts(), QStringList{"Unable To Initialize Sound Card"});
+    QCOMPARE(FakeAudioDevice().WriteCount, 1);
+    QVERIFY(!IsAudioOutputReady());
   }
 
   // The program's notice is a message box with OK, owned by the main window or, for the
@@ -692,7 +710,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(seen.Parent, dialog);
     dismissNextBox();
     ClickControl(dialog, IDC_CALL);
-    QCOMPARE(seen.Text, QStringLiteral("Busy playing buffer"));
+    QCOMPARE(seen.Text, QStringLiteral("Unable To Initialize Sound Card"));
     QCOMPARE(seen.Parent, window.data());
     delete dialog;
     QVERIFY(!lastWindowClosed);
