@@ -131,7 +131,10 @@ int Run(const CliRequest& r) {
 int main(int argc, char** argv) {
   // Beyond a file-size limit a write then fails with EFBIG and is reported, instead of the
   // signal ending the program with a partial file.
+  // (Windows has no such limit and no such signal.)
+#ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   if (argc < 2) {
     std::fputs(CliHelpText("").c_str(), stderr);
     return ExitUsage;

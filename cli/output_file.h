@@ -1,0 +1,21 @@
+// Where kovra-dsc-cli's samples go once they are made: a whole file that replaces the one
+// named only when it is complete, or standard output. One implementation per platform:
+// output_file_posix.cpp, output_file_windows.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Writes `bytes` as the file `path`. The file is written under a new name in the same
+// folder, with the permissions a new file gets, and renamed to `path` only when it is
+// complete, so a failure (a full disk, a file-size limit) leaves an existing file of that
+// name as it was and no partial file behind. A symbolic link is followed (the file it
+// names is replaced, the link stays); a device or a pipe named by `path`, also through a
+// link such as /dev/stdout, is written directly. Gives false with a one-line `error`
+// naming the path and the system's reason.
+bool WriteOutputFile(const std::string& path, const std::vector<unsigned char>& bytes,
+                     std::string& error);
+
+// Writes `bytes` to standard output as they are (no line-end translation) and flushes it.
+// Gives false with a one-line `error`.
+bool WriteStandardOutput(const std::vector<unsigned char>& bytes, std::string& error);

@@ -1,0 +1,184 @@
+// The whole-file write on Windows: a new file beside the target (CREATE_NEW, so that no
+// other file is taken over), FlushFileBuffers, then MoveFileExA over the target; devices
+// and pipes are written in place, and symbolic links followed. Standard output is put in
+// binary mode, so that raw samples are not taken for text.
+#include "cli/output_file.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/argument_echo.h"
+
+namespace {
+
+// The system's one-line reason for `code`, without the line end and the full stop that
+// the system's messages carry.
+std::string SystemReason(DWORD code) {
+  char text[512] = {};
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                     0, text, sizeof text, nullptr);
+  std::string reason(text, length);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) reason = "system error " + std::to_string(code);
+  return reason;
+}
+
+std::string Failure(const std::string& shown, DWORD code) {
+  return EchoArgument(shown) + ": " + SystemReason(code);
+}
+
+// Writes all of `bytes` to `file`; false when a write fails (the reason in GetLastError).
+bool WriteAll(HANDLE file, const std::vector<unsigned char>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t left = bytes.size() - done;
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+// What `path` names now: nothing, a file or folder on a disk, or a device or pipe.
+enum class Existing { None, OnDisk, DeviceOrPipe };
+
+Existing WhatIs(const std::string& path) {
+  // No access asked for: the answer is only the kind of object, and a file that cannot be
+  // written is still found to be a file.
+  const HANDLE object =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (object == INVALID_HANDLE_VALUE) return Existing::None;
+  const DWORD type = GetFileType(object);
+  CloseHandle(object);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? Existing::DeviceOrPipe
+                                                          : Existing::OnDisk;
+}
+
+// A device or a pipe is written as it is (OPEN_EXISTING); a link to no file has its file
+// created (CREATE_ALWAYS).
+bool WriteInPlace(const std::string& path, DWORD disposition,
+                  const std::vector<unsigned char>& bytes, std::string& error) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = Failure(path, GetLastError());
+    return false;
+  }
+  const bool written = WriteAll(file, bytes);
+  const DWORD writeError = GetLastError();
+  if (!CloseHandle(file) && written) {
+    error = Failure(path, GetLastError());
+    return false;
+  }
+  if (!written) error = Failure(path, writeError);
+  return written;
+}
+
+// Creates a new file "<path>.XXXXXX" that did not exist before; INVALID_HANDLE_VALUE with
+// the reason in GetLastError when none can be made.
+HANDLE CreateNewBeside(const std::string& path, std::string& name) {
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned counter = 0;
+  unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long long value = seed + 7919ull * ++counter;
+    name = path + ".";
+    for (int i = 0; i < 6; ++i) {
+      name += Letters[value % 36];
+      value /= 36;
+    }
+    const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// Writes the new file beside `path` and moves it over `path` once it is written, flushed
+// and closed; on any failure the new file is removed and `path` is left as it was.
+// Messages name `shown`, the path as the user gave it.
+bool ReplaceWhole(const std::string& path, const std::string& shown,
+                  const std::vector<unsigned char>& bytes, std::string& error) {
+  std::string temporary;
+  const HANDLE file = CreateNewBeside(path, temporary);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = Failure(shown, GetLastError());
+    return false;
+  }
+  bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
+  DWORD failure = ok ? ERROR_SUCCESS : GetLastError();
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    failure = GetLastError();
+  }
+  if (ok && !MoveFileExA(temporary.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    failure = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileA(temporary.c_str());
+    error = Failure(shown, failure);
+  }
+  return ok;
+}
+
+// The file that writing to `path` replaces: `path`, or the file a symbolic link names, so
+// that the link stays and its target gets the samples. False for a link that names no file.
+bool FileToReplace(const std::string& path, std::string& target) {
+  target = path;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return true;
+  }
+  const HANDLE linked = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (linked == INVALID_HANDLE_VALUE) return false;
+  char resolved[MAX_PATH * 4] = {};
+  const DWORD length = GetFinalPathNameByHandleA(linked, resolved, sizeof resolved,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(linked);
+  if (length == 0 || length >= sizeof resolved) return true;
+  target.assign(resolved, length);
+  // The final path comes as "\\?\C:\..."; the plain form is what the other calls take.
+  if (target.rfind("\\\\?\\", 0) == 0) target.erase(0, 4);
+  return true;
+}
+
+}  // namespace
+
+bool WriteOutputFile(const std::string& path, const std::vector<unsigned char>& bytes,
+                     std::string& error) {
+  if (WhatIs(path) == Existing::DeviceOrPipe) return WriteInPlace(path, OPEN_EXISTING, bytes, error);
+  std::string target;
+  if (!FileToReplace(path, target)) return WriteInPlace(path, CREATE_ALWAYS, bytes, error);
+  return ReplaceWhole(target, path, bytes, error);
+}
+
+bool WriteStandardOutput(const std::vector<unsigned char>& bytes, std::string& error) {
+  std::fflush(stdout);
+  if (_setmode(_fileno(stdout), _O_BINARY) == -1) {
+    error = std::string("standard output: ") + std::strerror(errno);
+    return false;
+  }
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  if (written && std::fflush(stdout) == 0) return true;
+  error = std::string("standard output: ") + std::strerror(errno != 0 ? errno : EIO);
+  return false;
+}
