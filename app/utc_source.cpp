@@ -10,7 +10,11 @@ UtcSource currentSource = nullptr;
 UtcTime SystemUtcTime() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);  // the C runtime's thread-safe form, arguments swapped
+#else
   gmtime_r(&now, &utc);
+#endif
   return UtcTime{utc.tm_hour, utc.tm_min, utc.tm_sec};
 }
 
