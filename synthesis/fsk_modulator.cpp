@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "synthesis/sine.h"
+
 namespace {
 
 // One sample: advance the phase, wrap it once, scale the sine and store it truncated.
@@ -12,7 +14,7 @@ template <bool Clamp>
 inline void NextSample(double& phase, double phaseStep, double peak, std::int16_t* out) {
   phase = phaseStep + phase;
   if (phase > TwoPi) phase = phase - TwoPi;
-  double value = std::sin(phase) * peak;
+  double value = Sine(phase) * peak;
   if constexpr (Clamp) {
     if (value > 32767.0) {
       value = 32767.0;

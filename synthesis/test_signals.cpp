@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "synthesis/sine.h"
 
 std::int32_t GenerateTone(double frequencyHz, double durationS, double sampleRateHz, double peak,
                           std::int16_t* destination, std::int32_t capacity) {
@@ -18,7 +19,7 @@ std::int32_t GenerateTone(double frequencyHz, double durationS, double sampleRat
   const double step = (frequencyHz * TwoPi) / sampleRateHz;
   for (std::int32_t i = 0; i < count; ++i) {
     // The phase comes afresh from the index, never accumulated.
-    double value = std::sin(static_cast<double>(i) * step) * peak;
+    double value = Sine(static_cast<double>(i) * step) * peak;
     if (value > 32767.0) {
       value = 32767.0;
     } else if (value < -32768.0) {

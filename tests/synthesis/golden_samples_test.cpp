@@ -35,7 +35,8 @@ struct Golden {
   std::uint64_t fnv1a;
 };
 
-// Made by kovra-dsc-cli before the restructuring, from the built-in details at 12:34 UTC:
+// Made by kovra-dsc-cli before the restructuring, with glibc's sine (the program's own
+// gives the same samples), from the built-in details at 12:34 UTC:
 // `render N --utc 12:34 -o -`, `render 5 --utc 12:34 --amplitude 0.35 -o -`,
 // `tone HZ -o -` and `dotting -o -`.
 const Golden Goldens[] = {
