@@ -1,0 +1,209 @@
+// The Windows kovra-dsc-cli's `play` under Wine, through WinMM and Wine's PulseAudio driver
+// into a private server's null sink: captured as the Linux build renders it, an empty buffer,
+// no server; and the WinMM device's own tests, which need a server too.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/audio/private_pulse_server.h"
+#include "tests/windows/wine_process.h"
+
+namespace {
+
+const std::string linuxCli = KOVRA_CLI_PATH;
+const std::string windowsCli = KOVRA_WINDOWS_CLI_PATH;
+const std::string winmmDeviceTests = KOVRA_WINMM_DEVICE_TESTS_PATH;
+
+// How a capture holds the samples played: from its first non-zero sample on, sample for
+// sample (within `tolerance`), with runs of silence in between allowed. Wine's PulseAudio
+// driver pads its stream with silence when the stream runs dry on a busy machine and then
+// plays on, so a run is allowed where a sample is missing, never a wrong sample.
+struct CaptureMatch {
+  std::size_t Matched = 0;  // samples played found, in order
+  bool Wrong = false;       // a captured sample differs from the one played
+  std::size_t SilentRuns = 0;
+  std::size_t SilentSamples = 0;
+  std::size_t SilenceAfter = 0;  // zeros after the last sample found, to the recording's end
+  std::int16_t Want = 0, Got = 0;  // at the first wrong sample
+};
+
+CaptureMatch MatchCapture(const std::vector<std::int16_t>& want,
+                          const std::vector<std::int16_t>& recorded, int tolerance) {
+  CaptureMatch m;
+  const std::int64_t first = FindFirstNonZero(recorded);
+  if (first < 0) return m;
+  std::size_t j = static_cast<std::size_t>(first);
+  while (m.Matched < want.size() && j < recorded.size()) {
+    const int w = want[m.Matched], g = recorded[j];
+    if (std::abs(g - w) <= tolerance) {
+      ++m.Matched;
+      ++j;
+      continue;
+    }
+    if (g != 0) {
+      m.Wrong = true;
+      m.Want = want[m.Matched];
+      m.Got = recorded[j];
+      return m;
+    }
+    // The played sample is not silent, so the whole run of zeros is padding.
+    std::size_t run = 0;
+    while (j + run < recorded.size() && recorded[j + run] == 0) ++run;
+    if (j + run == recorded.size()) {
+      m.SilenceAfter = run;
+      break;
+    }
+    ++m.SilentRuns;
+    m.SilentSamples += run;
+    j += run;
+  }
+  return m;
+}
+
+// Waits (at most `timeoutMs`) until the recording holds all of `want`, shows a wrong
+// sample, or has half a second of silence after the last sample found. The program ends
+// when WinMM reports its buffer done, while the server may still hold the last
+// milliseconds, so the wait is here, not in the program.
+CaptureMatch WaitForCapture(const MonitorRecording& recording,
+                            const std::vector<std::int16_t>& want, int tolerance,
+                            int timeoutMs) {
+  constexpr std::size_t NothingMoreComing = 24000;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const CaptureMatch m = MatchCapture(want, ReadRecording(recording), tolerance);
+    if (m.Matched == want.size() || m.Wrong || m.SilenceAfter >= NothingMoreComing ||
+        std::chrono::steady_clock::now() >= until) {
+      return m;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// Wine stops its stream when WinMM closes the device, and what the server still held of
+// it is not played: the program closes right after WOM_DONE, and in some runs the end of
+// the buffer never reaches the sink, however long the recording goes on. At most this much
+// has been seen missing.
+constexpr std::size_t WineTailLoss = 240;
+
+class WindowsPlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(windowsCli))
+        << windowsCli << " is not built: scripts/windows-test.sh builds it";
+    std::string error;
+    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
+    ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
+    env = PrivatePulseEnvironment(server);
+  }
+  void TearDown() override {
+    StopMonitorRecording(recording);
+    StopPrivatePulseServer(server);
+  }
+
+  PrivatePulseServer server;
+  MonitorRecording recording;
+  std::vector<std::string> env;
+};
+
+struct PlayRow {
+  const char* Name;
+  std::vector<std::string> Play;
+  std::vector<std::string> Render;  // the same signal as raw samples, from the Linux build
+  double Scale;                     // the level as a fraction of full
+  int Tolerance;
+};
+
+void PrintTo(const PlayRow& row, std::ostream* out) { *out << row.Name; }
+
+class WindowsPlayCaptureTest : public WindowsPlayTest,
+                               public testing::WithParamInterface<PlayRow> {};
+
+TEST_P(WindowsPlayCaptureTest, PlayIsCapturedEqualToTheLinuxRendering) {
+  const PlayRow& row = GetParam();
+  std::vector<std::string> render = row.Render;
+  render.insert(render.begin(), linuxCli);
+  const ProcessResult rendered = RunProcess(render, env, server.Folder, 30000);
+  ASSERT_EQ(rendered.ExitStatus, 0) << rendered.Err;
+  std::vector<std::int16_t> want = SamplesFromBytes(rendered.Out);
+  const std::int64_t first = FindFirstNonZero(want);
+  ASSERT_GE(first, 0);
+  want.erase(want.begin(), want.begin() + first);
+  for (std::int16_t& s : want) s = static_cast<std::int16_t>(s * row.Scale);
+
+  const ProcessResult play = RunUnderWine(windowsCli, row.Play, env, server.Folder, 60000);
+  ASSERT_TRUE(play.Finished) << "play did not end";
+  EXPECT_EQ(play.ExitStatus, 0) << play.Err;
+  EXPECT_EQ(play.Err, "");
+
+  const CaptureMatch m = WaitForCapture(recording, want, row.Tolerance, 10000);
+  const std::string found = std::to_string(m.Matched) + " of " + std::to_string(want.size()) +
+                            " samples found; " + std::to_string(m.SilentRuns) +
+                            " runs of silence in between, " + std::to_string(m.SilentSamples) +
+                            " samples";
+  EXPECT_FALSE(m.Wrong) << found << ", then want " << m.Want << " got " << m.Got;
+  EXPECT_LE(want.size() - m.Matched, WineTailLoss) << found;
+}
+
+const double full = 1.0;
+const double half = 32768.0 / 65535.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, WindowsPlayCaptureTest,
+    testing::Values(
+        PlayRow{"DistressCall", {"play", "1", "--utc", "12:34"},
+                {"render", "1", "--utc", "12:34", "-o", "-"}, full, 0},
+        PlayRow{"Tone1300", {"play", "tone", "1300"}, {"tone", "1300", "-o", "-"}, full, 0},
+        PlayRow{"Dotting", {"play", "dotting"}, {"dotting", "-o", "-"}, full, 0},
+        PlayRow{"Tone1700AtHalfLevel",
+                {"play", "tone", "1700", "--seconds", "1", "--level", "32768"},
+                {"tone", "1700", "--seconds", "1", "-o", "-"}, half, 1}),
+    [](const testing::TestParamInfo<PlayRow>& row) { return row.param.Name; });
+
+// A tone shorter than one sample is an empty buffer, which WinMM reports done at once.
+TEST_F(WindowsPlayTest, AnEmptyBufferEndsAtOnceAndPlaysNothing) {
+  const ProcessResult play = RunUnderWine(windowsCli, {"play", "tone", "1300", "--seconds", "0.00001"},
+                                          env, server.Folder, 60000);
+  ASSERT_TRUE(play.Finished);
+  EXPECT_EQ(play.ExitStatus, 0) << play.Err;
+  EXPECT_EQ(play.Err, "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(FindFirstNonZero(ReadRecording(recording)), -1);
+}
+
+TEST_F(WindowsPlayTest, TheWinmmDeviceTestsPassOnAPrivateServer) {
+  ASSERT_TRUE(std::filesystem::exists(winmmDeviceTests)) << winmmDeviceTests << " is not built";
+  const ProcessResult run = RunUnderWine(winmmDeviceTests, {}, env, server.Folder, 90000);
+  ASSERT_TRUE(run.Finished) << "the WinMM device tests did not end:\n" << run.Out;
+  EXPECT_EQ(run.ExitStatus, 0) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("[  PASSED  ]"), std::string::npos) << run.Out;
+}
+
+TEST(WindowsPlayNoServerTest, PlayWithoutAServerSaysSoAndExitsWithOne) {
+  char pattern[] = "/tmp/kovra-noserver-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  PrivatePulseServer nobody;
+  nobody.Folder = pattern;
+  nobody.Socket = nobody.Folder + "/nobody-listens-here";
+  std::vector<std::string> env = PrivatePulseEnvironment(nobody);
+  // Wine falls back to ALSA when PulseAudio does not answer; without a card, that fails
+  // too, noisily, on the standard error of its own.
+  env.push_back("ALSA_CONFIG_PATH=/dev/null");
+  const ProcessResult play =
+      RunUnderWine(windowsCli, {"play", "tone", "2100"}, env, nobody.Folder, 60000);
+  ASSERT_TRUE(play.Finished);
+  EXPECT_EQ(play.ExitStatus, 1);
+  EXPECT_NE(play.Err.find("kovra-dsc-cli: Unable To Initialize Sound Card\r\n"), std::string::npos)
+      << play.Err;
+  EXPECT_EQ(play.Out, "");
+  StopPrivatePulseServer(nobody);
+}
+
+}  // namespace
