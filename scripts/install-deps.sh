@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev libpulse-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core sox
+  # The Windows build: the MinGW-w64 cross compiler, Wine to run its tests, GoogleTest's
+  # sources to build for it, and zip for the programs' archive.
+  g++-mingw-w64-x86-64 wine64 fonts-wine googletest zip
 )
 
 missing=()

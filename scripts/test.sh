@@ -2,6 +2,8 @@
 # Installs what is missing, then builds and runs the whole test-suite three times:
 # a plain build, one with AddressSanitizer and UndefinedBehaviorSanitizer, and the audio
 # tests once more under ThreadSanitizer. Tests that need a sound server start their own.
+# Then the Windows build (scripts/windows-test.sh): cross-built, its tests under Wine, and
+# its programs against the plain build's (the plain build's tests labelled `windows`).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -15,8 +17,9 @@ run_suite() {
 }
 
 echo "== plain build"
-"$top/scripts/build.sh" "$top/build" -DKOVRA_BUILD_BENCH=ON
-run_suite "$top/build"
+"$top/scripts/build.sh" "$top/build" -DKOVRA_BUILD_BENCH=ON \
+  -DKOVRA_WINDOWS_BUILD_DIR="$top/build-windows"
+run_suite "$top/build" -LE windows
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 "$top/scripts/build.sh" "$top/build-asan" -DKOVRA_SANITIZE=address
@@ -26,3 +29,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== ThreadSanitizer, audio tests"
 "$top/scripts/build.sh" "$top/build-tsan" -DKOVRA_SANITIZE=thread -DKOVRA_BUILD_UI=OFF
 TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -L audio
+
+echo "== Windows: MinGW-w64 cross build, tests under Wine"
+KOVRA_WINDOWS_BUILD_DIR="$top/build-windows" "$top/scripts/windows-test.sh" "$top/build"
