@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes out/kovra-dsc-VERSION-windows-x86_64.zip: the Windows programs, cross-built with
+# MinGW-w64 (Release, stripped, linked statically, so no DLL goes with them), and a short
+# read-me for the Windows user. BUILD_DIR (default build-windows-release/) keeps the build.
+# usage: scripts/windows-zip.sh [BUILD_DIR]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build-windows-release}
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DKOVRA_BUILD_TESTS=OFF
+
+version=$(sed -n 's/^project(kovra_dsc VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+name=kovra-dsc-$version-windows-x86_64
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/$name"
+x86_64-w64-mingw32-strip -o "$scratch/$name/kovra-dsc-cli.exe" "$build/cli/kovra-dsc-cli.exe"
+
+# Windows line ends, so that Notepad shows the lines.
+sed 's/$/\r/' >"$scratch/$name/README.txt" <<EOF
+KOVRA DSC Modulation Generator $version for 64-bit Windows
+===========================================================
+
+kovra-dsc-cli.exe composes, frames and modulates the VHF Digital Selective
+Calling calls of Recommendation ITU-R M.493 (the thirteen distress-related
+calls, urgency and safety, routine, and automatic VHF calls) and the test
+signals, writes them as WAV files (PCM 16-bit, mono, 48000 Hz) and plays them
+on the default sound output. It needs no installation and no other file: keep
+this folder anywhere and run the program from a Command Prompt or PowerShell
+window opened in it.
+
+  kovra-dsc-cli.exe calls                  the 37 call types and their options
+  kovra-dsc-cli.exe symbols 1 --utc 12:34  the symbols of a distress alert
+  kovra-dsc-cli.exe render 1 -o call.wav   the alert as a WAV file
+  kovra-dsc-cli.exe render RoutineIndividual --to 247365000 --channel 06 -o call.wav
+  kovra-dsc-cli.exe tone 1700 --seconds 2 -o tone.wav
+  kovra-dsc-cli.exe play 1 --level 32768   plays the alert at half level and
+                                           waits for its end
+  kovra-dsc-cli.exe play tone 2100         a 4-second test tone
+  kovra-dsc-cli.exe play dotting           the dot pattern
+  kovra-dsc-cli.exe --help                 all of it; every subcommand has --help
+
+A file is written under a temporary name beside the target and replaces it only
+when it is complete. -o - writes raw samples (signed 16-bit little-endian) to
+standard output. --level sets the sound output's level for the play and puts
+the previous level back at its end. The samples are bit for bit those of the
+Linux build.
+
+Exit status: 0 done; 2 a usage error or a field a dialog would refuse (one line
+on standard error names it); 1 anything else, such as "Unable To Initialize
+Sound Card" or a file that cannot be written.
+
+This version has the command line only; the desktop program comes to Windows
+later. It was built with MinGW-w64 and tested under Wine.
+EOF
+
+mkdir -p "$top/out"
+rm -f "$top/out/$name.zip"
+(cd "$scratch" && zip -q -r -X "$top/out/$name.zip" "$name")
+echo "windows-zip: out/$name.zip"
