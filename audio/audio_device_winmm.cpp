@@ -1,7 +1,6 @@
-// The device layer on WinMM: the default wave output (WAVE_MAPPER) with a callback
-// function, and the layer's one buffer header mapped onto one WAVEHDR. WinMM reports
-// WOM_OPEN, WOM_DONE and WOM_CLOSE from threads of its own; they go on to the layer's
-// callback as they are.
+// The device layer on WinMM: the default wave output (WAVE_MAPPER) with a callback function,
+// the layer's one buffer header mapped onto one WAVEHDR, and WinMM's WOM_OPEN, WOM_DONE and
+// WOM_CLOSE, which come from threads of its own, handed on to the layer's callback.
 #include <windows.h>
 #include <mmsystem.h>
 

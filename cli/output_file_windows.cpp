@@ -1,7 +1,6 @@
-// The whole-file write on Windows: a new file beside the target (CREATE_NEW, so that no
-// other file is taken over), FlushFileBuffers, then MoveFileExA over the target; devices
-// and pipes are written in place, and symbolic links followed. Standard output is put in
-// binary mode, so that raw samples are not taken for text.
+// The whole-file write on Windows: a CREATE_NEW file beside the target, FlushFileBuffers,
+// MoveFileExA over the target; devices and pipes written in place, symbolic links followed,
+// and standard output in binary mode, so that raw samples are not taken for text.
 #include "cli/output_file.h"
 
 #include <windows.h>

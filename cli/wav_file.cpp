@@ -9,8 +9,8 @@ constexpr std::uint16_t PcmFormat = 1;
 constexpr std::uint16_t Channels = 1;
 constexpr std::uint16_t BitsPerSample = 16;
 constexpr std::uint32_t FormatChunkBytes = 16;
-// What the RIFF size counts besides the samples: "WAVE", the format chunk with its
-// eight-byte chunk header, and the data chunk's header.
+// What the RIFF size counts besides the samples: "WAVE", the format chunk with its chunk
+// header, and the data chunk's header.
 constexpr std::uint32_t HeaderBytesAfterRiffSize = 4 + (8 + FormatChunkBytes) + 8;
 
 void Put(std::vector<unsigned char>& out, const char (&tag)[5]) {
@@ -32,7 +32,7 @@ void Put32(std::vector<unsigned char>& out, std::uint32_t value) {
 void AppendWav(const std::int16_t* samples, std::int32_t count, std::vector<unsigned char>& out) {
   if (count < 0) count = 0;
   const auto rate = static_cast<std::uint32_t>(SampleRateHz);
-  const std::uint16_t blockAlign = Channels * BitsPerSample / 8;
+  const auto blockAlign = static_cast<std::uint16_t>(Channels * BitsPerSample / 8);
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(count) * blockAlign;
   out.reserve(out.size() + HeaderBytesAfterRiffSize + 8 + dataBytes);
   Put(out, "RIFF");

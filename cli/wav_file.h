@@ -1,6 +1,6 @@
-// The WAV file kovra-dsc-cli writes: PCM signed 16-bit, mono, 48000 Hz, the 44-byte
-// header of a RIFF file with one format chunk and one data chunk, then the samples. The
-// same bytes on every platform.
+// The WAV file kovra-dsc-cli writes: PCM signed 16-bit mono at the program's sample rate,
+// the canonical RIFF header (one format chunk, one data chunk), then the samples; the same
+// bytes on every platform.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,6 @@
-// The sine: the argument reduced to r in [-pi/4, pi/4] and a quarter turn q, then the
-// Taylor polynomial of sin or cos at r. Below 2^20 the reduction subtracts q * pi/2 in two
-// pieces, or in four near a multiple of pi/2, enough for the closest approach of a double
-// to one there (Cody and Waite); above, it multiplies by the bits of 2/pi in integers
-// (Payne and Hanek). The kernels are fdlibm's forms with the Taylor coefficients 1/n!, so
-// that every constant here is a property of pi or of n! alone.
+// The sine: the argument reduced by quarter turns (pieces of pi/2 after Cody and Waite below
+// 2^20, the bits of 2/pi after Payne and Hanek above), then Taylor polynomials of sin or cos
+// in fdlibm's forms, so that every constant here is a property of pi or of n! alone.
 #include "synthesis/sine.h"
 
 #include <bit>

@@ -1,7 +1,6 @@
-// The program's own double-precision sine. The platforms' mathematics libraries differ in
-// the last bit of their sines (MinGW-w64's takes the x87 fsin), and a truncated sample
-// changes when its product lands on an integer boundary; one sine of our own, made of
-// IEEE double operations in a fixed order, gives every build the same samples.
+// The program's own double-precision sine, of IEEE double operations in a fixed order, so
+// that every build gives the same samples: the platforms' sines differ in the last bit
+// (MinGW-w64's takes the x87 fsin), and a truncated sample follows such a bit at times.
 #pragma once
 
 // sin(x) for every double x, within one unit in the last place (correctly rounded for most

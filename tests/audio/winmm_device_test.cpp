@@ -1,8 +1,6 @@
-// The WinMM device under the device layer's contract, on the default wave output: its
-// messages and the threads they come on, the one header through prepare, write, done and
-// unprepare, refusals while a buffer plays, the level and a handle that is not open.
-// Needs a sound server: under Wine, tests/windows/ starts a private one and runs this
-// program against it.
+// The WinMM device under the device layer's contract: its messages and their threads, the one
+// header through prepare, write, done and unprepare, refusals while a buffer plays, the level,
+// a handle that is not open. Needs a sound server: tests/windows/ runs it against one.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -100,7 +98,7 @@ class WinmmDeviceTest : public testing::Test {
     AudioDeviceClose(device);
   }
 
-  // A fifth of a second of the 1300 Hz test tone, as the program renders it.
+  // A short buffer of the test tone, as the program renders it.
   void PrepareTone() {
     count = GenerateTone(1300.0, 0.2, SampleRateHz, FullScale * DefaultAmplitude, samples.Samples,
                          SampleBufferCapacity);
