@@ -1,8 +1,10 @@
 // The Windows kovra-dsc-cli's `play` under Wine, through WinMM and Wine's PulseAudio driver
 // into a private server's null sink: captured as the Linux build renders it, an empty buffer,
-// no server; and the WinMM device's own tests, which need a server too.
+// no server, a server that goes away; and the WinMM device's own tests, which need one too.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
@@ -176,6 +178,29 @@ TEST_F(WindowsPlayTest, AnEmptyBufferEndsAtOnceAndPlaysNothing) {
   EXPECT_EQ(play.Err, "");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(FindFirstNonZero(ReadRecording(recording)), -1);
+}
+
+// WinMM tells nothing when the server goes away: the buffer never ends, and play ends on
+// its own bound with the one line that says so, never a hang.
+TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayOnItsBoundWithAMessage) {
+  const std::string stem = server.Folder + "/play";
+  std::vector<std::string> command = {KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300",
+                                      "--seconds", "1"};
+  const pid_t play = SpawnProcess(command, env, stem + ".out", stem + ".err");
+  ASSERT_GT(play, 0);
+  const std::vector<std::int16_t> recorded = WaitForRecordedSignal(recording, 4800, 20000);
+  ASSERT_GE(FindFirstNonZero(recorded), 0) << "nothing was captured";
+  SignalPrivatePulseServer(server, SIGKILL);
+
+  int status = 0;
+  const bool ended = WaitForProcess(play, 20000, status);
+  if (!ended) StopProcess(play, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "play hung";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadWholeFile(stem + ".err");
+  EXPECT_EQ(err.rfind("kovra-dsc-cli: playback did not finish within ", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
 TEST_F(WindowsPlayTest, TheWinmmDeviceTestsPassOnAPrivateServer) {
