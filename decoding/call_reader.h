@@ -1,0 +1,60 @@
+// One call being read, from where the phasing search put its start to its EOS and ECC: the
+// bit timing found on the phasing and tracked through the call, the tone levels, the noise
+// and the frequency offset measured on the phasing, every symbol decided from its DX and
+// RX copies together as the likeliest of the 128 codewords, and the call ended where an EOS
+// and its ECC check.
+#pragma once
+
+#include <cstdint>
+
+#include "decoding/call_parser.h"
+#include "decoding/tone_front_end.h"
+
+// How a codeword's likelihood is formed from the bit correlations.
+enum class BitDetector : std::uint8_t {
+  WordCoherent,    // the whole ten-bit waveform of each codeword, phase continuous
+  BitNoncoherent,  // each bit's tone energy on its own
+};
+
+struct ReaderSettings {
+  BitDetector Detector = BitDetector::WordCoherent;
+  bool EccRepair = true;
+  // A single symbol is set by the ECC only when that costs at most RepairMaxCost in log
+  // likelihood and every other single-symbol repair costs RepairMargin more.
+  float RepairMaxCost = 6.0f;
+  float RepairMargin = 6.0f;
+};
+
+inline constexpr int CodewordCount = 128;
+inline constexpr int KnownPhasingPositions = 14;
+
+enum class ReaderStage : std::uint8_t { Idle, Waiting, Reading, Finished };
+
+struct CallReader {
+  ReaderStage Stage;
+  std::int64_t TriggerStart;  // the first sample of position 0 as the search put it
+  double Start;               // the first sample of position 0 as the timing puts it
+  double NextStart;           // the first sample of the next position to read
+  double Period;              // samples per bit
+  std::int32_t Position;      // the next position to read
+  float Amplitude[2];         // of the one and the zero tone, full scale 1.0
+  float NoiseVariance;        // per sample
+  double OffsetRad;           // frequency offset, radians per sample
+  // Per symbol: the log likelihood of every codeword, DX copy plus RX copy.
+  float Likelihood[MaxCallSymbols][CodewordCount];
+  DscSymbol DxChoice[MaxCallSymbols];  // the DX copy's own choice
+  DscSymbol Decided[MaxCallSymbols];   // from both copies
+  std::int32_t DecidedCount;
+  std::int32_t MaxSymbols;     // the reading gives up beyond this many
+  std::uint64_t EosIndices;    // where the format's rows put their EOS, as a set of bits
+  std::int32_t LostRun;        // positions in a row that held no call
+  DecodedCall Result;          // when Finished
+};
+
+// Starts `reader` on a call whose position 0 the phasing search put at `triggerStart`.
+void StartCallReader(CallReader& reader, std::int64_t triggerStart);
+
+// Reads as far as the samples in `fe` allow. Gives true when the call has ended and checks,
+// with reader.Result filled and the stage Finished; a call that cannot check sets the stage
+// Idle.
+bool AdvanceCallReader(CallReader& reader, const ToneFrontEnd& fe, const ReaderSettings& settings);
