@@ -41,8 +41,12 @@ bool PushPhasingBit(PhasingSearch& search, int timing, int bit) {
   search.Word[timing] = word;
   const std::int64_t now = search.Bits[timing]++;
   std::uint8_t* code = search.Code[timing];
-  code[now & (PhasingCodeHistory - 1)] = Codes[word];
-  if (now < CodewordBits * PhasingPositions - 1) return false;
+  constexpr int Span = CodewordBits * PhasingPositions;
+  const std::uint8_t found = Codes[word];
+  code[now & (PhasingCodeHistory - 1)] = found;
+  search.Found[timing] += (found != 0) - (now >= Span && code[(now - Span) & (PhasingCodeHistory - 1)] != 0);
+  // Fewer than three characters of any kind cannot make a phasing sequence.
+  if (now < Span - 1 || search.Found[timing] < 3) return false;
 
   // Position q of the sixteen ends 10 * (15 - q) bits before this one.
   int dx = 0, rx = 0;

@@ -13,6 +13,7 @@ inline constexpr int PhasingCodeHistory = 256;  // bits, a power of two above 16
 struct PhasingSearch {
   std::uint16_t Word[SearchTimings];  // the last ten bits of each timing, the newest lowest
   std::int64_t Bits[SearchTimings];   // bits taken by each timing
+  std::int32_t Found[SearchTimings];  // phasing characters among each timing's last 160 bits
   // Per timing and bit: which phasing character the ten bits ending there are; 0 none,
   // 1 DX, 2 + k the RX character of position 2k + 1.
   std::uint8_t Code[SearchTimings][PhasingCodeHistory];

@@ -14,8 +14,9 @@ constexpr std::int64_t PhasingSpan = 16 * 10 * BitSamples;
 constexpr std::int64_t SameCall = 3 * BitSamples / 4;
 constexpr std::int32_t FinishSilence = 32768;
 
-void Trigger(Receiver& rx) {
-  const std::int64_t start = rx.FrontEnd.Count - PhasingSpan;
+// A search hit whose last window ends just before sample `after`.
+void Trigger(Receiver& rx, std::int64_t after) {
+  const std::int64_t start = after - PhasingSpan;
   if (start >= rx.ReportedFrom && start < rx.ReportedUntil) return;
   CallReader* idle = nullptr;
   for (CallReader& r : rx.Readers) {
@@ -73,15 +74,17 @@ FeedResult Feed(Receiver& rx, const Sample* samples, std::int32_t count, float s
   std::int32_t i = 0;
   while (i < count) {
     const std::int32_t chunk = count - i < ChunkSamples ? count - i : ChunkSamples;
-    for (std::int32_t j = 0; j < chunk; ++j) {
-      PushSample(rx.FrontEnd, static_cast<float>(samples[i + j]) * scale);
-      if (--rx.SearchCountdown == 0) {
-        rx.SearchCountdown = SearchStride;
-        const int bit = NewestEnergy(rx.FrontEnd, 0) > NewestEnergy(rx.FrontEnd, 1) ? 1 : 0;
-        if (PushPhasingBit(rx.Search, rx.SearchTiming, bit)) Trigger(rx);
-        rx.SearchTiming = rx.SearchTiming + 1 == SearchTimings ? 0 : rx.SearchTiming + 1;
-      }
+    const std::int64_t first = rx.FrontEnd.Count;
+    PushSamples(rx.FrontEnd, samples + i, chunk, scale);
+    // Every SearchStride-th window, in turn to the search's timings.
+    std::int64_t end = first + rx.SearchCountdown - 1;
+    for (; end < first + chunk; end += SearchStride) {
+      const ToneFrontEnd& fe = rx.FrontEnd;
+      const int bit = WindowEnergy(fe, 0, end) > WindowEnergy(fe, 1, end) ? 1 : 0;
+      if (PushPhasingBit(rx.Search, rx.SearchTiming, bit)) Trigger(rx, end + 1);
+      rx.SearchTiming = rx.SearchTiming + 1 == SearchTimings ? 0 : rx.SearchTiming + 1;
     }
+    rx.SearchCountdown = static_cast<std::int32_t>(end - (first + chunk) + 1);
     i += chunk;
     for (CallReader& r : rx.Readers) AdvanceCallReader(r, rx.FrontEnd, rx.Settings);
     result.Calls += Deliver(rx, calls + result.Calls, capacity - result.Calls);

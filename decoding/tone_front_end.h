@@ -29,28 +29,9 @@ struct ToneFrontEnd {
 // Sets `fe` to take its first sample.
 void InitToneFrontEnd(ToneFrontEnd& fe);
 
-// Takes one sample (full scale 1.0).
-inline void PushSample(ToneFrontEnd& fe, float sample) {
-  // A first-order DC blocker; its corner lies far below the tones.
-  constexpr double Pole = 0.995;
-  const double y = static_cast<double>(sample) - fe.BlockerIn + Pole * fe.BlockerOut;
-  fe.BlockerIn = sample;
-  fe.BlockerOut = y;
-  const std::int64_t n = fe.Count;
-  const double old = fe.Recent[(n - BitSamples) & 63];
-  const int k = fe.Phase;
-  const int kOld = k >= BitSamples ? k - BitSamples : k + OscillatorPeriod - BitSamples;
-  const auto slot = static_cast<std::int32_t>(n & (CorrelatorHistory - 1));
-  for (int t = 0; t < 2; ++t) {
-    fe.SumRe[t] += y * fe.OscRe[t][k] - old * fe.OscRe[t][kOld];
-    fe.SumIm[t] += y * fe.OscIm[t][k] - old * fe.OscIm[t][kOld];
-    fe.ZRe[t][slot] = static_cast<float>(fe.SumRe[t]);
-    fe.ZIm[t][slot] = static_cast<float>(fe.SumIm[t]);
-  }
-  fe.Recent[n & 63] = y;
-  fe.Phase = k + 1 == OscillatorPeriod ? 0 : k + 1;
-  fe.Count = n + 1;
-}
+// Takes `count` samples, scaled by `scale` to full scale 1.0.
+void PushSamples(ToneFrontEnd& fe, const std::int16_t* samples, std::int32_t count, float scale);
+void PushSamples(ToneFrontEnd& fe, const float* samples, std::int32_t count, float scale);
 
 struct BitCorrelation {
   float Re[2], Im[2];  // sum_k x[s+k] e^{-j w k} over one bit from sample s; [0] one, [1] zero
@@ -60,9 +41,10 @@ struct BitCorrelation {
 // history: Count - CorrelatorHistory + 1 <= start <= Count - BitSamples.
 BitCorrelation CorrelateBit(const ToneFrontEnd& fe, std::int64_t start);
 
-// The squared magnitudes of the window ending at the newest sample; [0] one, [1] zero.
-inline float NewestEnergy(const ToneFrontEnd& fe, int tone) {
-  const auto slot = static_cast<std::int32_t>((fe.Count - 1) & (CorrelatorHistory - 1));
+// The squared magnitude at tone `tone` ([0] one, [1] zero) of the window ending at sample
+// `end`, one of the last CorrelatorHistory samples.
+inline float WindowEnergy(const ToneFrontEnd& fe, int tone, std::int64_t end) {
+  const auto slot = static_cast<std::int32_t>(end & (CorrelatorHistory - 1));
   const float re = fe.ZRe[tone][slot], im = fe.ZIm[tone][slot];
   return re * re + im * im;
 }
