@@ -38,7 +38,7 @@ void Usage() {
   std::printf(
       "decoder_bench [--calls N] [--snr FROM TO STEP] [--noise-hours H] [--speed-seconds S]\n"
       "              [--threads N] [--out PREFIX] [--detector word|bit] [--no-repair]\n"
-      "              [--repair COST MARGIN] [--only sensitivity|false|speed]\n");
+      "              [--repair COST MARGIN] [--doubt D] [--only sensitivity|false|speed]\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -67,6 +67,8 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--repair" && more(2)) {
       o.Settings.RepairMaxCost = static_cast<float>(std::atof(argv[++i]));
       o.Settings.RepairMargin = static_cast<float>(std::atof(argv[++i]));
+    } else if (a == "--doubt" && more(1)) {
+      o.Settings.MaxDoubt = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--only" && more(1)) {
       const std::string w = argv[++i];
       o.Sensitivity = w == "sensitivity";
@@ -144,7 +146,17 @@ int SendOne(Worker& w, const Options& o, const Condition& c, CallType type, doub
     const bool same = out[i].Count == call.Symbols.Count &&
                       std::memcmp(out[i].Symbols, call.Symbols.Symbols,
                                   static_cast<std::size_t>(out[i].Count)) == 0;
-    if (!same) return -1;
+    if (!same) {
+      if (std::getenv("DECODER_BENCH_SHOW_WRONG") != nullptr) {
+        std::string sent, received;
+        for (int k = 0; k < call.Symbols.Count; ++k) sent += " " + std::to_string(call.Symbols.Symbols[k]);
+        for (int k = 0; k < out[i].Count; ++k) received += " " + std::to_string(out[i].Symbols[k]);
+        std::fprintf(stderr, "wrong at %.1f dB, %s, repairs %d, snr est %.1f:\n sent%s\n  got%s\n", snrDb,
+                     CallCatalogue[static_cast<int>(type) - 1].Enumerator, out[i].EccRepairs,
+                     out[i].SnrDb, sent.c_str(), received.c_str());
+      }
+      return -1;
+    }
     result = 1;
   }
   return result;
@@ -340,9 +352,10 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  std::printf("Detector: %s, ECC repair %s (cost %.1f, margin %.1f)\n\n",
+  std::printf("Detector: %s, ECC repair %s (cost %.1f, margin %.1f), doubt at most %.2f\n\n",
               o.Settings.Detector == BitDetector::WordCoherent ? "word coherent" : "bit noncoherent",
-              o.Settings.EccRepair ? "on" : "off", o.Settings.RepairMaxCost, o.Settings.RepairMargin);
+              o.Settings.EccRepair ? "on" : "off", o.Settings.RepairMaxCost, o.Settings.RepairMargin,
+              o.Settings.MaxDoubt);
   if (o.Sensitivity) RunSensitivity(o);
   if (o.FalseCalls) RunFalseCalls(o);
   if (o.Speed) RunSpeed(o);

@@ -46,7 +46,11 @@ bool TimeFits(const DscSymbol* s) {
   return s[0] <= 23 && s[1] <= 59;
 }
 
-bool PositionFits(const DscSymbol* s) { return Digits(s, 5) && s[0] / 10 <= 3; }
+bool PositionFits(const DscSymbol* s) {
+  bool unknown = true;
+  for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
+  return unknown || (Digits(s, 5) && s[0] / 10 <= 3);
+}
 
 bool ModeFits(DscSymbol mode, std::uint8_t modes) {
   return (mode == ModeTelephony && (modes & AllowsTelephony) != 0) ||

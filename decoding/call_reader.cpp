@@ -23,6 +23,7 @@ constexpr int PhasingLength = 16;  // positions, DX and RX phasing
 // start assumes the nominal rate over sixteen positions.
 constexpr int CoarseSearch = 28;
 constexpr int HalfSearch = 8;
+constexpr int MaxShift = 2;  // positions either way from where the search put the call
 constexpr double MaxRateError = 0.003;
 constexpr double MaxOffsetHz = 150.0;
 // The timing loop, per position: a second-order loop of about seven positions' time constant.
@@ -33,6 +34,7 @@ constexpr int TimingProbe = 2;  // samples either side
 // call; two in a row end the reading.
 constexpr float LostShare = 0.25f;
 constexpr double MaxSnrDb = 40.0;
+constexpr double CoherentShare = 0.65;
 
 constexpr int ToneOfBit(int bit) { return bit != 0 ? 0 : 1; }
 
@@ -87,15 +89,16 @@ struct Complex {
   float Re, Im;
 };
 
-// The correlation of the position with the waveform of `symbol` at the tone amplitudes.
-// `split`, when given, gets the part of each tone.
-Complex Correlate(const WordInput& in, DscSymbol symbol, const float* amplitude,
+// The correlation of the position with the waveform of `symbol` at the tones' complex gains:
+// sum_i conj(g) c_i e^{-j phase_i}. `split`, when given, gets the part of each tone.
+Complex Correlate(const WordInput& in, DscSymbol symbol, const ToneGains& g,
                   Complex* split = nullptr) {
   float accRe = 0.0f, accIm = 0.0f, rotRe = 1.0f, rotIm = 0.0f;
   const Codeword& bits = CodewordTable[symbol];
   for (int i = 0; i < CodewordBits; ++i) {
     const int t = ToneOfBit(bits[i]);
-    const float cr = in.Re[i][t] * amplitude[t], ci = in.Im[i][t] * amplitude[t];
+    const float cr = in.Re[i][t] * g.Re[t] + in.Im[i][t] * g.Im[t];
+    const float ci = in.Im[i][t] * g.Re[t] - in.Re[i][t] * g.Im[t];
     const float pr = rotRe * cr - rotIm * ci, pi = rotRe * ci + rotIm * cr;
     accRe += pr;
     accIm += pi;
@@ -110,7 +113,28 @@ Complex Correlate(const WordInput& in, DscSymbol symbol, const float* amplitude,
   return Complex{accRe, accIm};
 }
 
+constexpr ToneGains UnitGains = {{1.0f, 1.0f}, {0.0f, 0.0f}};
+constexpr float UnitAmplitude[2] = {1.0f, 1.0f};
+
 float Magnitude(Complex z) { return std::sqrt(z.Re * z.Re + z.Im * z.Im); }
+
+// The bits' correlations each on its own, added in magnitude: what a call whose tones do not
+// keep their phase from bit to bit still gives.
+float BitwiseMagnitude(const WordInput& in, DscSymbol symbol, const float* amplitude) {
+  float sum = 0.0f;
+  const Codeword& bits = CodewordTable[symbol];
+  for (int i = 0; i < CodewordBits; ++i) {
+    const int t = ToneOfBit(bits[i]);
+    sum += amplitude[t] * std::sqrt(in.Re[i][t] * in.Re[i][t] + in.Im[i][t] * in.Im[i][t]);
+  }
+  return sum;
+}
+
+// How well `symbol` fits the position, as the reader's detector sees it.
+float Score(const WordInput& in, DscSymbol symbol, const CallReader& r) {
+  return r.Coherent ? Magnitude(Correlate(in, symbol, r.Gains))
+                    : BitwiseMagnitude(in, symbol, r.Amplitude);
+}
 
 // ln I0(x), from the polynomial approximations of Abramowitz and Stegun 9.8.1 and 9.8.2.
 float LogBesselI0(float x) {
@@ -133,11 +157,10 @@ float LogBesselI0(float x) {
   return x - 0.5f * std::log(x) + std::log(p);
 }
 
-void Likelihoods(const WordInput& in, const CallReader& r, BitDetector detector,
-                 float* out) {
+void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
   const float inv = 1.0f / r.NoiseVariance;
   const float a0 = r.Amplitude[0], a1 = r.Amplitude[1];
-  if (detector == BitDetector::BitNoncoherent) {
+  if (!r.Coherent) {
     float bit[CodewordBits][2];
     for (int i = 0; i < CodewordBits; ++i) {
       for (int t = 0; t < 2; ++t) {
@@ -154,7 +177,7 @@ void Likelihoods(const WordInput& in, const CallReader& r, BitDetector detector,
     return;
   }
   for (int s = 0; s < CodewordCount; ++s) {
-    const float z = Magnitude(Correlate(in, static_cast<DscSymbol>(s), r.Amplitude));
+    const float z = Magnitude(Correlate(in, static_cast<DscSymbol>(s), r.Gains));
     const float energy =
         BitSamples * (static_cast<float>(Ones[s]) * a0 * a0 +
                       static_cast<float>(CodewordBits - Ones[s]) * a1 * a1);
@@ -181,13 +204,13 @@ float ExpectedMagnitude(const CallReader& r, DscSymbol symbol) {
 // The timing error of a position in samples (positive: the call comes later than its
 // windows), from the correlation of `symbol` with the windows moved either way.
 double TimingError(const ToneFrontEnd& fe, const Windows& w, DscSymbol symbol,
-                   const float* amplitude, double offsetRad, const WordInput& centre) {
+                   const CallReader& r, const WordInput& centre) {
   WordInput early, late;
-  Prepare(fe, w, -TimingProbe, offsetRad, early);
-  Prepare(fe, w, TimingProbe, offsetRad, late);
-  const float m0 = Magnitude(Correlate(centre, symbol, amplitude));
-  const float me = Magnitude(Correlate(early, symbol, amplitude));
-  const float ml = Magnitude(Correlate(late, symbol, amplitude));
+  Prepare(fe, w, -TimingProbe, r.OffsetRad, early);
+  Prepare(fe, w, TimingProbe, r.OffsetRad, late);
+  const float m0 = Score(centre, symbol, r);
+  const float me = Score(early, symbol, r);
+  const float ml = Score(late, symbol, r);
   const float curvature = me - 2.0f * m0 + ml;
   double x = 0.0;
   if (curvature < 0.0f) {
@@ -208,28 +231,27 @@ void Step(CallReader& r, double error) {
   if (r.Period > hi) r.Period = hi;
 }
 
-// The sum over `mask`'s known positions of their correlation with unit tones, the windows
-// laid from `start` at the nominal period.
-float KnownSum(const ToneFrontEnd& fe, double start, const bool* mask) {
-  const float unit[2] = {1.0f, 1.0f};
+// The sum over `mask`'s known positions of how well they fit, as `r`'s detector sees it,
+// the windows laid from `start` at the nominal period.
+float KnownSum(const ToneFrontEnd& fe, const CallReader& r, double start, const bool* mask) {
   float sum = 0.0f;
   for (int q : KnownPosition) {
     if (!mask[q]) continue;
     WordInput in;
-    Prepare(fe, Place(start + q * CodewordBits * BitSamples, BitSamples), 0, 0.0, in);
-    sum += Magnitude(Correlate(in, KnownSymbol(q), unit));
+    Prepare(fe, Place(start + q * CodewordBits * BitSamples, BitSamples), 0, r.OffsetRad, in);
+    sum += Score(in, KnownSymbol(q), r);
   }
   return sum;
 }
 
 // The offset in [centre - range, centre + range] where KnownSum peaks, to a fraction of a
 // sample.
-double PeakOffset(const ToneFrontEnd& fe, std::int64_t base, int centre, int range,
-                  const bool* mask) {
+double PeakOffset(const ToneFrontEnd& fe, const CallReader& r, std::int64_t base, int centre,
+                  int range, const bool* mask) {
   float values[2 * CoarseSearch + 1];
   int best = 0;
   for (int d = -range; d <= range; ++d) {
-    values[d + range] = KnownSum(fe, static_cast<double>(base + centre + d), mask);
+    values[d + range] = KnownSum(fe, r, static_cast<double>(base + centre + d), mask);
     if (values[d + range] > values[best]) best = d + range;
   }
   double x = best - range;
@@ -241,6 +263,22 @@ double PeakOffset(const ToneFrontEnd& fe, std::int64_t base, int centre, int ran
   return centre + x;
 }
 
+// The timing loop over positions 0 to 11 from r.Start, on the characters present; leaves
+// r.NextStart at position 12 and the windows laid in `placed`.
+void TrackPhasing(CallReader& r, const ToneFrontEnd& fe, const bool* present, Windows* placed) {
+  r.NextStart = r.Start;
+  for (int q = 0; q < CallPositionsStart; ++q) {
+    placed[q] = Place(r.NextStart, r.Period);
+    double error = 0.0;
+    if (present[q]) {
+      WordInput in;
+      Prepare(fe, placed[q], 0, r.OffsetRad, in);
+      error = TimingError(fe, placed[q], KnownSymbol(q), r, in);
+    }
+    Step(r, error);
+  }
+}
+
 bool PhasingRuleHolds(const bool* present) {
   int dx = 0, rx = 0;
   for (int q : KnownPosition) {
@@ -249,37 +287,11 @@ bool PhasingRuleHolds(const bool* present) {
   return (dx >= 2 && rx >= 1) || (rx >= 2 && dx >= 1) || rx >= 3;
 }
 
-// The timing, tone levels, noise and frequency offset from the phasing. False when the
-// phasing does not hold up to soft decisions.
-bool Refine(CallReader& r, const ToneFrontEnd& fe) {
-  const float unit[2] = {1.0f, 1.0f};
-  bool all[PhasingLength + 2] = {};
-  for (int q : KnownPosition) all[q] = true;
-  const std::int64_t base = r.TriggerStart;
-  const double coarse = PeakOffset(fe, base, 0, CoarseSearch, all);
-  const int centre = static_cast<int>(std::lround(coarse));
-
-  bool present[PhasingLength + 2] = {};
-  for (int q : KnownPosition) {
-    WordInput in;
-    Prepare(fe, Place(static_cast<double>(base + centre) + q * CodewordBits * BitSamples,
-                      BitSamples),
-            0, 0.0, in);
-    int best = 0;
-    float bestValue = -1.0f;
-    for (int s = 0; s < CodewordCount; ++s) {
-      const float v = Magnitude(Correlate(in, static_cast<DscSymbol>(s), unit));
-      if (v > bestValue) {
-        bestValue = v;
-        best = s;
-      }
-    }
-    present[q] = best == KnownSymbol(q);
-  }
-  if (!PhasingRuleHolds(present)) return false;
-
-  // The rate from the timing of the earlier and the later half of the phasing.
-  bool early[PhasingLength + 2] = {}, late[PhasingLength + 2] = {};
+// The start and the rate from the timing of the earlier and the later half of the phasing,
+// as r's detector sees it.
+void FitTiming(CallReader& r, const ToneFrontEnd& fe, std::int64_t base, int centre,
+               const bool* present) {
+  bool early[PhasingLength] = {}, late[PhasingLength] = {};
   double earlySum = 0.0, lateSum = 0.0;
   int earlyCount = 0, lateCount = 0;
   for (int q : KnownPosition) {
@@ -295,33 +307,24 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe) {
     }
   }
   r.Period = BitSamples;
-  r.Start = static_cast<double>(base) + coarse;
-  if (earlyCount > 0 && lateCount > 0) {
-    const double qa = earlySum / earlyCount, qb = lateSum / lateCount;
-    const double da = PeakOffset(fe, base, centre, HalfSearch, early);
-    const double db = PeakOffset(fe, base, centre, HalfSearch, late);
-    double period = BitSamples + (db - da) / (CodewordBits * (qb - qa));
-    const double lo = BitSamples * (1.0 - MaxRateError), hi = BitSamples * (1.0 + MaxRateError);
-    period = period < lo ? lo : (period > hi ? hi : period);
-    r.Period = period;
-    r.Start = static_cast<double>(base) + da + CodewordBits * qa * (BitSamples - period);
+  if (earlyCount == 0 || lateCount == 0) {
+    r.Start = static_cast<double>(base) + PeakOffset(fe, r, base, centre, HalfSearch, present);
+    return;
   }
+  const double qa = earlySum / earlyCount, qb = lateSum / lateCount;
+  const double da = PeakOffset(fe, r, base, centre, HalfSearch, early);
+  const double db = PeakOffset(fe, r, base, centre, HalfSearch, late);
+  double period = BitSamples + (db - da) / (CodewordBits * (qb - qa));
+  const double lo = BitSamples * (1.0 - MaxRateError), hi = BitSamples * (1.0 + MaxRateError);
+  period = period < lo ? lo : (period > hi ? hi : period);
+  r.Period = period;
+  r.Start = static_cast<double>(base) + da + CodewordBits * qa * (BitSamples - period);
+}
 
-  // Through positions 0 to 11 with the timing loop on the known characters.
-  Windows placed[CallPositionsStart];
-  r.NextStart = r.Start;
-  for (int q = 0; q < CallPositionsStart; ++q) {
-    placed[q] = Place(r.NextStart, r.Period);
-    double error = 0.0;
-    if (present[q]) {
-      WordInput in;
-      Prepare(fe, placed[q], 0, 0.0, in);
-      error = TimingError(fe, placed[q], KnownSymbol(q), unit, 0.0, in);
-    }
-    Step(r, error);
-  }
-
-  // The frequency offset: first bit to bit, then word to word.
+// The frequency offset in radians per sample from the known characters in `placed`: first
+// from bit to bit, then from word to word.
+double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* present,
+                      const Windows* placed) {
   double dRe = 0.0, dIm = 0.0;
   for (int q = 0; q < CallPositionsStart; ++q) {
     if (!present[q]) continue;
@@ -343,7 +346,6 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe) {
       dIm += pr * std::sin(phase) + pi * std::cos(phase);
     }
   }
-  const double maxOffset = TwoPi * MaxOffsetHz / ReceiverRateHz;
   double offset = std::atan2(dIm, dRe) / r.Period;
   double wRe = 0.0, wIm = 0.0;
   for (int q = 0; q + 1 < CallPositionsStart; ++q) {
@@ -358,20 +360,25 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe) {
       const std::int64_t next = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
       psi += (Omega[ToneOfBit(bits[i])] + offset) * static_cast<double>(next - placed[q].S[i]);
     }
-    const Complex za = Correlate(a, KnownSymbol(q), unit);
-    const Complex zb = Correlate(b, KnownSymbol(q + 1), unit);
+    const Complex za = Correlate(a, KnownSymbol(q), UnitGains);
+    const Complex zb = Correlate(b, KnownSymbol(q + 1), UnitGains);
     const double pr = zb.Re * za.Re + zb.Im * za.Im, pi = zb.Im * za.Re - zb.Re * za.Im;
     wRe += pr * std::cos(-psi) - pi * std::sin(-psi);
     wIm += pr * std::sin(-psi) + pi * std::cos(-psi);
   }
   if (wRe != 0.0 || wIm != 0.0) offset += std::atan2(wIm, wRe) / (CodewordBits * r.Period);
-  if (offset > maxOffset) offset = maxOffset;
-  if (offset < -maxOffset) offset = -maxOffset;
-  r.OffsetRad = offset;
+  const double maxOffset = TwoPi * MaxOffsetHz / ReceiverRateHz;
+  return offset > maxOffset ? maxOffset : (offset < -maxOffset ? -maxOffset : offset);
+}
 
-  // Tone levels by a coherent fit on each known character, and the noise as what is left
-  // in the other tone's correlation once the tone's own leakage is taken out.
-  double levelSum[2] = {0.0, 0.0};
+// The tone gains (level and phase, one tone against the other) by a coherent fit on each
+// known character, and the noise as what is left in the other tone's correlation once the
+// tone's own leakage is taken out. Gives the share of the bits' magnitudes that the
+// characters give coherently.
+double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
+                    const Windows* placed) {
+  double levelSum[2] = {0.0, 0.0}, levelSumIm[2] = {0.0, 0.0};
+  double coherentSum = 0.0, bitwiseSum = 0.0;
   int levelCount[2] = {0, 0};
   double noiseSum = 0.0;
   int noiseCount = 0;
@@ -393,15 +400,19 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe) {
                           : Place(r.NextStart + (q - CallPositionsStart) * CodewordBits * r.Period,
                                   r.Period);
     WordInput in;
-    Prepare(fe, w, 0, offset, in);
+    Prepare(fe, w, 0, r.OffsetRad, in);
     Complex split[2] = {};
-    const Complex z = Correlate(in, KnownSymbol(q), unit, split);
+    const Complex z = Correlate(in, KnownSymbol(q), UnitGains, split);
     const float m = Magnitude(z);
     if (m <= 0.0f) continue;
     const Codeword& bits = CodewordTable[KnownSymbol(q)];
     for (int t = 0; t < 2; ++t) {
+      // split[t] e^{-j arg z}
       levelSum[t] += (split[t].Re * z.Re + split[t].Im * z.Im) / m;
+      levelSumIm[t] += (split[t].Im * z.Re - split[t].Re * z.Im) / m;
     }
+    coherentSum += m;
+    bitwiseSum += BitwiseMagnitude(in, KnownSymbol(q), UnitAmplitude);
     for (int i = 0; i < CodewordBits; ++i) {
       const int t = ToneOfBit(bits[i]), u = 1 - t;
       ++levelCount[t];
@@ -412,14 +423,103 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe) {
     }
   }
   for (int t = 0; t < 2; ++t) {
-    const double a = levelCount[t] > 0 ? levelSum[t] / (0.5 * BitSamples * levelCount[t]) : 0.0;
-    r.Amplitude[t] = static_cast<float>(a > 1e-9 ? a : 1e-9);
+    const double scale = levelCount[t] > 0 ? 1.0 / (0.5 * BitSamples * levelCount[t]) : 0.0;
+    double re = levelSum[t] * scale, im = levelSumIm[t] * scale;
+    double a = std::sqrt(re * re + im * im);
+    if (a < 1e-9) {
+      re = a = 1e-9;
+      im = 0.0;
+    }
+    r.Gains.Re[t] = static_cast<float>(re);
+    r.Gains.Im[t] = static_cast<float>(im);
+    r.Amplitude[t] = static_cast<float>(a);
   }
   const double power = 0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
-  double noise = noiseCount > 0 ? noiseSum / (noiseCount * BitSamples * (1.0 - leakPower)) : 0.0;
+  const double noise =
+      noiseCount > 0 ? noiseSum / (noiseCount * BitSamples * (1.0 - leakPower)) : 0.0;
   // Noise per sample from the SNR in 3 kHz: s^2 = 8 P / SNR.
   const double floor = 8.0 * power / std::pow(10.0, MaxSnrDb / 10.0);
   r.NoiseVariance = static_cast<float>(noise > floor ? noise : floor);
+  return bitwiseSum > 0.0 ? coherentSum / bitwiseSum : 0.0;
+}
+
+// The timing, tone levels, noise and frequency offset from the phasing. False when the
+// phasing does not hold up to soft decisions.
+bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings) {
+  // First bit by bit at unit gains: blind to the frequency offset and to the tones' phase.
+  r.Gains = UnitGains;
+  r.Amplitude[0] = r.Amplitude[1] = 1.0f;
+  r.Coherent = false;
+  r.OffsetRad = 0.0;
+  bool all[PhasingLength] = {};
+  for (int q : KnownPosition) all[q] = true;
+  std::int64_t base = r.TriggerStart;
+  const double coarse = PeakOffset(fe, r, base, 0, CoarseSearch, all);
+  const int centre = static_cast<int>(std::lround(coarse));
+  // Near the noise a phasing character can come out of a neighbouring one, and the search
+  // then hits a position or two beside the call: the phasing fits best where it stands.
+  constexpr int PositionSamples = CodewordBits * BitSamples;
+  float bestFit = KnownSum(fe, r, static_cast<double>(base + centre), all);
+  int shift = 0;
+  for (int k = -MaxShift; k <= MaxShift; ++k) {
+    if (k == 0) continue;
+    const float fit = KnownSum(fe, r, static_cast<double>(base + centre + k * PositionSamples), all);
+    if (fit > bestFit) {
+      bestFit = fit;
+      shift = k;
+    }
+  }
+  base += shift * PositionSamples;
+  r.TriggerStart = base;
+
+  bool present[PhasingLength] = {};
+  for (int q : KnownPosition) {
+    WordInput in;
+    Prepare(fe, Place(static_cast<double>(base + centre) + q * CodewordBits * BitSamples,
+                      BitSamples),
+            0, 0.0, in);
+    // Received, whether the tones keep their phase from bit to bit or not.
+    int coherent = 0, bitwise = 0;
+    float coherentValue = -1.0f, bitwiseValue = -1.0f;
+    for (int s = 0; s < CodewordCount; ++s) {
+      const auto symbol = static_cast<DscSymbol>(s);
+      const float v = Magnitude(Correlate(in, symbol, UnitGains));
+      const float b = BitwiseMagnitude(in, symbol, UnitAmplitude);
+      if (v > coherentValue) {
+        coherentValue = v;
+        coherent = s;
+      }
+      if (b > bitwiseValue) {
+        bitwiseValue = b;
+        bitwise = s;
+      }
+    }
+    present[q] = coherent == KnownSymbol(q) || bitwise == KnownSymbol(q);
+  }
+  if (!PhasingRuleHolds(present)) return false;
+
+  Windows placed[CallPositionsStart];
+  r.Start = static_cast<double>(base) + coarse;
+  r.Period = BitSamples;
+  TrackPhasing(r, fe, present, placed);
+  r.OffsetRad = EstimateOffset(fe, r, present, placed);
+  // A transmitter whose tones keep their phase from bit to bit gives nearly the whole of the
+  // bits' magnitudes coherently, even near the noise; one that does not, about a third.
+  const double share = MeasureTones(r, fe, present, placed);
+  r.Coherent = settings.Detector == BitDetector::WordCoherent && share >= CoherentShare;
+  if (!r.Coherent) r.OffsetRad = 0.0;
+  // A phase between the tones looks much like a timing error at every change of tone; the
+  // timing is found with the tones in phase, their phase measured after it.
+  for (int t = 0; t < 2; ++t) {
+    r.Gains.Re[t] = r.Amplitude[t];
+    r.Gains.Im[t] = 0.0f;
+  }
+
+  // Then the timing as the detector sees it, which for whole codewords is free of the bias
+  // that each bit's tone magnitude has near a change of tone; and the tones once more.
+  FitTiming(r, fe, base, centre, present);
+  TrackPhasing(r, fe, present, placed);
+  MeasureTones(r, fe, present, placed);
   r.Position = CallPositionsStart;
   return true;
 }
@@ -449,42 +549,31 @@ void LearnFormat(CallReader& r, DscSymbol format) {
   if (r.MaxSymbols == 0) r.MaxSymbols = MaxCallSymbols;
 }
 
-// Whether the call ends with an EOS at `e` and its ECC after it, repairing one symbol when
-// the ECC asks for it and the repair is confident. Fills r.Result when it does.
+// Whether the call ends at `e` (CheckCallEnd) and its symbols make a call to report. Fills
+// r.Result when they do.
 bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
+  const CallEnd end = CheckCallEnd(r.Likelihood, r.Decided, e, settings);
+  if (!end.Ends) return false;
   DscSymbol s[MaxCallSymbols];
-  for (int i = 0; i <= e + 1; ++i) s[i] = r.Decided[i];
-  DscSymbol syndrome = 0;
-  for (int i = 1; i <= e + 1; ++i) syndrome = static_cast<DscSymbol>(syndrome ^ s[i]);
-  const bool eosDecided = IsEosSymbol(s[e]);
-  int repairs = 0;
-  if (syndrome != 0) {
-    if (!settings.EccRepair) return false;
-    // Symbols 0 and 1 are the format, decided together; every other one may take the value
-    // that makes the ECC check, the EOS only an EOS value.
-    float best = INFINITY, second = INFINITY;
-    int bestAt = -1;
-    for (int j = 2; j <= e + 1; ++j) {
-      if (!eosDecided && j != e) continue;
-      const auto v = static_cast<DscSymbol>(s[j] ^ syndrome);
-      if (j == e && !IsEosSymbol(v)) continue;
-      const float* ll = r.Likelihood[j];
-      const float cost = ll[s[j]] - ll[v];
-      if (cost < best) {
-        second = best;
-        best = cost;
-        bestAt = j;
-      } else if (cost < second) {
-        second = cost;
-      }
+  for (int i = 0; i <= e + 1; ++i) s[i] = end.Symbols[i];
+  const int repairs = end.RepairedAt >= 0 ? 1 : 0;
+  // The symbols' chances of being wrong, from their likelihoods, added up: near the noise
+  // an ECC that checks by chance must not make a call.
+  float doubt = 0.0f;
+  for (int k = 1; k <= e + 1; ++k) {
+    if (k == end.RepairedAt) continue;
+    float joint[CodewordCount];
+    const float* ll = r.Likelihood[k];
+    if (k == 1) {
+      for (int w = 0; w < CodewordCount; ++w) joint[w] = r.Likelihood[0][w] + r.Likelihood[1][w];
+      ll = joint;
     }
-    if (bestAt < 0 || best > settings.RepairMaxCost) return false;
-    if (eosDecided && second - best < settings.RepairMargin) return false;
-    s[bestAt] = static_cast<DscSymbol>(s[bestAt] ^ syndrome);
-    repairs = 1;
-  } else if (!eosDecided) {
-    return false;
+    const float top = ll[Best(ll)];
+    float sum = 0.0f;
+    for (int w = 0; w < CodewordCount; ++w) sum += std::exp(ll[w] - top);
+    doubt += 1.0f - 1.0f / sum;
   }
+  if (doubt > settings.MaxDoubt) return false;
   s[e + 2] = s[e + 3] = s[e];
   DecodedCall call = ParseCall(s, e + 4);
   int trailing = 0;
@@ -517,7 +606,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     timingSymbol = KnownSymbol(p);
   } else {
     float ll[CodewordCount];
-    Likelihoods(in, r, settings.Detector, ll);
+    Likelihoods(in, r, ll);
     const bool dx = p % 2 == 0;
     const int k = dx ? (p - CallPositionsStart) / 2 : (p - CallPositionsStart - RxDelay) / 2;
     float* acc = r.Likelihood[k];
@@ -539,8 +628,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
       }
       r.DecidedCount = k + 1;
     }
-    const float share = Magnitude(Correlate(in, timingSymbol, r.Amplitude)) /
-                        ExpectedMagnitude(r, timingSymbol);
+    const float share = Score(in, timingSymbol, r) / ExpectedMagnitude(r, timingSymbol);
     r.LostRun = share < LostShare ? r.LostRun + 1 : 0;
     if (!dx && k >= 3) {
       const int e = k - 1;
@@ -549,13 +637,54 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
       }
     }
   }
-  Step(r, TimingError(fe, w, timingSymbol, r.Amplitude, r.OffsetRad, in));
+  Step(r, TimingError(fe, w, timingSymbol, r, in));
   ++r.Position;
   if (ended) r.Result.EndSample = std::llround(r.NextStart);
   return true;
 }
 
 }  // namespace
+
+CallEnd CheckCallEnd(const float (*likelihood)[CodewordCount], const DscSymbol* decided,
+                     std::int32_t e, const ReaderSettings& settings) {
+  CallEnd end{};
+  end.RepairedAt = -1;
+  if (e < 2 || e + 1 >= MaxCallSymbols) return end;
+  DscSymbol* s = end.Symbols;
+  for (int i = 0; i <= e + 1; ++i) s[i] = decided[i];
+  DscSymbol syndrome = 0;
+  for (int i = 1; i <= e + 1; ++i) syndrome = static_cast<DscSymbol>(syndrome ^ s[i]);
+  const bool eosDecided = IsEosSymbol(s[e]);
+  if (syndrome == 0) {
+    end.Ends = eosDecided;
+    return end;
+  }
+  if (!settings.EccRepair) return end;
+  // Symbols 0 and 1 are the format, decided together from four copies; every other one may
+  // take the value that makes the ECC check, the EOS only an EOS value. Where no EOS was
+  // decided, only the EOS itself may be repaired.
+  float best = INFINITY, second = INFINITY;
+  int bestAt = -1;
+  for (int j = 2; j <= e + 1; ++j) {
+    if (!eosDecided && j != e) continue;
+    const auto v = static_cast<DscSymbol>(s[j] ^ syndrome);
+    if (j == e && !IsEosSymbol(v)) continue;
+    const float cost = likelihood[j][s[j]] - likelihood[j][v];
+    if (cost < best) {
+      second = best;
+      best = cost;
+      bestAt = j;
+    } else if (cost < second) {
+      second = cost;
+    }
+  }
+  if (bestAt < 0 || best > settings.RepairMaxCost) return end;
+  if (second - best < settings.RepairMargin) return end;
+  s[bestAt] = static_cast<DscSymbol>(s[bestAt] ^ syndrome);
+  end.RepairedAt = bestAt;
+  end.Ends = true;
+  return end;
+}
 
 void StartCallReader(CallReader& r, std::int64_t triggerStart) {
   r.Stage = ReaderStage::Waiting;
@@ -573,9 +702,12 @@ bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettin
   const std::int64_t oldest = fe.Count - CorrelatorHistory + 1;
   if (r.Stage == ReaderStage::Waiting) {
     const std::int64_t needs = r.TriggerStart + CoarseSearch + HalfSearch + TimingProbe + 1 +
+                               MaxShift * CodewordBits * BitSamples +
                                static_cast<std::int64_t>(PhasingLength * CodewordBits * BitSamples * (1.0 + MaxRateError));
     if (newest < needs) return false;
-    if (r.TriggerStart - CoarseSearch - HalfSearch - TimingProbe - 1 < oldest || !Refine(r, fe)) {
+    const std::int64_t earliest = r.TriggerStart - CoarseSearch - HalfSearch - TimingProbe - 1 -
+                                  MaxShift * CodewordBits * BitSamples;
+    if (earliest < oldest || !Refine(r, fe, settings)) {
       r.Stage = ReaderStage::Idle;
       return false;
     }

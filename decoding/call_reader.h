@@ -12,7 +12,8 @@
 
 // How a codeword's likelihood is formed from the bit correlations.
 enum class BitDetector : std::uint8_t {
-  WordCoherent,    // the whole ten-bit waveform of each codeword, phase continuous
+  WordCoherent,    // the whole ten-bit waveform of each codeword, phase continuous, unless
+                   // the phasing shows that the tones do not keep their phase
   BitNoncoherent,  // each bit's tone energy on its own
 };
 
@@ -23,10 +24,16 @@ struct ReaderSettings {
   // likelihood and every other single-symbol repair costs RepairMargin more.
   float RepairMaxCost = 6.0f;
   float RepairMargin = 6.0f;
+  // A call is reported only when its symbols' chances of being wrong add up to at most this.
+  float MaxDoubt = 0.5f;
 };
 
 inline constexpr int CodewordCount = 128;
 inline constexpr int KnownPhasingPositions = 14;
+
+struct ToneGains {
+  float Re[2], Im[2];  // of the one and the zero tone: level and phase, full scale 1.0
+};
 
 enum class ReaderStage : std::uint8_t { Idle, Waiting, Reading, Finished };
 
@@ -37,7 +44,9 @@ struct CallReader {
   double NextStart;           // the first sample of the next position to read
   double Period;              // samples per bit
   std::int32_t Position;      // the next position to read
-  float Amplitude[2];         // of the one and the zero tone, full scale 1.0
+  ToneGains Gains;            // of the one and the zero tone
+  float Amplitude[2];         // their magnitudes
+  bool Coherent;              // the tones keep their phase: codewords as whole waveforms
   float NoiseVariance;        // per sample
   double OffsetRad;           // frequency offset, radians per sample
   // Per symbol: the log likelihood of every codeword, DX copy plus RX copy.
@@ -50,6 +59,20 @@ struct CallReader {
   std::int32_t LostRun;        // positions in a row that held no call
   DecodedCall Result;          // when Finished
 };
+
+struct CallEnd {
+  bool Ends;
+  std::int32_t RepairedAt;  // the symbol the ECC set, or -1
+  DscSymbol Symbols[MaxCallSymbols];  // 0 to eos + 1, repaired
+};
+
+// Whether the symbols `decided` (0 to eos + 1) end a call with an EOS at `eos` and its ECC
+// after it. When the ECC does not check, one symbol from 2 to eos + 1 may take the value that
+// makes it check (the EOS only an EOS value, and where no EOS was decided only the EOS): the
+// repair that costs least in `likelihood` (per symbol, per codeword) is made when it costs at
+// most RepairMaxCost and every other costs RepairMargin more.
+CallEnd CheckCallEnd(const float (*likelihood)[CodewordCount], const DscSymbol* decided,
+                     std::int32_t eos, const ReaderSettings& settings);
 
 // Starts `reader` on a call whose position 0 the phasing search put at `triggerStart`.
 void StartCallReader(CallReader& reader, std::int64_t triggerStart);
