@@ -38,7 +38,7 @@ void Usage() {
   std::printf(
       "decoder_bench [--calls N] [--snr FROM TO STEP] [--noise-hours H] [--speed-seconds S]\n"
       "              [--threads N] [--out PREFIX] [--detector word|bit] [--no-repair]\n"
-      "              [--repair COST MARGIN] [--doubt D] [--only sensitivity|false|speed]\n");
+      "              [--repair COST MARGIN] [--doubt D] [--min-snr DB] [--only sensitivity|false|speed]\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -67,6 +67,8 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--repair" && more(2)) {
       o.Settings.RepairMaxCost = static_cast<float>(std::atof(argv[++i]));
       o.Settings.RepairMargin = static_cast<float>(std::atof(argv[++i]));
+    } else if (a == "--min-snr" && more(1)) {
+      o.Settings.MinSnrDb = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--doubt" && more(1)) {
       o.Settings.MaxDoubt = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--only" && more(1)) {
@@ -352,10 +354,10 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  std::printf("Detector: %s, ECC repair %s (cost %.1f, margin %.1f), doubt at most %.2f\n\n",
+  std::printf("Detector: %s, ECC repair %s (cost %.1f, margin %.1f), doubt at most %.2f, SNR at least %.1f dB\n\n",
               o.Settings.Detector == BitDetector::WordCoherent ? "word coherent" : "bit noncoherent",
               o.Settings.EccRepair ? "on" : "off", o.Settings.RepairMaxCost, o.Settings.RepairMargin,
-              o.Settings.MaxDoubt);
+              o.Settings.MaxDoubt, o.Settings.MinSnrDb);
   if (o.Sensitivity) RunSensitivity(o);
   if (o.FalseCalls) RunFalseCalls(o);
   if (o.Speed) RunSpeed(o);

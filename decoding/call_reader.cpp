@@ -372,12 +372,12 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
 }
 
 // The tone gains (level and phase, one tone against the other) by a coherent fit on each
-// known character, and the noise as what is left in the other tone's correlation once the
-// tone's own leakage is taken out. Gives the share of the bits' magnitudes that the
-// characters give coherently.
+// known character, or for tones that do not keep their phase the levels bit by bit; and the
+// noise as what is left in the other tone's correlation once the tone's own leakage is taken
+// out. Gives the share of the bits' magnitudes that the characters give coherently.
 double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
-                    const Windows* placed) {
-  double levelSum[2] = {0.0, 0.0}, levelSumIm[2] = {0.0, 0.0};
+                    const Windows* placed, bool coherent) {
+  double levelSum[2] = {0.0, 0.0}, levelSumIm[2] = {0.0, 0.0}, bitLevel[2] = {0.0, 0.0};
   double coherentSum = 0.0, bitwiseSum = 0.0;
   int levelCount[2] = {0, 0};
   double noiseSum = 0.0;
@@ -416,6 +416,7 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
     for (int i = 0; i < CodewordBits; ++i) {
       const int t = ToneOfBit(bits[i]), u = 1 - t;
       ++levelCount[t];
+      bitLevel[t] += std::sqrt(in.Re[i][t] * in.Re[i][t] + in.Im[i][t] * in.Im[i][t]);
       const double rr = in.Re[i][u] - (leakRe[t] * in.Re[i][t] - leakIm[t] * in.Im[i][t]);
       const double ri = in.Im[i][u] - (leakRe[t] * in.Im[i][t] + leakIm[t] * in.Re[i][t]);
       noiseSum += rr * rr + ri * ri;
@@ -424,7 +425,8 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
   }
   for (int t = 0; t < 2; ++t) {
     const double scale = levelCount[t] > 0 ? 1.0 / (0.5 * BitSamples * levelCount[t]) : 0.0;
-    double re = levelSum[t] * scale, im = levelSumIm[t] * scale;
+    double re = (coherent ? levelSum[t] : bitLevel[t]) * scale;
+    double im = coherent ? levelSumIm[t] * scale : 0.0;
     double a = std::sqrt(re * re + im * im);
     if (a < 1e-9) {
       re = a = 1e-9;
@@ -505,9 +507,12 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& setting
   r.OffsetRad = EstimateOffset(fe, r, present, placed);
   // A transmitter whose tones keep their phase from bit to bit gives nearly the whole of the
   // bits' magnitudes coherently, even near the noise; one that does not, about a third.
-  const double share = MeasureTones(r, fe, present, placed);
+  const double share = MeasureTones(r, fe, present, placed, true);
   r.Coherent = settings.Detector == BitDetector::WordCoherent && share >= CoherentShare;
-  if (!r.Coherent) r.OffsetRad = 0.0;
+  if (!r.Coherent) {
+    r.OffsetRad = 0.0;
+    MeasureTones(r, fe, present, placed, false);
+  }
   // A phase between the tones looks much like a timing error at every change of tone; the
   // timing is found with the tones in phase, their phase measured after it.
   for (int t = 0; t < 2; ++t) {
@@ -519,13 +524,14 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& setting
   // that each bit's tone magnitude has near a change of tone; and the tones once more.
   FitTiming(r, fe, base, centre, present);
   TrackPhasing(r, fe, present, placed);
-  MeasureTones(r, fe, present, placed);
+  MeasureTones(r, fe, present, placed, r.Coherent);
   r.Position = CallPositionsStart;
   return true;
 }
 
-// Sets where the format's rows put their EOS and how long its calls may be.
-void LearnFormat(CallReader& r, DscSymbol format) {
+// Sets where the format's rows put their EOS and how long its calls may be. False for a
+// format specifier that no row has: a reading one position or more beside a call.
+bool LearnFormat(CallReader& r, DscSymbol format) {
   r.EosIndices = 0;
   r.MaxSymbols = 0;
   for (const CallCatalogueRow& row : CallCatalogue) {
@@ -546,7 +552,7 @@ void LearnFormat(CallReader& r, DscSymbol format) {
     }
     if (MaxCallLength(row) > r.MaxSymbols) r.MaxSymbols = MaxCallLength(row);
   }
-  if (r.MaxSymbols == 0) r.MaxSymbols = MaxCallSymbols;
+  return r.MaxSymbols > 0;
 }
 
 // Whether the call ends at `e` (CheckCallEnd) and its symbols make a call to report. Fills
@@ -590,10 +596,12 @@ bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   call.LevelDbfs = 10.0 * std::log10(2.0 * power);
   call.SnrDb = 10.0 * std::log10(8.0 * power / r.NoiseVariance);
+  if (call.SnrDb < settings.MinSnrDb) return false;
   r.Result = call;
   return true;
 }
 
+// Reads position r.Position. False when the reading turns out to be no call.
 bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings,
                   bool& ended) {
   const int p = r.Position;
@@ -622,7 +630,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
         float both[CodewordCount];
         for (int s = 0; s < CodewordCount; ++s) both[s] = r.Likelihood[0][s] + acc[s];
         r.Decided[0] = r.Decided[1] = static_cast<DscSymbol>(Best(both));
-        LearnFormat(r, r.Decided[0]);
+        if (!LearnFormat(r, r.Decided[0])) return false;
       } else if (k > 1) {
         r.Decided[k] = timingSymbol;
       }
@@ -722,7 +730,10 @@ bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettin
       return false;
     }
     bool ended = false;
-    ReadPosition(r, fe, settings, ended);
+    if (!ReadPosition(r, fe, settings, ended)) {
+      r.Stage = ReaderStage::Idle;
+      return false;
+    }
     if (ended) {
       r.Stage = ReaderStage::Finished;
       return true;

@@ -24,8 +24,11 @@ struct ReaderSettings {
   // likelihood and every other single-symbol repair costs RepairMargin more.
   float RepairMaxCost = 6.0f;
   float RepairMargin = 6.0f;
-  // A call is reported only when its symbols' chances of being wrong add up to at most this.
+  // A call is reported only when its symbols' chances of being wrong add up to at most this,
   float MaxDoubt = 0.5f;
+  // and its SNR in 3 kHz, as measured on the phasing, is at least this many dB: below it two
+  // symbols wrong alike, which the ECC cannot see, come often enough to make false calls.
+  float MinSnrDb = 0.5f;
 };
 
 inline constexpr int CodewordCount = 128;

@@ -286,3 +286,55 @@ TEST_F(EndCheck, TheFormatIsNeverRepaired) {
 }
 
 }  // namespace
+
+namespace {
+
+BitStream StreamOf(const std::vector<int>& symbols) {
+  std::vector<DscSymbol> s(symbols.begin(), symbols.end());
+  TransmitSequence sequence{};
+  BuildTransmitSequence(s.data(), static_cast<std::int32_t>(s.size()), sequence);
+  BitStream bits{};
+  BuildBitStream(sequence, bits);
+  return bits;
+}
+
+// The three calls of the notes received off the air, sent again: each comes back symbol for
+// symbol and as its call type.
+TEST(Framing, CallsReceivedOffTheAir) {
+  const struct {
+    std::vector<int> Symbols;
+    CallType Type;
+  } rows[] = {
+      {{120, 120, 24, 73, 65, 0, 0, 100, 24, 73, 65, 0, 0, 100, 126, 90, 0, 6, 126, 126, 126, 117, 81, 117, 117},
+       CallType::RoutineIndividual},
+      {{120, 120, 0, 36, 69, 92, 80, 108, 0, 36, 69, 90, 10, 118, 126, 126, 126, 126, 126, 126, 126, 117, 53, 117, 117},
+       CallType::TestCall},
+      {{116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 90, 0, 16, 126, 126, 126, 127, 92, 127, 127},
+       CallType::AllShipsSafety},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CallCatalogue[static_cast<int>(row.Type) - 1].Enumerator);
+    std::vector<DscSymbol> sent(row.Symbols.begin(), row.Symbols.end());
+    const auto calls = Decode(StreamOf(row.Symbols));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count),
+              SymbolText(sent.data(), static_cast<std::int32_t>(sent.size())));
+    EXPECT_EQ(calls[0].Type, row.Type);
+  }
+}
+
+// A call of a known format that fits no row still ends at its EOS, which repeats, and its
+// ECC, and is reported with its symbols.
+TEST(Framing, CallThatFitsNoRowIsReportedWithItsSymbols) {
+  // All ships, safety, from 002241024, with the channel left out.
+  const std::vector<int> symbols = {116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 127, 92 ^ 90 ^ 16 ^ 126 ^ 126 ^ 126, 127, 127};
+  std::vector<DscSymbol> sent(symbols.begin(), symbols.end());
+  ASSERT_TRUE(EccMatches(sent.data(), 10));
+  const auto calls = Decode(StreamOf(symbols));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Type, CallType::None);
+  EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count),
+            SymbolText(sent.data(), static_cast<std::int32_t>(sent.size())));
+}
+
+}  // namespace
