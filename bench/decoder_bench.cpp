@@ -31,14 +31,14 @@ struct Options {
   int Threads = 0;
   std::string Out = "decoder_sensitivity";
   ReceiverSettings Settings;
-  bool Sensitivity = true, FalseCalls = true, Speed = true;
+  bool Sensitivity = true, FalseCalls = true, Speed = true, Demodulators = true;
 };
 
 void Usage() {
   std::printf(
       "decoder_bench [--calls N] [--snr FROM TO STEP] [--noise-hours H] [--speed-seconds S]\n"
       "              [--threads N] [--out PREFIX] [--detector word|bit] [--no-repair]\n"
-      "              [--repair COST MARGIN] [--doubt D] [--min-snr DB] [--only sensitivity|false|speed]\n");
+      "              [--repair SHARE MARGIN] [--doubt D] [--min-snr DB] [--only sensitivity|false|speed|demod]\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -65,7 +65,7 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--no-repair") {
       o.Settings.EccRepair = false;
     } else if (a == "--repair" && more(2)) {
-      o.Settings.RepairMaxCost = static_cast<float>(std::atof(argv[++i]));
+      o.Settings.RepairShare = static_cast<float>(std::atof(argv[++i]));
       o.Settings.RepairMargin = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--min-snr" && more(1)) {
       o.Settings.MinSnrDb = static_cast<float>(std::atof(argv[++i]));
@@ -76,6 +76,7 @@ bool Parse(int argc, char** argv, Options& o) {
       o.Sensitivity = w == "sensitivity";
       o.FalseCalls = w == "false";
       o.Speed = w == "speed";
+      o.Demodulators = w == "demod";
     } else {
       return false;
     }
@@ -302,6 +303,76 @@ void RunFalseCalls(const Options& o) {
               static_cast<double>(share * o.Threads) / 48000.0 / 3600.0, took, o.Threads);
 }
 
+// Bit by bit, at the right timing: the two tones' correlations over a bit against an FM
+// discriminator (the phase step of the signal mixed to 1700 Hz and smoothed over half a
+// bit), as bit error rates per SNR.
+void RunDemodulators(const Options& o) {
+  constexpr int Bits = 1000;
+  constexpr int Runs = 40;
+  constexpr int Smooth = 20;
+  std::printf("\nDemodulators, bit error rate from %d random bits a point:\n%-7s %12s %14s\n",
+              Bits * Runs, "SNR dB", "correlators", "discriminator");
+  std::vector<std::uint8_t> bits(Bits);
+  std::vector<std::int16_t> clean(Bits * 40);
+  std::vector<double> x(clean.size());
+  for (double snr = 0.0; snr <= 12.0 + 1e-9; snr += 1.0) {
+    long errorsA = 0, errorsB = 0;
+    for (int run = 0; run < Runs; ++run) {
+      std::uint64_t seed = Mix(static_cast<std::uint64_t>(snr * 10.0), static_cast<std::uint64_t>(run));
+      for (std::uint8_t& b : bits) b = static_cast<std::uint8_t>((seed = Mix(seed, 1)) & 1);
+      ModulateFsk(bits.data(), Bits, CentreHz, ZeroDeviationHz, OneDeviationHz, SampleRateHz,
+                  BitRate, 0.5, clean.data());
+      double power = 0.0;
+      for (std::int16_t v : clean) power += static_cast<double>(v) * v;
+      const double sigma = NoiseSigmaForSnr(power / static_cast<double>(clean.size()), snr);
+      GaussianSource g = MakeGaussianSource(seed);
+      for (std::size_t n = 0; n < x.size(); ++n) x[n] = clean[n] + sigma * NextGaussian(g);
+      // Discriminator: mixed to the centre, smoothed, phase steps summed over each bit.
+      std::vector<double> step(x.size(), 0.0);
+      double sumRe = 0.0, sumIm = 0.0, lastRe = 0.0, lastIm = 0.0;
+      std::vector<double> re(x.size()), im(x.size());
+      for (std::size_t n = 0; n < x.size(); ++n) {
+        const double w = TwoPi * CentreHz / SampleRateHz * static_cast<double>(n);
+        re[n] = x[n] * std::cos(w);
+        im[n] = -x[n] * std::sin(w);
+        sumRe += re[n];
+        sumIm += im[n];
+        if (n >= Smooth) {
+          sumRe -= re[n - Smooth];
+          sumIm -= im[n - Smooth];
+        }
+        step[n] = std::atan2(sumIm * lastRe - sumRe * lastIm, sumRe * lastRe + sumIm * lastIm);
+        lastRe = sumRe;
+        lastIm = sumIm;
+      }
+      for (int k = 0; k < Bits; ++k) {
+        double e[2];
+        const double hz[2] = {1300.0, 2100.0};
+        for (int t = 0; t < 2; ++t) {
+          double cr = 0.0, ci = 0.0;
+          for (int n = 0; n < 40; ++n) {
+            const double w = TwoPi * hz[t] * n / SampleRateHz;
+            cr += x[static_cast<std::size_t>(40 * k + n)] * std::cos(w);
+            ci -= x[static_cast<std::size_t>(40 * k + n)] * std::sin(w);
+          }
+          e[t] = cr * cr + ci * ci;
+        }
+        errorsA += (e[0] > e[1]) != (bits[static_cast<std::size_t>(k)] != 0);
+        // The smoothing delays by half its length.
+        double f = 0.0;
+        for (int n = Smooth / 2; n < 40 + Smooth / 2; ++n) {
+          const std::size_t i = static_cast<std::size_t>(40 * k + n);
+          if (i < step.size()) f += step[i];
+        }
+        errorsB += (f < 0.0) != (bits[static_cast<std::size_t>(k)] != 0);
+      }
+    }
+    std::printf("%-7.1f %12.2e %14.2e\n", snr, static_cast<double>(errorsA) / (Bits * Runs),
+                static_cast<double>(errorsB) / (Bits * Runs));
+  }
+  (void)o;
+}
+
 void RunSpeed(const Options& o) {
   // A recording's worth: noise with a call every six seconds at 10 dB.
   const auto length = static_cast<std::int32_t>(o.SpeedSeconds * 48000.0);
@@ -354,12 +425,13 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  std::printf("Detector: %s, ECC repair %s (cost %.1f, margin %.1f), doubt at most %.2f, SNR at least %.1f dB\n\n",
+  std::printf("Detector: %s, ECC repair %s (share %.2f, margin %.1f), doubt at most %.2f, SNR at least %.1f dB\n\n",
               o.Settings.Detector == BitDetector::WordCoherent ? "word coherent" : "bit noncoherent",
-              o.Settings.EccRepair ? "on" : "off", o.Settings.RepairMaxCost, o.Settings.RepairMargin,
+              o.Settings.EccRepair ? "on" : "off", o.Settings.RepairShare, o.Settings.RepairMargin,
               o.Settings.MaxDoubt, o.Settings.MinSnrDb);
   if (o.Sensitivity) RunSensitivity(o);
   if (o.FalseCalls) RunFalseCalls(o);
   if (o.Speed) RunSpeed(o);
+  if (o.Demodulators) RunDemodulators(o);
   return 0;
 }

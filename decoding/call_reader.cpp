@@ -686,8 +686,13 @@ CallEnd CheckCallEnd(const float (*likelihood)[CodewordCount], const DscSymbol* 
       second = cost;
     }
   }
-  if (bestAt < 0 || best > settings.RepairMaxCost) return end;
-  if (second - best < settings.RepairMargin) return end;
+  if (bestAt < 0) return end;
+  // A signal far above the noise makes every cost large; what counts there is that one
+  // repair is far cheaper than any other. Near the noise the margin keeps two alike apart.
+  if (eosDecided && (best > settings.RepairShare * second || second - best < settings.RepairMargin)) {
+    return end;
+  }
+  if (!eosDecided && best > settings.RepairMaxCost) return end;
   s[bestAt] = static_cast<DscSymbol>(s[bestAt] ^ syndrome);
   end.RepairedAt = bestAt;
   end.Ends = true;

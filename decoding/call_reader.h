@@ -20,10 +20,12 @@ enum class BitDetector : std::uint8_t {
 struct ReaderSettings {
   BitDetector Detector = BitDetector::WordCoherent;
   bool EccRepair = true;
-  // A single symbol is set by the ECC only when that costs at most RepairMaxCost in log
-  // likelihood and every other single-symbol repair costs RepairMargin more.
-  float RepairMaxCost = 6.0f;
+  // A single symbol is set by the ECC only when that repair costs, in log likelihood, at
+  // most RepairShare of the next cheapest and RepairMargin less than it; where no EOS was
+  // decided the EOS alone may be repaired, at a cost of at most RepairMaxCost.
+  float RepairShare = 0.25f;
   float RepairMargin = 6.0f;
+  float RepairMaxCost = 6.0f;
   // A call is reported only when its symbols' chances of being wrong add up to at most this,
   float MaxDoubt = 0.5f;
   // and its SNR in 3 kHz, as measured on the phasing, is at least this many dB: below it two
@@ -72,8 +74,8 @@ struct CallEnd {
 // Whether the symbols `decided` (0 to eos + 1) end a call with an EOS at `eos` and its ECC
 // after it. When the ECC does not check, one symbol from 2 to eos + 1 may take the value that
 // makes it check (the EOS only an EOS value, and where no EOS was decided only the EOS): the
-// repair that costs least in `likelihood` (per symbol, per codeword) is made when it costs at
-// most RepairMaxCost and every other costs RepairMargin more.
+// repair that costs least in `likelihood` (per symbol, per codeword) is made when the
+// settings' share and margin to the next cheapest hold.
 CallEnd CheckCallEnd(const float (*likelihood)[CodewordCount], const DscSymbol* decided,
                      std::int32_t eos, const ReaderSettings& settings);
 

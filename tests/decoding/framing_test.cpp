@@ -92,20 +92,35 @@ TEST(Framing, BitErrorInTheRxCopyOnly) {
 }
 
 // Each copy one bit away from the symbol sent and one bit away from another codeword: the
-// copies together cannot tell the two apart, the ECC can.
-TEST(Framing, BitErrorsInBothCopiesThatTheEccResolves) {
-  Fixture f = Routine();
-  const int k = 7;
-  const DscSymbol sent = f.Call.Symbols.Symbols[k];
-  int i, j;
-  OppositeBits(sent, i, j);
-  ASSERT_GE(j, 0);
-  Flip(f.Call.Bits, DxPosition(k), i);
-  Flip(f.Call.Bits, RxPosition(k), j);
-  const auto calls = Decode(f.Call.Bits);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
-  EXPECT_LE(calls[0].EccRepairs, 1);
+// copies together can hardly tell the two apart. The ECC then decides: the call comes back
+// exact where one repair is far cheaper than any other, and otherwise not at all, never
+// wrong.
+TEST(Framing, BitErrorsInBothCopiesAreLeftToTheEcc) {
+  int repaired = 0, lost = 0;
+  for (int k : {2, 7, 12, 17}) {
+    const Fixture f = Routine();
+    const DscSymbol sent = f.Call.Symbols.Symbols[k];
+    for (int i = 0; i < 7; ++i) {
+      for (int j = 0; j < 7; ++j) {
+        if (i == j || ((sent >> i) & 1) == ((sent >> j) & 1)) continue;
+        SCOPED_TRACE("symbol " + std::to_string(k) + " bits " + std::to_string(i) + " and " +
+                     std::to_string(j));
+        Fixture g = f;
+        Flip(g.Call.Bits, DxPosition(k), i);
+        Flip(g.Call.Bits, RxPosition(k), j);
+        const auto calls = Decode(g.Call.Bits);
+        ASSERT_LE(calls.size(), 1u);
+        if (calls.empty()) {
+          ++lost;
+          continue;
+        }
+        EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+        repaired += calls[0].EccRepairs;
+      }
+    }
+  }
+  EXPECT_GT(repaired, 0);
+  EXPECT_GT(lost, 0);
 }
 
 // Both copies turned into another codeword: the symbol is decided wrong with confidence,
@@ -252,9 +267,25 @@ TEST_F(EndCheck, TwoCheapRepairsWithinTheMarginAreNotMade) {
   EXPECT_FALSE(Check().Ends);
 }
 
-TEST_F(EndCheck, ADearRepairIsNotMade) {
-  Misdecide(5, 43, Settings.RepairMaxCost + 1.0f);
+// Symbol 9 could take 126 ^ 41 ^ 43 at a cost of 100, every other symbol at more.
+TEST_F(EndCheck, ARepairNotFarCheaperThanTheNextIsNotMade) {
+  Misdecide(5, 43, 100.0f * Settings.RepairShare + 1.0f);
+  Likelihood[9][126 ^ 41 ^ 43] = -100.0f;
+  for (int k = 2; k <= Eos + 1; ++k) {
+    if (k != 5 && k != 9) Likelihood[k][Symbols[k] ^ 41 ^ 43] = -1000.0f;
+  }
   EXPECT_FALSE(Check().Ends);
+}
+
+// Far above the noise every cost is large; one far below all others is still made.
+TEST_F(EndCheck, ARepairFarCheaperThanAnyOtherIsMade) {
+  for (auto& row : Likelihood) {
+    for (float& v : row) v *= 100.0f;
+  }
+  Misdecide(5, 43, 400.0f);
+  const CallEnd end = Check();
+  ASSERT_TRUE(end.Ends);
+  EXPECT_EQ(end.RepairedAt, 5);
 }
 
 TEST_F(EndCheck, NoRepairWhenRepairIsOff) {
