@@ -1,8 +1,6 @@
-// How well and how fast the receiver decodes: the share of calls decoded exactly per SNR in
-// 3 kHz over every call type with random fields, plain and with one tone 6 dB stronger and
-// the bit clock 100 ppm off; the false calls in an hour of noise; and the decoding speed on
-// one core in multiples of real time. Goals: 99% exact at 5.0 dB plain and at 6.0 dB
-// impaired, no false call, 1000 times real time.
+// How well and how fast the receiver decodes: calls decoded exactly per SNR over every call
+// type, plain and impaired; false calls in an hour of noise; speed on one core; and two
+// demodulators bit by bit. Goals: 99% at 5.0 dB (6.0 impaired), no false call, 1000x.
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,6 @@
-// A received call as values: its symbols read back through the call catalogue into the call
-// type and its fields (identities as nine-digit text, channels as channel text, position,
-// time, telephone number), with how it was received. The parser needs no signal: it is the
-// last step of the receiver and serves any other source of symbols as well.
+// A received call as values: its symbols read back through the call catalogue into its call
+// type and fields, with how it was received. The parser needs no signal, so it serves any
+// source of symbols as well as the receiver.
 #pragma once
 
 #include <cstdint>

@@ -634,7 +634,6 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
       } else if (k > 1) {
         r.Decided[k] = timingSymbol;
       }
-      r.DecidedCount = k + 1;
     }
     const float share = Score(in, timingSymbol, r) / ExpectedMagnitude(r, timingSymbol);
     r.LostRun = share < LostShare ? r.LostRun + 1 : 0;
@@ -703,7 +702,6 @@ void StartCallReader(CallReader& r, std::int64_t triggerStart) {
   r.Stage = ReaderStage::Waiting;
   r.TriggerStart = triggerStart;
   r.Position = 0;
-  r.DecidedCount = 0;
   r.MaxSymbols = MaxCallSymbols;
   r.EosIndices = 0;
   r.LostRun = 0;

@@ -1,8 +1,6 @@
-// One call being read, from where the phasing search put its start to its EOS and ECC: the
-// bit timing found on the phasing and tracked through the call, the tone levels, the noise
-// and the frequency offset measured on the phasing, every symbol decided from its DX and
-// RX copies together as the likeliest of the 128 codewords, and the call ended where an EOS
-// and its ECC check.
+// One call being read from where the phasing search put it: timing, tones, noise and
+// frequency offset measured on the phasing, each symbol the likeliest codeword of its DX and
+// RX copies together, and the call ended where an EOS and its ECC check.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +56,6 @@ struct CallReader {
   float Likelihood[MaxCallSymbols][CodewordCount];
   DscSymbol DxChoice[MaxCallSymbols];  // the DX copy's own choice
   DscSymbol Decided[MaxCallSymbols];   // from both copies
-  std::int32_t DecidedCount;
   std::int32_t MaxSymbols;     // the reading gives up beyond this many
   std::uint64_t EosIndices;    // where the format's rows put their EOS, as a set of bits
   std::int32_t LostRun;        // positions in a row that held no call

@@ -1,7 +1,6 @@
-// The search for a call's phasing sequence in hard bit decisions, at every bit position and
-// eight bit timings: phasing is found when two DX and one RX, two RX and one DX, or three RX
-// phasing characters stand in their right positions. It only proposes where a call may
-// begin; the call reader then decides with soft metrics.
+// The search for a call's phasing in hard bit decisions at every bit position: two DX and one
+// RX, two RX and one DX, or three RX phasing characters in their right positions. It only
+// proposes where a call may begin; the call reader decides with soft metrics.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
-// What the receiver tests share: a call rendered as CALL renders it, impaired, and fed to a
-// fresh receiver in blocks; and the check that a decoded call carries the details it was
-// composed from.
+// What the receiver tests share: a call rendered as CALL renders it, impaired, fed to a fresh
+// receiver in blocks, and the check that a decoded call carries the details it came from.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "decoding/receiver.h"
