@@ -1,7 +1,6 @@
-// What a receiver meets on the way from a transmitter: white noise, a frequency offset, a
-// bit clock off its rate, one tone stronger than the other, a DC offset and noise before and
-// after the call. Applied to rendered samples at 48000 per second, so that the receiver is
-// measured, and users can measure theirs, with the same deterministic signals.
+// What a receiver meets between a transmitter and itself: noise, a frequency offset, a bit
+// clock off its rate, one tone stronger, a DC offset, noise around the call. Applied to
+// rendered samples, deterministically, so that receivers are measured with the same signals.
 #pragma once
 
 #include <cstdint>
