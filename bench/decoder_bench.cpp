@@ -104,7 +104,7 @@ constexpr int ConditionCount = 2;
 
 struct Tally {
   std::atomic<int> Exact{0};
-  std::atomic<int> Wrong{0};  // reported with symbols other than those sent
+  std::atomic<int> Wrong{0};  // reported with symbols other than those sent, or twice
   std::atomic<int> Sent{0};
 };
 
@@ -142,8 +142,9 @@ int SendOne(Worker& w, const Options& o, const Condition& c, CallType type, doub
     at += f.Consumed;
   }
   got += FinishReceiver(*w.Rx, out + got, 8 - got);
-  int result = 0;
-  for (int i = 0; i < got; ++i) {
+  // A second report of the one call sent is a false call as much as a wrong one.
+  int result = got > 1 ? -1 : 0;
+  for (int i = 0; i < got && result == 0; ++i) {
     const bool same = out[i].Count == call.Symbols.Count &&
                       std::memcmp(out[i].Symbols, call.Symbols.Symbols,
                                   static_cast<std::size_t>(out[i].Count)) == 0;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "synthesis/test_signals.h"
 #include "tests/decoding/loopback.h"
 #include "tests/decoding/random_details.h"
 
@@ -196,6 +197,38 @@ TEST(Receiver, NoiseAloneGivesNothing) {
       }
       EXPECT_TRUE(DecodeAll(noise).empty());
     }
+  }
+}
+
+// Signals with the tones of a call but none of its structure: a steady tone, the dot pattern
+// on its own, a sweep through the band, the two tones alternating every 23 samples.
+TEST(Receiver, SignalsThatAreNoCallGiveNothing) {
+  const auto tone = [](double (*hz)(int), int count) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(count));
+    double phase = 0.0;
+    for (int n = 0; n < count; ++n) {
+      phase += TwoPi * hz(n) / 48000.0;
+      out[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(phase)));
+    }
+    return out;
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::int16_t> Samples;
+  } rows[] = {
+      {"steady 1300 Hz", tone([](int) { return 1300.0; }, 96000)},
+      {"sweep 300 to 3300 Hz", tone([](int n) { return 300.0 + 3000.0 * n / 96000.0; }, 96000)},
+      {"tones every 23 samples", tone([](int n) { return (n / 23) % 2 ? 1300.0 : 2100.0; }, 96000)},
+      {"dot pattern", [] {
+         BitStream bits{};
+         auto buffer = std::make_unique<SampleBuffer>();
+         const std::int32_t n = RenderDotting(0.7, bits, *buffer);
+         return std::vector<std::int16_t>(buffer->Samples, buffer->Samples + n);
+       }()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_TRUE(DecodeAll(row.Samples).empty());
   }
 }
 
