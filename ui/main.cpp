@@ -15,6 +15,8 @@
 int main(int argc, char** argv) {
   if (argc > 1) return AnswerDesktopCommandLine(argc - 1, argv + 1, stdout, stderr);
   QApplication application(argc, argv);
+  // Docks and task bars match the window to the installed desktop entry by this name.
+  QGuiApplication::setDesktopFileName(KOVRA_APP_ID);
   SetNoticeFunction(ShowNoticeBox);
 
   QPointer<QWidget> window = CreateMainWindow();
