@@ -151,16 +151,31 @@ std::string Indented(const std::string& lines, const std::string& lead) {
   return text;
 }
 
+// What the listings print, for the subcommands that print one.
+struct SubcommandNotes {
+  CliCommand Command;
+  const char* Text;
+};
+
+constexpr SubcommandNotes Notes[] = {
+    {CliCommand::Calls,
+     "One line per call type, in the order of their values, of five fields separated by "
+     "tabs: value, name (the CALL of the other subcommands), group, caption (the dialog "
+     "tree's branch / leaf), and the options the call reads, separated by blanks, in the "
+     "order of the subcommands' help."},
+    {CliCommand::Devices,
+     "One line per output of the sound server, of four fields separated by tabs: the kind "
+     "(output), the name (what play --device takes), the description the desktop's mixer "
+     "shows, and default for the output the server plays on when no --device is given, "
+     "else nothing. Exit status 1 when the sound server cannot be asked."},
+};
+
 std::string SubcommandHelp(const CliSubcommand& sub) {
   std::string text = Indented(UsageLines(sub), "usage: ");
   AppendWrapped(std::string(sub.Name) + " " + sub.Summary + ".", 0, 0, text);
-  if (sub.Command == CliCommand::Calls) {
-    text +=
-        "\nOne line per call type, in the order of their values, of five fields separated\n"
-        "by tabs: value, name (the CALL of the other subcommands), group, caption (the\n"
-        "dialog tree's branch / leaf), and the options the call reads, separated by\n"
-        "blanks, in the order of the subcommands' help.\n";
-    return text;
+  if (const std::string notes = CliSubcommandNotes(sub.Name); !notes.empty()) {
+    text += "\n";
+    AppendWrapped(notes, 0, 0, text);
   }
   CliRequest defaults;
   ResetMessageDetails(defaults.Details);
@@ -175,30 +190,47 @@ std::string SubcommandHelp(const CliSubcommand& sub) {
     text +=
         "\nDETAILS of CALL (text as typed into the dialog, with its limits; defaults in\n"
         "brackets):\n" +
-        details +
-        "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
-        "A call reads only the details of its layout; kovra-dsc-cli calls says which.\n\n" +
-        CallNames();
+        details + CliDetailsNotes + "\n\n" + CallNames();
   }
   return text;
 }
 
 std::string ProgramHelp() {
   std::string text =
-      "usage: kovra-dsc-cli SUBCOMMAND [ARGUMENTS]\n"
-      "Maritime VHF DSC calls and test signals, as the desktop program makes them.\n\n";
+      std::string("usage: kovra-dsc-cli SUBCOMMAND [ARGUMENTS]\n") + CliProgramSummary + "\n\n";
   for (const CliSubcommand& sub : CliSubcommands) {
     const std::string indented = Indented(UsageLines(sub), "  ");
     text += indented + "      ";
     AppendWrapped(sub.Summary, 6, 6, text);
   }
   text += "\n" + CallNames() +
-          "\nSUBCOMMAND --help lists its options; --version prints the version.\n"
-          "Exit status: 0 done, 2 a usage error or a refused field, 1 any other failure.\n";
+          "\nSUBCOMMAND --help lists its options; --version prints the version.\n" +
+          CliExitStatusNote + "\n";
   return text;
 }
 
 }  // namespace
+
+const char* const CliProgramSummary =
+    "Maritime VHF DSC calls and test signals, as the desktop program makes them.";
+const char* const CliDetailsNotes =
+    "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
+    "A call reads only the details of its layout; kovra-dsc-cli calls says which.";
+const char* const CliExitStatusNote =
+    "Exit status: 0 done, 2 a usage error or a refused field, 1 any other failure.";
+
+std::string CliSubcommandNotes(std::string_view name) {
+  const CliSubcommand* sub = FindSubcommand(name);
+  for (const SubcommandNotes& notes : Notes) {
+    if (sub != nullptr && notes.Command == sub->Command) return notes.Text;
+  }
+  return "";
+}
+
+std::string CliUsageLines(std::string_view name) {
+  const CliSubcommand* sub = FindSubcommand(name);
+  return sub ? UsageLines(*sub) : "";
+}
 
 std::string CliHelpText(std::string_view name) {
   const CliSubcommand* sub = FindSubcommand(name);

@@ -335,6 +335,15 @@ bool SetFormat(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+bool SetDevice(std::string_view v, Request& r, std::string& e) {
+  if (v.empty()) {
+    e = "--device: needs an output's name (kovra-dsc-cli devices lists them)";
+    return false;
+  }
+  r.Device = std::string(v);
+  return true;
+}
+
 bool SetOutput(std::string_view v, Request& r, std::string& e) {
   if (v.empty()) {
     e = "-o: needs a path, or - for standard output";
@@ -347,10 +356,10 @@ bool SetOutput(std::string_view v, Request& r, std::string& e) {
 
 std::string ShowNothing(const Request&) { return ""; }
 
-constexpr std::uint8_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
+constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
                                       Bit(CliCommand::Bits) | Bit(CliCommand::Render) |
                                       Bit(CliCommand::Play);
-constexpr std::uint8_t SampleCommands =
+constexpr std::uint16_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
 constexpr std::uint8_t AnySignal =
@@ -372,7 +381,9 @@ const CliSubcommand CliSubcommands[CliSubcommandCount] = {
     {"dotting", CliCommand::Dotting, Bit(CliSignal::Dotting),
      "writes the samples of the dot-pattern test signal"},
     {"play", CliCommand::Play, AnySignal,
-     "plays on the default sound output, waits until the buffer has finished"},
+     "plays on the default sound output (or --device), waits until the buffer has finished"},
+    {"devices", CliCommand::Devices, 0,
+     "lists the sound server's outputs, the names --device takes"},
 };
 
 const CliSignalInfo CliSignals[CliSignalCount] = {
@@ -436,6 +447,10 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      SetAmplitude},
     {"--level", "L", "output level 0 to 65535, set before playing; none: left as it is",
      ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetLevel},
+    {"--device", "NAME",
+     "the output to play on, by its name in kovra-dsc-cli devices; none: the sound "
+     "server's routing",
+     ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetDevice},
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
      AnySignal, 0, false, SetFormat},
     {"-o", "PATH",

@@ -12,16 +12,16 @@
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/test_signals.h"
 
-enum class CliCommand { Symbols, Sequence, Bits, Render, Calls, Tone, Dotting, Play };
+enum class CliCommand { Symbols, Sequence, Bits, Render, Calls, Tone, Dotting, Play, Devices };
 enum class CliSignal { Call, Tone, Dotting };  // what a subcommand makes or plays
 enum class SampleFormat { FromPath, Wav, Raw };
 
-inline constexpr int CliCommandCount = 8;
+inline constexpr int CliCommandCount = 9;
 inline constexpr int CliSignalCount = 3;
 
 // Sets of commands and of signals, a bit per enumerator.
-constexpr std::uint8_t Bit(CliCommand command) {
-  return static_cast<std::uint8_t>(1u << static_cast<int>(command));
+constexpr std::uint16_t Bit(CliCommand command) {
+  return static_cast<std::uint16_t>(1u << static_cast<int>(command));
 }
 constexpr std::uint8_t Bit(CliSignal signal) {
   return static_cast<std::uint8_t>(1u << static_cast<int>(signal));
@@ -39,6 +39,7 @@ struct CliRequest {
   double ToneHz = 0.0;
   double Seconds = ToneDurationS;
   int Level = -1;  // 0 to 65535; -1 leaves the output level alone
+  std::string Device;  // the output to play on; empty: the sound server's routing
   std::string OutputPath;
   bool HasOutput = false;
   SampleFormat Format = SampleFormat::FromPath;
@@ -79,15 +80,15 @@ struct CliOption {
   // The default as the help shows it, read from a request as the parser makes it before
   // any option: a single word is the option's value as it would be typed; "" shows none.
   std::string (*Default)(const CliRequest& defaults);
-  std::uint8_t Commands;  // CliCommand set
-  std::uint8_t Signals;   // CliSignal set
+  std::uint16_t Commands;  // CliCommand set
+  std::uint8_t Signals;    // CliSignal set
   std::uint32_t Detail;   // the DetailFlag set of the fields it sets; 0 for no detail
   bool Required;          // every subcommand that takes it needs it
   // Sets the option from `value` (empty for a flag) or gives false with a one-line `error`.
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 22;
+inline constexpr int CliOptionCount = 23;
 extern const CliOption CliOptions[CliOptionCount];
 
 // The row named `name`, or nullptr.

@@ -65,7 +65,7 @@ std::int32_t RenderSignal(const CliRequest& r, Session& session) {
 }
 
 int Play(const CliRequest& r, Session& session) {
-  if (const int status = BeginPlaySession(r.Level); status != 0) return status;
+  if (const int status = BeginPlaySession(r.Level, r.Device); status != 0) return status;
   std::int32_t handed = -1;
   switch (r.Signal) {
     case CliSignal::Tone:
@@ -85,6 +85,12 @@ int Run(const CliRequest& r) {
   if (r.Command == CliCommand::Calls) {
     std::fputs(CliCallsListing().c_str(), stdout);
     return ExitDone;
+  }
+  if (r.Command == CliCommand::Devices) {
+    std::string listing;
+    const int status = ListOutputDevices(listing);
+    std::fputs(listing.c_str(), stdout);
+    return status;
   }
   Session& session = TheSession();
   PreparedCall call{};
@@ -121,6 +127,7 @@ int Run(const CliRequest& r) {
     case CliCommand::Play:
       return Play(r, session);
     case CliCommand::Calls:
+    case CliCommand::Devices:
       break;
   }
   return ExitFailed;

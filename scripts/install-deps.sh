@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libpulse-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core sox
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

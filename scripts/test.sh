@@ -2,6 +2,7 @@
 # Installs what is missing, then builds and runs the whole test-suite three times:
 # a plain build, one with AddressSanitizer and UndefinedBehaviorSanitizer, and the audio
 # tests once more under ThreadSanitizer. Tests that need a sound server start their own.
+# The plain build also makes the Debian package, which its suite checks.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -16,6 +17,7 @@ run_suite() {
 
 echo "== plain build"
 "$top/scripts/build.sh" "$top/build" -DKOVRA_BUILD_BENCH=ON
+(cd "$top/build" && cpack -G DEB >cpack.log 2>&1) || { cat "$top/build/cpack.log"; exit 1; }
 run_suite "$top/build"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"

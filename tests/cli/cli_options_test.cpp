@@ -90,6 +90,7 @@ const Key Keys[] = {
     {"ToneHz", [](const CliRequest& r) { return Number(r.ToneHz); }},
     {"Seconds", [](const CliRequest& r) { return Number(r.Seconds); }},
     {"Level", [](const CliRequest& r) { return std::to_string(r.Level); }},
+    {"Device", [](const CliRequest& r) { return r.Device.empty() ? Text("routing") : r.Device; }},
     {"Output", [](const CliRequest& r) { return r.HasOutput ? r.OutputPath : Text("none"); }},
     {"Format",
      [](const CliRequest& r) {
@@ -186,6 +187,11 @@ const ParseRow ParseRows[] = {
      nullptr, "'1': unexpected argument (see kovra-dsc-cli calls --help)"},
     {"calls takes no option", {"calls", "--utc", "12:00"},
      nullptr, "--utc: not an option of calls (see kovra-dsc-cli calls --help)"},
+    {"devices", {"devices"}, "Command=devices", nullptr},
+    {"devices takes no argument", {"devices", "kovra_test"},
+     nullptr, "'kovra_test': unexpected argument (see kovra-dsc-cli devices --help)"},
+    {"devices takes no --device", {"devices", "--device", "kovra_test"},
+     nullptr, "--device: not an option of devices (see kovra-dsc-cli devices --help)"},
     {"help after a refused option", {"symbols", "99", "--bogus", "--help"}, "Help=1", nullptr},
     {"short help", {"tone", "-h"}, "Help=1", nullptr},
     // The called station, group and coast station
@@ -371,6 +377,17 @@ const ParseRow ParseRows[] = {
      nullptr, "--level: must be a whole number 0 to 65535"},
     {"--level -1", {"play", "1", "--level", "-1"},
      nullptr, "--level: must be a whole number 0 to 65535"},
+    {"play without --device", {"play", "1"}, "Device=routing", nullptr},
+    {"play a call on a device", {"play", "1", "--device", "alsa_output.usb-0d8c.analog-stereo"},
+     "Signal=call Device=alsa_output.usb-0d8c.analog-stereo", nullptr},
+    {"play a tone on a device", {"play", "tone", "1300", "--device=kovra_b"},
+     "Signal=tone Device=kovra_b", nullptr},
+    {"play dotting on a device", {"play", "dotting", "--device", "kovra_b"},
+     "Signal=dotting Device=kovra_b", nullptr},
+    {"--device without a name", {"play", "1", "--device", ""},
+     nullptr, "--device: needs an output's name (kovra-dsc-cli devices lists them)"},
+    {"--device is no option of render", {"render", "1", "--device", "kovra_b", "-o", "-"},
+     nullptr, "--device: not an option of render (see kovra-dsc-cli render --help)"},
 };
 // clang-format on
 
