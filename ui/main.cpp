@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/beep.h"
 #include "audio/notice.h"
 #include "ui/main_window.h"
 #include "ui/notice_box.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   SetNoticeFunction(ShowNoticeBox);
+  SetSoundBeepFunction([] { QApplication::beep(); });
 
   QPointer<QWidget> window = CreateMainWindow();
   if (window == nullptr) return 0;
