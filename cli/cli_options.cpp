@@ -1,233 +1,516 @@
-// Argument parsing of kovra-dsc-cli: subcommands, CALL, DETAILS and the signal options.
+// The subcommand and option rows of kovra-dsc-cli, their setters, and the parser that reads
+// an argument vector through them. Each setter refuses only what its field cannot hold;
+// whether the call may carry it is the details validation's to say.
 #include "cli/cli_options.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/argument_echo.h"
+
 namespace {
+
+using Request = CliRequest;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
 }
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
-  for (char c : s) {
+  for (const char c : s) {
     if (c < '0' || c > '9') return false;
   }
   return true;
 }
 
-bool ParseCall(std::string_view text, CallType& call) {
-  if (AllDigits(text) && text.size() <= 2) {
-    const int v = std::atoi(std::string(text).c_str());
-    if (FindCall(static_cast<CallType>(v)) == nullptr) return false;
-    call = static_cast<CallType>(v);
-    return true;
+// The value of a digit string, or -1 when it is none or exceeds `limit`.
+long WholeNumber(std::string_view s, long limit) {
+  if (!AllDigits(s)) return -1;
+  long value = 0;
+  for (const char c : s) {
+    value = value * 10 + (c - '0');
+    if (value > limit) return -1;
   }
-  for (int v = 1; v <= CallTypeCount; ++v) {
-    if (EqualsIgnoringCase(text, FindCall(static_cast<CallType>(v))->Enumerator)) {
-      call = static_cast<CallType>(v);
-      return true;
-    }
-  }
-  return false;
+  return value;
 }
 
-bool ParseDouble(const std::string& text, double& value) {
+bool ParseDouble(std::string_view text, double& value) {
   if (text.empty()) return false;
+  const std::string copy(text);
   errno = 0;
   char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
+  value = std::strtod(copy.c_str(), &end);
   return errno == 0 && *end == '\0' && std::isfinite(value);
 }
 
-std::vector<std::string> SplitColons(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
+// "4.0", "0.7": as short as it reads back, and always with a decimal point.
+std::string ShowDouble(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  std::string shown = text;
+  if (shown.find_first_of(".e") == std::string::npos) shown += ".0";
+  return shown;
+}
+
+std::vector<std::string_view> SplitColons(std::string_view text) {
+  std::vector<std::string_view> parts;
   for (;;) {
-    const std::size_t colon = text.find(':', start);
-    parts.push_back(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
-    if (colon == std::string::npos) return parts;
-    start = colon + 1;
+    const std::size_t colon = text.find(':');
+    parts.push_back(text.substr(0, colon));
+    if (colon == std::string_view::npos) return parts;
+    text.remove_prefix(colon + 1);
   }
 }
 
 // Sets a text field as the dialog's edit would, refusing what its limit would not take.
 template <int N>
-bool SetField(char (&field)[N], const std::string& text, const char* option, const char* label,
+bool SetField(char (&field)[N], std::string_view text, const char* option, const char* label,
               std::string& error) {
-  if (text.size() > static_cast<std::size_t>(N - 1)) {
-    error = std::string(option) + ": " + label + " holds at most " + std::to_string(N - 1) +
-            (N - 1 == 1 ? " character" : " characters");
+  constexpr std::size_t limit = N - 1;
+  if (text.size() > limit) {
+    error = std::string(option) + ": " + label + " holds at most " + std::to_string(limit) +
+            (limit == 1 ? " character" : " characters");
     return false;
   }
-  CopyField(field, text.c_str());
+  CopyField(field, std::string(text).c_str());
   return true;
 }
 
 // One hemisphere letter of a pair; an empty part leaves the pair as it was.
-bool SetHemisphere(const std::string& text, char first, char second, std::int32_t& firstFlag,
+bool SetHemisphere(std::string_view text, char first, char second, std::int32_t& firstFlag,
                    std::int32_t& secondFlag, const char* option, std::string& error) {
   if (text.empty()) return true;
-  const auto is = [&](char c) { return text.size() == 1 && (text[0] == c || text[0] == c + 32); };
-  if (is(first)) {
-    firstFlag = 1;
-    secondFlag = 0;
-    return true;
-  }
-  if (is(second)) {
-    firstFlag = 0;
-    secondFlag = 1;
+  const auto is = [&](char c) { return text.size() == 1 && Lower(text[0]) == Lower(c); };
+  if (is(first) || is(second)) {
+    firstFlag = is(first) ? 1 : 0;
+    secondFlag = 1 - firstFlag;
     return true;
   }
   error = std::string(option) + ": hemisphere must be " + first + " or " + second + ", not '" +
-          text + "'";
+          EchoArgument(text) + "'";
   return false;
 }
 
-bool SetNature(const std::string& text, MessageDetails& d, std::string& error) {
-  int index = -1;
-  if (AllDigits(text) && text.size() <= 2) {
-    index = std::atoi(text.c_str());
-  } else {
+char Hemisphere(std::int32_t firstFlag, char first, char second) {
+  return firstFlag != 0 ? first : second;
+}
+
+// The words of an option that takes one of a few.
+struct Keyword {
+  const char* Text;
+  std::int32_t Value;
+};
+
+constexpr Keyword Modes[] = {
+    {"tp", ModeTelephony}, {"duplex", ModeDuplexTelephony}, {"data", ModeData}};
+constexpr Keyword Categories[] = {{"safety", CategorySafety}, {"urgency", CategoryUrgency}};
+constexpr Keyword Formats[] = {{"wav", static_cast<std::int32_t>(SampleFormat::Wav)},
+                               {"raw", static_cast<std::int32_t>(SampleFormat::Raw)}};
+
+template <int N>
+bool SetKeyword(const Keyword (&words)[N], std::string_view text, std::int32_t& value,
+                const char* option, std::string& error) {
+  std::string choices;
+  for (const Keyword& word : words) {
+    if (text == word.Text) {
+      value = word.Value;
+      return true;
+    }
+    if (!choices.empty()) choices += &word == &words[N - 1] ? " or " : ", ";
+    choices += word.Text;
+  }
+  error = std::string(option) + ": must be " + choices;
+  return false;
+}
+
+template <int N>
+std::string ShowKeyword(const Keyword (&words)[N], std::int32_t value) {
+  for (const Keyword& word : words) {
+    if (word.Value == value) return word.Text;
+  }
+  return std::to_string(value);
+}
+
+// The setters and the defaults they show, in the order of the option rows.
+
+bool SetSelfId(std::string_view v, Request& r, std::string& e) {
+  return SetField(r.Details.SelfId, v, "--self-id", "Self ID", e);
+}
+bool SetDistressId(std::string_view v, Request& r, std::string& e) {
+  return SetField(r.Details.DistressId, v, "--distress-id", "Distress ID", e);
+}
+bool SetMmsi(std::string_view v, Request& r, std::string& e) {
+  return SetField(r.Details.Mmsi, v, "--mmsi", "MMSI", e);
+}
+
+// The called station, the group and the coast station alike: a call reads the one its
+// layout addresses.
+bool SetTo(std::string_view v, Request& r, std::string& e) {
+  MessageDetails& d = r.Details;
+  return SetField(d.CalledId, v, "--to", "Called ID", e) &&
+         SetField(d.GroupId, v, "--to", "Group ID", e) &&
+         SetField(d.CoastId, v, "--to", "Coast station ID", e);
+}
+std::string ShowTo(const Request& r) {
+  const MessageDetails& d = r.Details;
+  return std::string(d.CalledId) + ", group calls " + d.GroupId + ", coast stations " + d.CoastId;
+}
+
+bool SetNature(std::string_view v, Request& r, std::string& e) {
+  long index = WholeNumber(v, NatureOfDistressCount);
+  if (index < 0) {
     for (int i = 0; i < NatureOfDistressCount; ++i) {
-      if (text == NatureOfDistress[i].Caption) index = i;
+      if (v == NatureOfDistress[i].Caption) index = i;
     }
   }
   if (index < 0 || index >= NatureOfDistressCount) {
-    error = "--nature: must be an index 0 to 11 or the exact caption of a nature of distress";
+    e = "--nature: must be an index 0 to " + std::to_string(NatureOfDistressCount - 1) +
+        " or the exact caption of a nature of distress";
     return false;
   }
-  d.NatureIndex = index;
-  CopyField(d.NatureText, NatureOfDistress[index].Caption);
+  r.Details.NatureIndex = static_cast<std::int32_t>(index);
+  CopyField(r.Details.NatureText, NatureOfDistress[index].Caption);
   return true;
 }
 
-bool SetPosition(const std::string& option, const std::string& text, MessageDetails& d,
-                 std::string& error) {
-  const std::vector<std::string> p = SplitColons(text);
-  const bool lat = option == "--lat";
+bool SetLat(std::string_view v, Request& r, std::string& e) {
+  MessageDetails& d = r.Details;
+  const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 3) {
-    error = option + ": must be DEG:MIN:H";
+    e = "--lat: must be DEG:MIN:H";
     return false;
   }
-  if (lat) {
-    return SetField(d.LatDeg, p[0], "--lat", "latitude degrees", error) &&
-           SetField(d.LatMin, p[1], "--lat", "latitude minutes", error) &&
-           SetHemisphere(p[2], 'N', 'S', d.LatNorth, d.LatSouth, "--lat", error);
-  }
-  return SetField(d.LonDeg, p[0], "--lon", "longitude degrees", error) &&
-         SetField(d.LonMin, p[1], "--lon", "longitude minutes", error) &&
-         SetHemisphere(p[2], 'W', 'E', d.LonWest, d.LonEast, "--lon", error);
+  return SetField(d.LatDeg, p[0], "--lat", "latitude degrees", e) &&
+         SetField(d.LatMin, p[1], "--lat", "latitude minutes", e) &&
+         SetHemisphere(p[2], 'N', 'S', d.LatNorth, d.LatSouth, "--lat", e);
+}
+std::string ShowLat(const Request& r) {
+  const MessageDetails& d = r.Details;
+  return std::string(d.LatDeg) + ":" + d.LatMin + ":" + Hemisphere(d.LatNorth, 'N', 'S');
 }
 
-bool SetArea(const std::string& text, MessageDetails& d, std::string& error) {
-  const std::vector<std::string> p = SplitColons(text);
+bool SetLon(std::string_view v, Request& r, std::string& e) {
+  MessageDetails& d = r.Details;
+  const std::vector<std::string_view> p = SplitColons(v);
+  if (p.size() != 3) {
+    e = "--lon: must be DEG:MIN:H";
+    return false;
+  }
+  return SetField(d.LonDeg, p[0], "--lon", "longitude degrees", e) &&
+         SetField(d.LonMin, p[1], "--lon", "longitude minutes", e) &&
+         SetHemisphere(p[2], 'W', 'E', d.LonWest, d.LonEast, "--lon", e);
+}
+std::string ShowLon(const Request& r) {
+  const MessageDetails& d = r.Details;
+  return std::string(d.LonDeg) + ":" + d.LonMin + ":" + Hemisphere(d.LonEast, 'E', 'W');
+}
+
+bool SetArea(std::string_view v, Request& r, std::string& e) {
+  MessageDetails& d = r.Details;
+  const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 6) {
-    error = "--area: must be LAT:H:LON:H:HEIGHT:WIDTH";
+    e = "--area: must be LAT:H:LON:H:HEIGHT:WIDTH";
     return false;
   }
-  return SetField(d.AreaLat, p[0], "--area", "NW Corner Lat", error) &&
-         SetHemisphere(p[1], 'N', 'S', d.AreaNorth, d.AreaSouth, "--area", error) &&
-         SetField(d.AreaLon, p[2], "--area", "NW Corner Lon", error) &&
-         SetHemisphere(p[3], 'W', 'E', d.AreaWest, d.AreaEast, "--area", error) &&
-         SetField(d.AreaHeight, p[4], "--area", "Height (Delta Phi)", error) &&
-         SetField(d.AreaWidth, p[5], "--area", "Width (Delta Phi)", error);
+  return SetField(d.AreaLat, p[0], "--area", "NW Corner Lat", e) &&
+         SetHemisphere(p[1], 'N', 'S', d.AreaNorth, d.AreaSouth, "--area", e) &&
+         SetField(d.AreaLon, p[2], "--area", "NW Corner Lon", e) &&
+         SetHemisphere(p[3], 'W', 'E', d.AreaWest, d.AreaEast, "--area", e) &&
+         SetField(d.AreaHeight, p[4], "--area", "Height (Delta Phi)", e) &&
+         SetField(d.AreaWidth, p[5], "--area", "Width (Delta Phi)", e);
+}
+std::string ShowArea(const Request& r) {
+  const MessageDetails& d = r.Details;
+  return std::string(d.AreaLat) + ":" + Hemisphere(d.AreaNorth, 'N', 'S') + ":" + d.AreaLon + ":" +
+         Hemisphere(d.AreaEast, 'E', 'W') + ":" + d.AreaHeight + ":" + d.AreaWidth;
 }
 
-bool SetUtc(const std::string& text, CliRequest& r, std::string& error) {
-  const std::vector<std::string> p = SplitColons(text);
-  if (p.size() == 2 && AllDigits(p[0]) && AllDigits(p[1]) && p[0].size() <= 2 &&
-      p[1].size() <= 2) {
-    const int h = std::atoi(p[0].c_str());
-    const int m = std::atoi(p[1].c_str());
-    if (h <= 23 && m <= 59) {
+bool SetMode(std::string_view v, Request& r, std::string& e) {
+  return SetKeyword(Modes, v, r.Details.Mode, "--mode", e);
+}
+bool SetCategory(std::string_view v, Request& r, std::string& e) {
+  return SetKeyword(Categories, v, r.Details.Category, "--category", e);
+}
+
+bool SetReason(std::string_view v, Request& r, std::string& e) {
+  const long reason = WholeNumber(v, LastReason);
+  if (reason < FirstReason) {
+    e = "--reason: must be a whole number " + std::to_string(FirstReason) + " to " +
+        std::to_string(LastReason);
+    return false;
+  }
+  r.Details.Reason = static_cast<std::int32_t>(reason);
+  return true;
+}
+
+bool SetChannel(std::string_view v, Request& r, std::string& e) {
+  return SetField(r.Details.Channel, v, "--channel", "Channel", e);
+}
+bool SetTxChannel(std::string_view v, Request& r, std::string& e) {
+  return SetField(r.Details.TxChannel, v, "--tx-channel", "Second channel", e);
+}
+
+bool SetDuration(std::string_view v, Request& r, std::string& e) {
+  MessageDetails& d = r.Details;
+  const std::vector<std::string_view> p = SplitColons(v);
+  if (p.size() != 3) {
+    e = "--duration: must be HH:MM:SS";
+    return false;
+  }
+  return SetField(d.DurationHours, p[0], "--duration", "Duration hours", e) &&
+         SetField(d.DurationMinutes, p[1], "--duration", "Duration minutes", e) &&
+         SetField(d.DurationSeconds, p[2], "--duration", "Duration seconds", e);
+}
+std::string ShowDuration(const Request& r) {
+  const MessageDetails& d = r.Details;
+  return std::string(d.DurationHours) + ":" + d.DurationMinutes + ":" + d.DurationSeconds;
+}
+
+bool SetNumber(std::string_view v, Request& r, std::string& e) {
+  return SetField(r.Details.Number, v, "--number", "Telephone number", e);
+}
+
+bool SetUtc(std::string_view v, Request& r, std::string& e) {
+  const std::vector<std::string_view> p = SplitColons(v);
+  if (p.size() == 2 && p[0].size() <= 2 && p[1].size() <= 2) {
+    const long h = WholeNumber(p[0], 23);
+    const long m = WholeNumber(p[1], 59);
+    if (h >= 0 && m >= 0) {
       r.HasUtc = true;
-      r.UtcHour = h;
-      r.UtcMinute = m;
+      r.UtcHour = static_cast<int>(h);
+      r.UtcMinute = static_cast<int>(m);
       return true;
     }
   }
-  error = "--utc: must be HH:MM, hour 00 to 23 and minute 00 to 59";
+  e = "--utc: must be HH:MM, hour 00 to 23 and minute 00 to 59";
   return false;
 }
 
-// render, tone and dotting write samples and take an amplitude; play uses the program's.
-bool WritesSamples(const CliRequest& r) {
-  return r.Command == CliCommand::Render || r.Command == CliCommand::Tone ||
-         r.Command == CliCommand::Dotting;
+bool SetRefuse(std::string_view, Request& r, std::string&) {
+  r.Details.Refuse = 1;
+  return true;
 }
 
-bool SetOption(const std::string& option, const std::string& value, CliRequest& r,
-               std::string& error) {
-  MessageDetails& d = r.Details;
-  const bool details = r.Signal == CliSignal::Call;
-  if (details && option == "--self-id") return SetField(d.SelfId, value, "--self-id", "Self ID", error);
-  if (details && option == "--distress-id") {
-    return SetField(d.DistressId, value, "--distress-id", "Distress ID", error);
-  }
-  if (details && option == "--mmsi") return SetField(d.Mmsi, value, "--mmsi", "MMSI", error);
-  if (details && option == "--nature") return SetNature(value, d, error);
-  if (details && (option == "--lat" || option == "--lon")) return SetPosition(option, value, d, error);
-  if (details && option == "--area") return SetArea(value, d, error);
-  if (details && option == "--utc") return SetUtc(value, r, error);
-  if (WritesSamples(r) && option == "--amplitude") {
-    if (ParseDouble(value, r.Amplitude)) return true;
-    error = "--amplitude: must be a number (a fraction of full scale)";
-    return false;
-  }
-  if (r.Signal == CliSignal::Tone && (r.Command == CliCommand::Tone || r.Command == CliCommand::Play) &&
-      option == "--seconds") {
-    if (ParseDouble(value, r.Seconds) && r.Seconds > 0.0) return true;
-    error = "--seconds: must be a number of seconds above 0";
-    return false;
-  }
-  if (r.Command == CliCommand::Play && option == "--level") {
-    if (AllDigits(value) && value.size() <= 5 && std::atol(value.c_str()) <= 65535) {
-      r.Level = static_cast<int>(std::atol(value.c_str()));
-      return true;
-    }
-    error = "--level: must be a whole number 0 to 65535";
-    return false;
-  }
-  if (WritesSamples(r) && option == "-o") {
-    r.OutputPath = value;
-    r.HasOutput = true;
-    if (!value.empty()) return true;
-    error = "-o: needs a path, or - for standard output";
-    return false;
-  }
-  if (WritesSamples(r) && option == "--format") {
-    if (value == "wav") {
-      r.Format = SampleFormat::Wav;
-    } else if (value == "raw") {
-      r.Format = SampleFormat::Raw;
-    } else {
-      error = "--format: must be wav or raw";
-      return false;
-    }
+bool SetSeconds(std::string_view v, Request& r, std::string& e) {
+  if (ParseDouble(v, r.Seconds) && r.Seconds > 0.0) return true;
+  e = "--seconds: must be a number of seconds above 0";
+  return false;
+}
+
+// Beyond full scale most samples would be clipped.
+bool SetAmplitude(std::string_view v, Request& r, std::string& e) {
+  if (ParseDouble(v, r.Amplitude) && r.Amplitude >= -1.0 && r.Amplitude <= 1.0) return true;
+  e = "--amplitude: must be a number from -1 to 1 (a fraction of full scale)";
+  return false;
+}
+
+constexpr long MaxLevel = 65535;
+
+bool SetLevel(std::string_view v, Request& r, std::string& e) {
+  const long level = WholeNumber(v, MaxLevel);
+  if (level >= 0) {
+    r.Level = static_cast<int>(level);
     return true;
   }
-  error = option + ": not an option of this subcommand (see --help)";
+  e = "--level: must be a whole number 0 to " + std::to_string(MaxLevel);
   return false;
 }
 
-bool ParseToneHz(const std::string& text, CliRequest& r, std::string& error) {
-  if (ParseDouble(text, r.ToneHz) && r.ToneHz > 0.0 && r.ToneHz <= 24000.0) return true;
-  error = "HZ: must be a frequency above 0 and at most 24000";
+bool SetFormat(std::string_view v, Request& r, std::string& e) {
+  std::int32_t format = 0;
+  if (!SetKeyword(Formats, v, format, "--format", e)) return false;
+  r.Format = static_cast<SampleFormat>(format);
+  return true;
+}
+
+bool SetOutput(std::string_view v, Request& r, std::string& e) {
+  if (v.empty()) {
+    e = "-o: needs a path, or - for standard output";
+    return false;
+  }
+  r.OutputPath = std::string(v);
+  r.HasOutput = true;
+  return true;
+}
+
+std::string ShowNothing(const Request&) { return ""; }
+
+constexpr std::uint8_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
+                                      Bit(CliCommand::Bits) | Bit(CliCommand::Render) |
+                                      Bit(CliCommand::Play);
+constexpr std::uint8_t SampleCommands =
+    Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
+constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
+constexpr std::uint8_t AnySignal =
+    Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
+constexpr std::uint32_t AnyAddressee = ReadsCalledId | ReadsGroupId | ReadsCoastId;
+
+}  // namespace
+
+const CliSubcommand CliSubcommands[CliSubcommandCount] = {
+    {"symbols", CliCommand::Symbols, CallSignal,
+     "prints the composed call's symbols in decimal on one line"},
+    {"sequence", CliCommand::Sequence, CallSignal,
+     "prints the transmit sequence (phasing, DX/RX positions) in decimal on one line"},
+    {"bits", CliCommand::Bits, CallSignal, "prints the call's bit stream as one line of 0 and 1"},
+    {"render", CliCommand::Render, CallSignal,
+     "writes the samples that CALL hands to the sound card for this call"},
+    {"calls", CliCommand::Calls, 0, "lists the call types and the options each reads"},
+    {"tone", CliCommand::Tone, Bit(CliSignal::Tone), "writes the samples of the tone test signal"},
+    {"dotting", CliCommand::Dotting, Bit(CliSignal::Dotting),
+     "writes the samples of the dot-pattern test signal"},
+    {"play", CliCommand::Play, AnySignal,
+     "plays on the default sound output, waits until the buffer has finished"},
+};
+
+const CliSignalInfo CliSignals[CliSignalCount] = {
+    {CliSignal::Call, nullptr, "CALL"},
+    {CliSignal::Tone, "tone", "HZ"},
+    {CliSignal::Dotting, "dotting", ""},
+};
+
+constexpr CliOption CliOptions[CliOptionCount] = {
+    {"--self-id", "TEXT", "own identity, nine digits",
+     [](const Request& r) { return std::string(r.Details.SelfId); }, CallCommands, CallSignal,
+     ReadsSelfId, false, SetSelfId},
+    {"--distress-id", "TEXT", "identity of the ship in distress",
+     [](const Request& r) { return std::string(r.Details.DistressId); }, CallCommands, CallSignal,
+     ReadsDistressId, false, SetDistressId},
+    {"--mmsi", "TEXT", "called station or group of a distress relay",
+     [](const Request& r) { return std::string(r.Details.Mmsi); }, CallCommands, CallSignal,
+     ReadsMmsi, false, SetMmsi},
+    {"--to", "MMSI", "the called station, requester, group or coast station", ShowTo, CallCommands,
+     CallSignal, AnyAddressee, false, SetTo},
+    {"--nature", "N", "nature of distress: index 0 to 11 or the exact caption",
+     [](const Request& r) { return std::to_string(r.Details.NatureIndex); }, CallCommands,
+     CallSignal, ReadsNature, false, SetNature},
+    {"--lat", "DEG:MIN:H", "latitude, H N or S", ShowLat, CallCommands, CallSignal, ReadsPosition,
+     false, SetLat},
+    {"--lon", "DEG:MIN:H", "longitude, H E or W", ShowLon, CallCommands, CallSignal, ReadsPosition,
+     false, SetLon},
+    {"--area", "LAT:H:LON:H:HEIGHT:WIDTH", "geographic area: NW corner and extent", ShowArea,
+     CallCommands, CallSignal, ReadsArea, false, SetArea},
+    {"--mode", "tp|duplex|data", "first telecommand: telephony, duplex telephony or data",
+     [](const Request& r) { return ShowKeyword(Modes, r.Details.Mode); }, CallCommands, CallSignal,
+     ReadsMode, false, SetMode},
+    {"--category", "safety|urgency", "category of an urgency or safety answer",
+     [](const Request& r) { return ShowKeyword(Categories, r.Details.Category); }, CallCommands,
+     CallSignal, ReadsCategory, false, SetCategory},
+    {"--reason", "N", "reason for unable to comply, 100 to 109",
+     [](const Request& r) { return std::to_string(r.Details.Reason); }, CallCommands, CallSignal,
+     ReadsReason, false, SetReason},
+    {"--channel", "CH",
+     "working channel: 16, 06, 6, or four digits such as 1078; none: no information",
+     [](const Request& r) { return std::string(r.Details.Channel); }, CallCommands, CallSignal,
+     ReadsChannel, false, SetChannel},
+    {"--tx-channel", "CH", "second channel element, as --channel; none: no information",
+     [](const Request& r) { return std::string(r.Details.TxChannel); }, CallCommands, CallSignal,
+     ReadsTxChannel, false, SetTxChannel},
+    {"--duration", "HH:MM:SS", "duration in an end-of-call acknowledgement", ShowDuration,
+     CallCommands, CallSignal, ReadsDuration, false, SetDuration},
+    {"--number", "DIGITS", "telephone number of an automatic VHF call, 1 to 16 digits",
+     [](const Request& r) { return std::string(r.Details.Number); }, CallCommands, CallSignal,
+     ReadsNumber, false, SetNumber},
+    {"--utc", "HH:MM",
+     "UTC time of the call, of the position in a position reply; none: the system clock",
+     ShowNothing, CallCommands, CallSignal, ReadsUtcTime, false, SetUtc},
+    {"--refuse", nullptr, "a position reply that declines to give the position", ShowNothing,
+     CallCommands, CallSignal, ReadsRefuse, false, SetRefuse},
+    {"--seconds", "S", "duration of the tone in seconds, cut to what the sample buffer holds",
+     [](const Request& r) { return ShowDouble(r.Seconds); },
+     Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, false, SetSeconds},
+    {"--amplitude", "A", "peak as a fraction of full scale, -1 to 1",
+     [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, AnySignal, 0, false,
+     SetAmplitude},
+    {"--level", "L", "output level 0 to 65535, set before playing; none: left as it is",
+     ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetLevel},
+    {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
+     AnySignal, 0, false, SetFormat},
+    {"-o", "PATH",
+     "WAV file (PCM, signed 16-bit, mono, 48000 Hz), or - for raw s16le on standard output",
+     ShowNothing, SampleCommands, AnySignal, 0, true, SetOutput},
+};
+
+namespace {
+
+// Every row is filled in (a missing one would have no name), and the parser's set of given
+// options has a bit for each.
+constexpr bool OptionRowsAreSound() {
+  for (const CliOption& option : CliOptions) {
+    if (option.Name == nullptr || option.Name[0] != '-') return false;
+  }
+  return CliOptionCount <= 32;
+}
+static_assert(OptionRowsAreSound());
+
+}  // namespace
+
+const CliSubcommand* FindSubcommand(std::string_view name) {
+  for (const CliSubcommand& sub : CliSubcommands) {
+    if (name == sub.Name) return &sub;
+  }
+  return nullptr;
+}
+
+const CliOption* FindOption(std::string_view name) {
+  for (const CliOption& option : CliOptions) {
+    if (name == option.Name) return &option;
+  }
+  return nullptr;
+}
+
+bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal) {
+  return (option.Commands & Bit(command)) != 0 && (option.Signals & Bit(signal)) != 0;
+}
+
+CallType ParseCallName(std::string_view text) {
+  const long value = WholeNumber(text, CallTypeCount);
+  if (value >= 0) {
+    return FindCall(static_cast<CallType>(value)) != nullptr ? static_cast<CallType>(value)
+                                                             : CallType::None;
+  }
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    if (EqualsIgnoringCase(text, row.Enumerator)) return row.Type;
+  }
+  return CallType::None;
+}
+
+namespace {
+
+const char* const HelpWords[] = {"--help", "-h"};
+
+bool IsHelp(std::string_view arg) {
+  for (const char* word : HelpWords) {
+    if (arg == word) return true;
+  }
   return false;
 }
+
+// "render", or "play tone" where play makes a test signal.
+std::string CommandName(const CliSubcommand& sub, CliSignal signal) {
+  std::string name = sub.Name;
+  if (ChoosesSignalByWord(sub) && CliSignals[static_cast<int>(signal)].PlayWord) {
+    name = name + " " + CliSignals[static_cast<int>(signal)].PlayWord;
+  }
+  return name;
+}
+
+struct GivenOption {
+  const CliOption* Option;
+  std::string_view Value;
+};
 
 }  // namespace
 
@@ -238,165 +521,116 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     error = "a subcommand is missing (see --help)";
     return false;
   }
-  const std::string sub = argv[0];
-  struct Name {
-    const char* Text;
-    CliCommand Command;
-  };
-  static const Name names[] = {{"symbols", CliCommand::Symbols}, {"sequence", CliCommand::Sequence},
-                               {"bits", CliCommand::Bits},       {"render", CliCommand::Render},
-                               {"tone", CliCommand::Tone},       {"dotting", CliCommand::Dotting},
-                               {"play", CliCommand::Play}};
-  bool known = false;
-  for (const Name& n : names) {
-    if (sub == n.Text) {
-      r.Command = n.Command;
-      known = true;
-    }
-  }
-  if (!known) {
-    error = "'" + sub + "' is no subcommand (see --help)";
+  const CliSubcommand* sub = FindSubcommand(argv[0]);
+  if (sub == nullptr) {
+    error = "'" + EchoArgument(argv[0]) + "' is no subcommand (see --help)";
     return false;
   }
-  if (r.Command == CliCommand::Tone) r.Signal = CliSignal::Tone;
-  if (r.Command == CliCommand::Dotting) r.Signal = CliSignal::Dotting;
-
-  // Every option takes a value, so one pass tells options from positional arguments;
-  // the options are applied once the positionals have said what is played.
-  std::vector<std::string> positional;
-  std::vector<std::pair<std::string, std::string>> options;
+  r.Command = sub->Command;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (IsHelp(argv[i])) {
       r.Help = true;
       return true;
     }
+  }
+  const std::string seeHelp = std::string(" (see kovra-dsc-cli ") + sub->Name + " --help)";
+
+  // The option rows say which options take a value, so one pass tells options from
+  // positional arguments; the options are applied once the positionals have said what is
+  // made.
+  std::vector<std::string_view> positional;
+  std::vector<GivenOption> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
     if (arg.size() < 2 || arg[0] != '-') {
       positional.push_back(arg);
       continue;
     }
-    const std::size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      options.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
-    } else if (i + 1 < argc) {
-      options.emplace_back(arg, argv[i + 1]);
-      ++i;
-    } else {
-      error = arg + ": needs a value";
+    const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
+    const std::string_view name = arg.substr(0, eq);
+    const CliOption* option = FindOption(name);
+    if (option == nullptr) {
+      error = EchoArgument(name) + ": no such option" + seeHelp;
       return false;
     }
-  }
-  if (r.Command == CliCommand::Play && !positional.empty()) {
-    if (positional[0] == "tone") r.Signal = CliSignal::Tone;
-    if (positional[0] == "dotting") r.Signal = CliSignal::Dotting;
-  }
-  for (const auto& [option, value] : options) {
-    if (!SetOption(option, value, r, error)) return false;
+    if (option->Value == nullptr) {
+      if (eq != std::string_view::npos) {
+        error = std::string(option->Name) + ": takes no value";
+        return false;
+      }
+      given.push_back({option, {}});
+    } else if (eq != std::string_view::npos) {
+      given.push_back({option, arg.substr(eq + 1)});
+    } else if (i + 1 < argc) {
+      given.push_back({option, argv[++i]});
+    } else {
+      error = std::string(option->Name) + ": needs a value, " + option->Value;
+      return false;
+    }
   }
 
-  std::size_t expected = 0;
-  if (r.Signal == CliSignal::Call) {
-    if (positional.empty()) {
-      error = "CALL is missing: a call type 1 to 13 or its name (see --help)";
+  std::size_t next = 0;  // the first positional not yet read
+  const bool manySignals = ChoosesSignalByWord(*sub);
+  for (const CliSignalInfo& signal : CliSignals) {
+    if ((sub->Signals & Bit(signal.Signal)) == 0) continue;
+    if (!manySignals) {
+      r.Signal = signal.Signal;
+    } else if (signal.PlayWord != nullptr && !positional.empty() &&
+               positional[0] == signal.PlayWord) {
+      r.Signal = signal.Signal;
+      next = 1;
+    }
+  }
+
+  std::uint32_t givenRows = 0;
+  for (const GivenOption& g : given) {
+    if (!OptionApplies(*g.Option, r.Command, r.Signal)) {
+      error = std::string(g.Option->Name) + ": not an option of " + CommandName(*sub, r.Signal) +
+              seeHelp;
       return false;
     }
-    if (!ParseCall(positional[0], r.Call)) {
-      error = "CALL: '" + positional[0] + "' is no call type 1 to 13 nor the name of one";
+    if (!g.Option->Set(g.Value, r, error)) return false;
+    givenRows |= 1u << (g.Option - CliOptions);
+  }
+
+  if (sub->Signals != 0 && r.Signal == CliSignal::Call) {
+    if (next >= positional.size()) {
+      error = "CALL is missing: a call type 1 to " + std::to_string(CallTypeCount) +
+              " or its name (see kovra-dsc-cli calls)";
       return false;
     }
-    expected = 1;
-  } else if (r.Signal == CliSignal::Tone) {
-    const std::size_t at = r.Command == CliCommand::Play ? 1 : 0;
-    if (positional.size() <= at) {
+    r.Call = ParseCallName(positional[next]);
+    if (r.Call == CallType::None) {
+      error = "CALL: '" + EchoArgument(positional[next]) + "' is no call type 1 to " +
+              std::to_string(CallTypeCount) + " nor the name of one";
+      return false;
+    }
+    ++next;
+  } else if (sub->Signals != 0 && r.Signal == CliSignal::Tone) {
+    if (next >= positional.size()) {
       error = "HZ is missing: the tone's frequency";
       return false;
     }
-    if (!ParseToneHz(positional[at], r, error)) return false;
-    expected = at + 1;
-  } else {
-    expected = r.Command == CliCommand::Play ? 1 : 0;
+    constexpr double nyquistHz = SampleRateHz / 2.0;
+    if (!ParseDouble(positional[next], r.ToneHz) || r.ToneHz <= 0.0 || r.ToneHz > nyquistHz) {
+      error = "HZ: must be a frequency above 0 and at most " +
+              std::to_string(static_cast<int>(nyquistHz));
+      return false;
+    }
+    ++next;
   }
-  if (positional.size() > expected) {
-    error = "'" + positional[expected] + "': unexpected argument (see --help)";
+  if (next < positional.size()) {
+    error = "'" + EchoArgument(positional[next]) + "': unexpected argument" + seeHelp;
     return false;
   }
-  if (WritesSamples(r) && !r.HasOutput) {
-    error = "-o PATH is missing (- writes raw samples to standard output)";
-    return false;
+
+  for (int i = 0; i < CliOptionCount; ++i) {
+    const CliOption& option = CliOptions[i];
+    if (option.Required && OptionApplies(option, r.Command, r.Signal) &&
+        (givenRows & (1u << i)) == 0) {
+      error = std::string(option.Name) + " " + option.Value + " is missing: " + option.Help;
+      return false;
+    }
   }
   return true;
-}
-
-namespace {
-
-constexpr const char* DetailsHelp =
-    "DETAILS (defaults in brackets; text as typed into the dialog, same limits):\n"
-    "  --self-id TEXT        own identity, nine digits [123456789]\n"
-    "  --distress-id TEXT    identity of the ship in distress [987654321]\n"
-    "  --mmsi TEXT           called station or group [135792468]\n"
-    "  --nature N            index 0 to 11 or the exact caption [7, Undesignated distress]\n"
-    "  --lat DEG:MIN:H       distress latitude, H N or S [34:00:S]\n"
-    "  --lon DEG:MIN:H       distress longitude, H E or W [018:00:E]\n"
-    "  --area LAT:H:LON:H:HEIGHT:WIDTH\n"
-    "                        geographic area, NW corner and extent [22:S:016:E:12:16]\n"
-    "  --utc HH:MM           UTC time of the call [the system clock]\n"
-    "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
-    "CALL: 1 to 13 or its name, case-insensitive: AlertDistressRt AckDistressRt\n"
-    "  AckDistressEpirb AckSelfCancel RelayIndividualRt RelayMobIndividual RelayMobGroup\n"
-    "  RelayGeographicArea RelayAllShips RelayAckIndividualRt RelayAckMobGroup\n"
-    "  RelayAckMobIndividual RelayAckAllShips\n";
-
-constexpr const char* OutputHelp =
-    "  -o PATH               WAV file (PCM s16, mono, 48000 Hz); - writes raw s16le to stdout\n"
-    "  --format wav|raw      overrides what the path implies\n";
-
-}  // namespace
-
-const char* CliHelpText(const std::string& sub) {
-  static std::string text;
-  if (sub == "symbols" || sub == "sequence" || sub == "bits") {
-    const char* what = sub == "symbols"    ? "the composed call's symbols in decimal"
-                       : sub == "sequence" ? "the transmit sequence (phasing, DX/RX) in decimal"
-                                           : "the call's bit stream as 0 and 1";
-    text = "usage: kovra-dsc-cli " + sub + " CALL [DETAILS]\nPrints one line: " + what +
-           ".\n\n" + DetailsHelp;
-  } else if (sub == "render") {
-    text = std::string("usage: kovra-dsc-cli render CALL [DETAILS] [--amplitude A] -o PATH\n"
-                       "Writes the samples that CALL hands to the sound card for this call.\n"
-                       "  --amplitude A         fraction of full scale [0.7]\n") +
-           OutputHelp + "\n" + DetailsHelp;
-  } else if (sub == "tone") {
-    text = std::string("usage: kovra-dsc-cli tone HZ [--seconds S] [--amplitude A] -o PATH\n"
-                       "Writes the samples of the tone test signal (at most 4.0 s fit).\n"
-                       "  --seconds S           duration [4.0]\n"
-                       "  --amplitude A         fraction of full scale [0.7]\n") +
-           OutputHelp;
-  } else if (sub == "dotting") {
-    text = std::string("usage: kovra-dsc-cli dotting [--amplitude A] -o PATH\n"
-                       "Writes the samples of the 1024-bit dot-pattern test signal.\n"
-                       "  --amplitude A         fraction of full scale [0.7]\n") +
-           OutputHelp;
-  } else if (sub == "play") {
-    text = std::string("usage: kovra-dsc-cli play CALL [DETAILS] [--level L]\n"
-                       "       kovra-dsc-cli play tone HZ [--seconds S] [--level L]\n"
-                       "       kovra-dsc-cli play dotting [--level L]\n"
-                       "Plays on the default sound output and waits until the buffer has "
-                       "finished.\n"
-                       "  --level L             output level 0 to 65535, set before playing\n\n") +
-           DetailsHelp;
-  } else {
-    text =
-        "usage: kovra-dsc-cli SUBCOMMAND [ARGUMENTS]\n"
-        "Maritime VHF DSC calls and test signals, as the desktop program makes them.\n\n"
-        "  symbols CALL [DETAILS]      the composed call's symbols\n"
-        "  sequence CALL [DETAILS]     the transmit sequence\n"
-        "  bits CALL [DETAILS]         the bit stream\n"
-        "  render CALL [DETAILS] [--amplitude A] -o PATH\n"
-        "  tone HZ [--seconds S] [--amplitude A] -o PATH\n"
-        "  dotting [--amplitude A] -o PATH\n"
-        "  play CALL [DETAILS] | play tone HZ [--seconds S] | play dotting   [--level L]\n\n"
-        "kovra-dsc-cli SUBCOMMAND --help tells more; --version prints the version.\n"
-        "Exit status: 0 done, 2 usage error or refused field, 1 anything else that failed.\n";
-  }
-  return text.c_str();
 }

@@ -1,38 +1,108 @@
-// What one invocation of kovra-dsc-cli asks for, read from its arguments. Details are set
-// as text exactly as an operator types them into the dialog, with the dialog's limits.
+// What one invocation of kovra-dsc-cli asks for, and the tables it is read by: a row per
+// subcommand and a row per option. The parser, the help texts and the `calls` listing are
+// all made from these rows and from the call catalogue.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "encoding/call_catalogue.h"
 #include "encoding/message_details.h"
+#include "synthesis/fsk_modulator.h"
+#include "synthesis/test_signals.h"
 
-enum class CliCommand { Symbols, Sequence, Bits, Render, Tone, Dotting, Play };
-enum class CliSignal { Call, Tone, Dotting };  // what play or a render sends
+enum class CliCommand { Symbols, Sequence, Bits, Render, Calls, Tone, Dotting, Play };
+enum class CliSignal { Call, Tone, Dotting };  // what a subcommand makes or plays
 enum class SampleFormat { FromPath, Wav, Raw };
+
+inline constexpr int CliCommandCount = 8;
+inline constexpr int CliSignalCount = 3;
+
+// Sets of commands and of signals, a bit per enumerator.
+constexpr std::uint8_t Bit(CliCommand command) {
+  return static_cast<std::uint8_t>(1u << static_cast<int>(command));
+}
+constexpr std::uint8_t Bit(CliSignal signal) {
+  return static_cast<std::uint8_t>(1u << static_cast<int>(signal));
+}
 
 struct CliRequest {
   CliCommand Command = CliCommand::Symbols;
   CliSignal Signal = CliSignal::Call;
   CallType Call = CallType::None;
   MessageDetails Details{};  // the built-in defaults, then the options
-  bool HasUtc = false;
+  bool HasUtc = false;       // false: the system clock gives the time
   int UtcHour = 0;
   int UtcMinute = 0;
-  double Amplitude = 0.7;
+  double Amplitude = DefaultAmplitude;  // of full scale, -1 to 1
   double ToneHz = 0.0;
-  double Seconds = 4.0;
-  int Level = -1;  // -1: leave the output level alone
+  double Seconds = ToneDurationS;
+  int Level = -1;  // 0 to 65535; -1 leaves the output level alone
   std::string OutputPath;
   bool HasOutput = false;
   SampleFormat Format = SampleFormat::FromPath;
   bool Help = false;
 };
 
+struct CliSubcommand {
+  const char* Name;  // as typed: "symbols"
+  CliCommand Command;
+  std::uint8_t Signals;  // the CliSignal set it makes; play chooses by its first word
+  const char* Summary;   // one line for the help
+};
+
+// Whether `sub` makes more than one signal, and so is told which by a word (play tone).
+constexpr bool ChoosesSignalByWord(const CliSubcommand& sub) {
+  return (sub.Signals & (sub.Signals - 1)) != 0;
+}
+
+inline constexpr int CliSubcommandCount = CliCommandCount;
+extern const CliSubcommand CliSubcommands[CliSubcommandCount];
+
+// What a signal is given on the command line: play names it by `PlayWord` (nullptr for a
+// call, which is named by CALL itself), then come its positional arguments.
+struct CliSignalInfo {
+  CliSignal Signal;
+  const char* PlayWord;    // "tone"
+  const char* Positional;  // "HZ"; "" for none
+};
+
+extern const CliSignalInfo CliSignals[CliSignalCount];
+
+// One option. An option is taken by a subcommand when both its command and the signal
+// being made are in the option's sets.
+struct CliOption {
+  const char* Name;   // "--self-id"
+  const char* Value;  // placeholder shown in the help ("TEXT"); nullptr for a flag
+  const char* Help;   // one line
+  // The default as the help shows it, read from a request as the parser makes it before
+  // any option: a single word is the option's value as it would be typed; "" shows none.
+  std::string (*Default)(const CliRequest& defaults);
+  std::uint8_t Commands;  // CliCommand set
+  std::uint8_t Signals;   // CliSignal set
+  std::uint32_t Detail;   // the DetailFlag set of the fields it sets; 0 for no detail
+  bool Required;          // every subcommand that takes it needs it
+  // Sets the option from `value` (empty for a flag) or gives false with a one-line `error`.
+  bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
+};
+
+inline constexpr int CliOptionCount = 22;
+extern const CliOption CliOptions[CliOptionCount];
+
+// The row named `name`, or nullptr.
+const CliSubcommand* FindSubcommand(std::string_view name);
+const CliOption* FindOption(std::string_view name);
+
+// Whether `option` is taken by `command` when it makes `signal`.
+bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal);
+
+// The call type of `text`: a value 1 to CallTypeCount or an enumerator name,
+// case-insensitive. CallType::None for anything else.
+CallType ParseCallName(std::string_view text);
+
 // Reads the arguments after the program name. Gives true and fills `request`, or false
 // with a one-line `error` naming the option or field and what is wrong (exit status 2).
-// A "--help" anywhere sets Help and stops reading.
+// A "--help" or "-h" anywhere after the subcommand sets Help and nothing else is read.
+// Whether the details suit the call is left to CheckDetailsForCall.
 bool ParseCliRequest(int argc, const char* const* argv, CliRequest& request, std::string& error);
-
-// The help text of a subcommand, or of the program for an empty name.
-const char* CliHelpText(const std::string& subcommand);

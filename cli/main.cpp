@@ -1,12 +1,15 @@
 // kovra-dsc-cli: the desktop program's calls and test signals from the command line, on
 // the same encoding, synthesis and audio code. Exit status 0 done, 2 usage error or
 // refused field, 1 anything else that failed.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/session.h"
 #include "app/utc_source.h"
+#include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "cli/play_session.h"
 #include "cli/sample_output.h"
@@ -79,6 +82,10 @@ int Play(const CliRequest& r, Session& session) {
 }
 
 int Run(const CliRequest& r) {
+  if (r.Command == CliCommand::Calls) {
+    std::fputs(CliCallsListing().c_str(), stdout);
+    return ExitDone;
+  }
   Session& session = TheSession();
   PreparedCall call{};
   if (r.Signal == CliSignal::Call) {
@@ -113,6 +120,8 @@ int Run(const CliRequest& r) {
     }
     case CliCommand::Play:
       return Play(r, session);
+    case CliCommand::Calls:
+      break;
   }
   return ExitFailed;
 }
@@ -120,13 +129,16 @@ int Run(const CliRequest& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Beyond a file-size limit a write then fails with EFBIG and is reported, instead of the
+  // signal ending the program with a partial file.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) {
-    std::fputs(CliHelpText(""), stderr);
+    std::fputs(CliHelpText("").c_str(), stderr);
     return ExitUsage;
   }
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
-    std::fputs(CliHelpText(argc > 2 ? argv[2] : ""), stdout);
+    std::fputs(CliHelpText(argc > 2 ? argv[2] : "").c_str(), stdout);
     return ExitDone;
   }
   if (first == "--version") {
@@ -137,10 +149,12 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseCliRequest(argc - 1, argv + 1, request, error)) return Fail(ExitUsage, error);
   if (request.Help) {
-    std::fputs(CliHelpText(first), stdout);
+    std::fputs(CliHelpText(first).c_str(), stdout);
     return ExitDone;
   }
   const int status = Run(request);
-  if (std::fflush(stdout) != 0) return Fail(ExitFailed, "cannot write standard output");
+  if (std::fflush(stdout) != 0) {
+    return Fail(ExitFailed, std::string("standard output: ") + std::strerror(errno));
+  }
   return status;
 }

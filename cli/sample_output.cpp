@@ -1,12 +1,19 @@
-// WAV through libsndfile's virtual I/O into memory, raw as it is; then one write.
+// WAV through libsndfile's virtual I/O into memory, raw as it is; then one write, into a
+// new file beside the target that replaces it only once it is whole.
 #include "cli/sample_output.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "cli/argument_echo.h"
 
 namespace {
 
@@ -55,7 +62,7 @@ bool MakeWav(const std::int16_t* samples, std::int32_t count, std::vector<unsign
   SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
   MemoryFile file;
   SF_INFO info{};
-  info.samplerate = 48000;
+  info.samplerate = static_cast<int>(SampleRateHz);
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* wav = sf_open_virtual(&io, SFM_WRITE, &info, &file);
@@ -82,6 +89,89 @@ void AppendRaw(const std::int16_t* samples, std::int32_t count, std::vector<unsi
   }
 }
 
+// Writes all of `bytes` to `fd`; false with errno set when a write fails.
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string Failure(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
+
+// The permissions a file created with 0666 gets under the process's umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+// A device or a pipe named as the path is written as it is (`flags` 0): replacing it would
+// put a file where it was. A link to no file has its file created (O_CREAT | O_TRUNC).
+bool WriteInPlace(const std::string& path, int flags, const std::vector<unsigned char>& bytes,
+                  std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+  if (fd < 0) {
+    error = Failure(EchoArgument(path), errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, bytes);
+  const int writeError = errno;
+  if (close(fd) != 0 && written) {
+    error = Failure(EchoArgument(path), errno);
+    return false;
+  }
+  if (!written) error = Failure(EchoArgument(path), writeError);
+  return written;
+}
+
+// Writes a new file "<path>.XXXXXX" and renames it over `path` once it is written and
+// closed; on any failure the new file is removed and `path` is left as it was. Messages
+// name `shown`, the path as the user gave it.
+bool ReplaceFile(const std::string& path, const std::string& shown,
+                 const std::vector<unsigned char>& bytes, std::string& error) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = Failure(EchoArgument(shown), errno);
+    return false;
+  }
+  bool ok = fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  int failure = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    error = Failure(EchoArgument(shown), failure);
+  }
+  return ok;
+}
+
+// The file that writing to `path` replaces: `path`, or the file a symbolic link names, so
+// that the link stays and its target gets the samples. False for a link that names no file.
+bool FileToReplace(const std::string& path, std::string& target) {
+  target = path;
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  target = resolved;
+  std::free(resolved);
+  return true;
+}
+
 }  // namespace
 
 bool WriteSamples(const std::string& path, SampleFormat format, const std::int16_t* samples,
@@ -95,18 +185,19 @@ bool WriteSamples(const std::string& path, SampleFormat format, const std::int16
     AppendRaw(samples, count, bytes);
   }
 
-  std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    error = path + ": " + std::strerror(errno);
+  if (toStdout) {
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    if (written && std::fflush(stdout) == 0) return true;
+    error = Failure("standard output", errno != 0 ? errno : EIO);
     return false;
   }
-  const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), out);
-  const bool flushed = std::fflush(out) == 0;
-  const int savedErrno = errno;
-  const bool closed = toStdout || std::fclose(out) == 0;
-  if (written != bytes.size() || !flushed || !closed) {
-    error = (toStdout ? std::string("standard output") : path) + ": " + std::strerror(savedErrno);
-    return false;
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+      !S_ISDIR(existing.st_mode)) {
+    return WriteInPlace(path, 0, bytes, error);
   }
-  return true;
+  std::string target;
+  if (!FileToReplace(path, target)) return WriteInPlace(path, O_CREAT | O_TRUNC, bytes, error);
+  return ReplaceFile(target, path, bytes, error);
 }

@@ -202,6 +202,18 @@ TEST_F(DashboardTest, NoSoundCard) {
   EXPECT_EQ(FakeAudioDevice().CloseCount, 0);
 }
 
+// A sound card that comes after the start (the server started later, or restarted) is
+// opened by the next request, which then plays: no restart of the program is needed.
+TEST_F(DashboardTest, SoundCardLater) {
+  FakeAudioDeviceFailOpen(true);
+  Start();
+  FakeAudioDeviceFailOpen(false);
+  OnMainWindowCommand(dashboard, IDC_MOD_1700);
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"Unable To Initialize Sound Card"});
+  EXPECT_EQ(FakeAudioDevice().WriteCount, 1);
+  EXPECT_FALSE(IsAudioOutputReady());
+}
+
 // The number the playback-done message carries: one of the modulation buttons is checked,
 // any other number clears them all, and 0 leaves them. The buffer is released in any case.
 TEST_F(DashboardTest, PlaybackDoneNumber) {

@@ -1,28 +1,39 @@
-// kovra-dsc-cli as scripts call it: its output, its files and its exit status.
+// kovra-dsc-cli as scripts call it, the real binary in a child process: its output
+// against the library, its files, its messages and its exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "encoding/bit_stream.h"
-#include "encoding/call_composer.h"
-#include "encoding/transmit_sequence.h"
-#include "encoding/utc_source.h"
+#include "cli/argument_echo.h"
+#include "cli/cli_help.h"
+#include "cli/cli_options.h"
+#include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/test_signals.h"
 
 namespace {
 
 struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
+  int Status = -1;  // the exit status; -1 when a signal ended the program
+  std::string Out;
+  std::string Err;
+};
+
+struct RunOptions {
+  const char* StdoutPath = nullptr;  // standard output goes there instead of a pipe
+  rlim_t FileSizeLimit = RLIM_INFINITY;
+  int Umask = -1;
 };
 
 std::string ReadAll(int fd) {
@@ -34,11 +45,10 @@ std::string ReadAll(int fd) {
 
 // Runs the command line with `args`; standard error goes to a file so that neither pipe
 // can fill up while the other is read.
-Result RunCli(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
+Result RunCli(const std::vector<std::string>& args, const RunOptions& options = {}) {
   std::string program = KOVRA_CLI_PATH;
-  argv.push_back(program.data());
   std::vector<std::string> copies = args;
+  std::vector<char*> argv = {program.data()};
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
   char errPath[] = "/tmp/kovra-cli-test-XXXXXX";
@@ -47,21 +57,25 @@ Result RunCli(const std::vector<std::string>& args) {
   EXPECT_EQ(pipe(out), 0);
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(out[1], 1);
+    const int stdoutFd = options.StdoutPath ? open(options.StdoutPath, O_WRONLY) : out[1];
+    dup2(stdoutFd, 1);
     dup2(errFd, 2);
     close(out[0]);
+    if (options.Umask >= 0) umask(static_cast<mode_t>(options.Umask));
+    const rlimit limit{options.FileSizeLimit, options.FileSizeLimit};
+    if (options.FileSizeLimit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &limit);
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
   Result r;
-  r.out = ReadAll(out[0]);
+  r.Out = ReadAll(out[0]);
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   lseek(errFd, 0, SEEK_SET);
-  r.err = ReadAll(errFd);
+  r.Err = ReadAll(errFd);
   close(errFd);
   unlink(errPath);
   return r;
@@ -73,18 +87,22 @@ std::string Joined(const DscSymbol* s, int n) {
   return line + "\n";
 }
 
-UtcTime At1234() { return UtcTime{12, 34, 0}; }
+std::string Joined(const BitStream& stream) {
+  std::string line;
+  for (int i = 0; i < stream.Count; ++i) line += char('0' + stream.Bits[i]);
+  return line + "\n";
+}
 
-// Picks `type` from the defaults at 12:34 in-process, as the dialog would.
-CallSymbols PickDefaults(int type) {
+constexpr UtcTime At1234{12, 34, 0};
+
+MessageDetails Defaults() {
   MessageDetails d{};
   ResetMessageDetails(d);
-  SetUtcSource(At1234);
-  const CallSymbols call = ComposeCall(static_cast<CallType>(type), d);
-  SetUtcSource(nullptr);
-  BuildTransmitSequence(call.Symbols, call.Count);
-  BuildBitStream(TheTransmitSequence());
-  return call;
+  return d;
+}
+
+bool IsOneLine(const std::string& text) {
+  return !text.empty() && text.find('\n') == text.size() - 1;
 }
 
 std::vector<std::int16_t> Raw(const std::string& bytes) {
@@ -106,11 +124,12 @@ std::vector<std::int16_t> ReadWav(const std::string& path, SF_INFO& info) {
   return s;
 }
 
-std::vector<std::int16_t> Buffer(std::int32_t count) {
-  return {TheSampleBuffer().Samples, TheSampleBuffer().Samples + count};
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class TempDir : public testing::Test {
+class CliFiles : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
@@ -120,31 +139,163 @@ class TempDir : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
   std::filesystem::path dir_;
 };
 
-TEST(Cli, SymbolsSequenceAndBitsOfEveryCallType) {
-  for (int type = 1; type <= CallTypeCount; ++type) {
-    SCOPED_TRACE(type);
-    const CallSymbols call = PickDefaults(type);
-    const std::string n = std::to_string(type);
-    EXPECT_EQ(RunCli({"symbols", n, "--utc", "12:34"}).out, Joined(call.Symbols, call.Count));
-    const TransmitSequence& seq = TheTransmitSequence();
-    EXPECT_EQ(RunCli({"sequence", n, "--utc", "12:34"}).out, Joined(seq.Symbols, seq.Length));
-    std::string bits;
-    for (int i = 0; i < TheCurrentBitStream().Count; ++i) bits += char('0' + TheCurrentBitStream().Bits[i]);
-    const Result r = RunCli({"bits", DescribeCallType(static_cast<CallType>(type))->Enumerator,
-                          "--utc=12:34"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, bits + "\n");
-    EXPECT_EQ(r.err, "");
+// Calls received off the air (the note on the VHF calls), symbol for symbol.
+TEST(Cli, ReceivedCallsComeOutExactly) {
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Symbols;
+  };
+  const Row rows[] = {
+      {"routine individual, channel 06",
+       {"symbols", "RoutineIndividual", "--to", "247365000", "--self-id", "247365000", "--channel",
+        "06"},
+       "120 120 24 73 65 0 0 100 24 73 65 0 0 100 126 90 0 6 126 126 126 117 81 117 117\n"},
+      {"test call",
+       {"symbols", "TestCall", "--to", "003669928", "--self-id", "003669901"},
+       "120 120 0 36 69 92 80 108 0 36 69 90 10 118 126 126 126 126 126 126 126 117 53 117 117\n"},
+      {"all ships safety, channel 16, from a coast station",
+       {"symbols", "allshipssafety", "--self-id", "002241024", "--channel", "16"},
+       "116 116 108 0 22 41 2 40 100 126 90 0 16 126 126 126 127 92 127 127\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const Result r = RunCli(row.Args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, row.Symbols);
+    EXPECT_EQ(r.Err, "");
   }
 }
 
-TEST(Cli, DetailsAsTyped) {
+// By value and by name, each call's three printed forms are the library's.
+TEST(Cli, SymbolsSequenceAndBitsOfEveryCallType) {
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    SCOPED_TRACE(row.Enumerator);
+    const PreparedCall call = PrepareCall(row.Type, Defaults(), At1234);
+    ASSERT_EQ(call.Refusal, nullptr);
+    const std::string value = std::to_string(int(row.Type));
+    EXPECT_EQ(RunCli({"symbols", value, "--utc", "12:34"}).Out,
+              Joined(call.Symbols.Symbols, call.Symbols.Count));
+    EXPECT_EQ(RunCli({"sequence", row.Enumerator, "--utc", "12:34"}).Out,
+              Joined(call.Sequence.Symbols, call.Sequence.Length));
+    const Result bits = RunCli({"bits", value, "--utc=12:34"});
+    EXPECT_EQ(bits.Status, 0);
+    EXPECT_EQ(bits.Out, Joined(call.Bits));
+    EXPECT_EQ(bits.Err, "");
+  }
+}
+
+// The options set the fields that the dialog's edits set: the command line's call is the
+// library's call of the same record.
+TEST(Cli, OptionsSetTheFieldsOfTheCall) {
   struct Row {
-    std::vector<std::string> args;
-    const char* symbols;
+    const char* Name;
+    std::vector<std::string> Args;  // after "symbols", before "--utc 12:34"
+    CallType Type;
+    void (*Edit)(MessageDetails&);
+  };
+  const Row rows[] = {
+      {"routine data call on a simplex channel pair",
+       {"26", "--to", "211234567", "--mode", "data", "--channel", "1078", "--tx-channel", "2019"},
+       CallType::RoutineIndividual,
+       [](MessageDetails& d) {
+         CopyField(d.CalledId, "211234567");
+         d.Mode = ModeData;
+         CopyField(d.Channel, "1078");
+         CopyField(d.TxChannel, "2019");
+       }},
+      {"all ships urgency, duplex",
+       {"AllShipsUrgency", "--mode", "duplex", "--channel", "72"},
+       CallType::AllShipsUrgency,
+       [](MessageDetails& d) {
+         d.Mode = ModeDuplexTelephony;
+         CopyField(d.Channel, "72");
+       }},
+      {"unable to comply with an urgency call",
+       {"21", "--category", "urgency", "--reason", "108", "--to", "366999000"},
+       CallType::UrgencySafetyUnable,
+       [](MessageDetails& d) {
+         d.Category = CategoryUrgency;
+         d.Reason = 108;
+         CopyField(d.CalledId, "366999000");
+       }},
+      {"position reply",
+       {"PositionReply", "--lat", "51:30:N", "--lon", "001:05:W"},
+       CallType::PositionReply,
+       [](MessageDetails& d) {
+         CopyField(d.LatDeg, "51");
+         CopyField(d.LatMin, "30");
+         d.LatNorth = 1;
+         d.LatSouth = 0;
+         CopyField(d.LonDeg, "001");
+         CopyField(d.LonMin, "05");
+         d.LonWest = 1;
+         d.LonEast = 0;
+       }},
+      {"position reply that declines",
+       {"23", "--refuse"},
+       CallType::PositionReply,
+       [](MessageDetails& d) { d.Refuse = 1; }},
+      {"group call",
+       {"RoutineGroup", "--to", "023000001"},
+       CallType::RoutineGroup,
+       [](MessageDetails& d) { CopyField(d.GroupId, "023000001"); }},
+      {"automatic VHF request",
+       {"32", "--to", "002241024", "--mode", "duplex", "--channel", "26", "--number", "0012345"},
+       CallType::AutoVhfRequest,
+       [](MessageDetails& d) {
+         CopyField(d.CoastId, "002241024");
+         d.Mode = ModeDuplexTelephony;
+         CopyField(d.Channel, "26");
+         CopyField(d.Number, "0012345");
+       }},
+      {"automatic VHF unable to comply",
+       {"35", "--reason", "102", "--number", "12"},
+       CallType::AutoVhfUnable,
+       [](MessageDetails& d) {
+         d.Reason = 102;
+         CopyField(d.Number, "12");
+       }},
+      {"end-of-call acknowledgement",
+       {"37", "--duration", "1::7", "--number", "00123456"},
+       CallType::AutoVhfEndOfCallAck,
+       [](MessageDetails& d) {
+         CopyField(d.DurationHours, "1");
+         CopyField(d.DurationMinutes, "");
+         CopyField(d.DurationSeconds, "7");
+         CopyField(d.Number, "00123456");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    MessageDetails d = Defaults();
+    row.Edit(d);
+    const PreparedCall call = PrepareCall(row.Type, d, At1234);
+    ASSERT_EQ(call.Refusal, nullptr) << call.Refusal;
+    std::vector<std::string> args = {"symbols"};
+    args.insert(args.end(), row.Args.begin(), row.Args.end());
+    args.insert(args.end(), {"--utc", "12:34"});
+    const Result r = RunCli(args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, Joined(call.Symbols.Symbols, call.Symbols.Count));
+  }
+}
+
+// The distress details as an operator types them, symbols from the distress call table.
+TEST(Cli, DistressDetailsAsTyped) {
+  struct Row {
+    std::vector<std::string> Args;
+    const char* Symbols;
   };
   const Row rows[] = {
       {{"symbols", "1", "--utc", "00:05", "--lat", "5::N", "--lon", "7:3:W"},
@@ -162,138 +313,228 @@ TEST(Cli, DetailsAsTyped) {
        "112 112 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 1 127 127\n"},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.args[3] + " " + (r.args.size() > 4 ? r.args[4] : ""));
-    const Result result = RunCli(r.args);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, r.symbols);
+    SCOPED_TRACE(r.Args[1] + " " + r.Args[4]);
+    const Result result = RunCli(r.Args);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, r.Symbols);
   }
 }
 
-TEST_F(TempDir, RefusalsExitTwoWithOneLineAndWriteNothing) {
+TEST_F(CliFiles, RefusalsExitTwoWithOneLineAndWriteNothing) {
   struct Row {
-    std::vector<std::string> args;
-    const char* names;  // what the message must name
+    const char* Call;
+    std::vector<std::string> Args;
+    const char* Names;  // what the message must name
   };
   const Row rows[] = {
-      {{"--self-id", "12345678"}, "Self ID"},
-      {{"--self-id", "12345678a"}, "Self ID"},
-      {{"--self-id", "12345678901"}, "--self-id"},
-      {{"--distress-id", "98765432x"}, "Distress ID"},
-      {{"--mmsi", " 13579246"}, "MMSI"},
-      {{"--lat", "-5:00:S"}, "Latitude degrees"},
-      {{"--lat", "5:+1:S"}, "Latitude minutes"},
-      {{"--lon", "-18:00:E"}, "Longitude degrees"},
-      {{"--lon", "018:-1:E"}, "Longitude minutes"},
-      {{"--lat", "123:00:S"}, "--lat"},
-      {{"--lat", "12:00:X"}, "--lat"},
-      {{"--lat", "12:00"}, "--lat"},
-      {{"--nature", "12"}, "--nature"},
-      {{"--nature", "sinking"}, "--nature"},
-      {{"--utc", "24:00"}, "--utc"},
-      {{"--utc", "12:60"}, "--utc"},
-      {{"--utc", "1234"}, "--utc"},
-      {{"--seconds", "2"}, "--seconds"},
-      {{"--bogus", "1"}, "--bogus"},
-      {{"--utc"}, "--utc"},
+      {"5", {"--self-id", "12345678"}, "Self ID"},
+      {"5", {"--self-id", "12345678a"}, "Self ID"},
+      {"5", {"--self-id", "12345678901"}, "--self-id"},
+      {"5", {"--distress-id", "98765432x"}, "Distress ID"},
+      {"5", {"--mmsi", " 13579246"}, "MMSI"},
+      {"5", {"--lat", "-5:00:S"}, "Latitude degrees"},
+      {"5", {"--lat", "5:+1:S"}, "Latitude minutes"},
+      {"5", {"--lon", "-18:00:E"}, "Longitude degrees"},
+      {"5", {"--lon", "018:-1:E"}, "Longitude minutes"},
+      {"5", {"--lat", "123:00:S"}, "--lat"},
+      {"5", {"--lat", "12:00:X"}, "--lat"},
+      {"5", {"--nature", "12"}, "--nature"},
+      {"5", {"--utc", "24:00"}, "--utc"},
+      {"5", {"--seconds", "2"}, "--seconds"},
+      {"5", {"--bogus", "1"}, "--bogus"},
+      {"5", {"--utc"}, "--utc"},
+      {"5", {"--amplitude", "1e305"}, "--amplitude"},
+      {"8", {"--area", "22:S:-16:E:12:16"}, "NW Corner Lon"},
+      {"26", {"--to", "24736500"}, "Called ID"},
+      {"26", {"--to", "12345678901"}, "--to"},
+      {"31", {"--to", "247365000"}, "Group ID"},
+      {"31", {"--to", "002241024"}, "Group ID"},
+      {"32", {"--to", "247365000"}, "Coast station ID"},
+      {"26", {"--channel", "29"}, "Channel"},
+      {"26", {"--channel", "16a"}, "Channel"},
+      {"26", {"--tx-channel", "16"}, "Second channel needs a working channel"},
+      {"26", {"--channel", "16", "--tx-channel", "300"}, "Second channel"},
+      {"14", {"--mode", "data"}, "Mode"},
+      {"27", {"--mode", "duplex"}, "Mode"},
+      {"20", {"--category", "routine"}, "--category"},
+      {"28", {"--reason", "110"}, "--reason"},
+      {"23", {"--refuse=yes"}, "--refuse"},
+      {"32", {"--number", ""}, "Telephone number"},
+      {"32", {"--number", "12a"}, "Telephone number"},
+      {"37", {"--duration", "1:60:0"}, "Duration minutes"},
+      {"37", {"--duration", "ab:0:0"}, "Duration hours"},
+      {"37", {"--duration", "1:2"}, "--duration"},
   };
   const std::string wav = Path("out.wav");
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : ""));
-    std::vector<std::string> args = {"render", "5", "-o", wav};
-    args.insert(args.end(), r.args.begin(), r.args.end());
+    SCOPED_TRACE(std::string(r.Call) + " " + r.Args[0] +
+                 (r.Args.size() > 1 ? " " + r.Args[1] : ""));
+    std::vector<std::string> args = {"render", r.Call, "-o", wav};
+    args.insert(args.end(), r.Args.begin(), r.Args.end());
     const Result result = RunCli(args);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find(r.names), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
-    EXPECT_FALSE(std::filesystem::exists(wav));
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find(r.Names), std::string::npos) << result.Err;
+    EXPECT_TRUE(IsOneLine(result.Err)) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    EXPECT_TRUE(Entries().empty());
   }
-  // The area is read only by the geographic-area call.
-  const Result area = RunCli({"symbols", "8", "--area", "22:S:-16:E:12:16"});
-  EXPECT_EQ(area.status, 2);
-  EXPECT_NE(area.err.find("NW Corner Lon"), std::string::npos);
 }
 
-TEST(Cli, UsageErrors) {
+TEST(Cli, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> rows = {
       {},
       {"frobnicate"},
       {"symbols"},
       {"symbols", "0"},
-      {"symbols", "14"},
+      {"symbols", "38"},
       {"symbols", "NoSuchCall"},
       {"symbols", "1", "2"},
       {"render", "1"},
+      {"calls", "1"},
       {"tone", "-o", "-"},
       {"tone", "abc", "-o", "-"},
       {"tone", "1300", "--seconds", "0", "-o", "-"},
       {"tone", "1300", "--amplitude", "nan", "-o", "-"},
+      {"tone", "1300", "--amplitude", "5", "-o", "-"},
       {"play", "tone"},
       {"play", "1", "--level", "65536"},
-      {"play", "1", "--level", "-1"},
       {"play", "dotting", "--amplitude", "0.5"},
   };
   for (const auto& args : rows) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0] + (args.size() > 1 ? " " + args[1] : ""));
     const Result r = RunCli(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_FALSE(r.err.empty());
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_FALSE(r.Err.empty());
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
+// What reaches the terminal of an argument is one line, however long or strange.
+TEST(Cli, EchoedArgumentsStayOneLine) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+  } rows[] = {
+      {"newline in the subcommand", {"sym\nbols"}},
+      {"escape sequence in CALL", {"symbols", "\x1b[2J\x1b[31m1"}},
+      {"100 000 characters of CALL", {"symbols", std::string(100000, '7')}},
+      {"100 000 newlines in an option name", {"symbols", "1", "--" + std::string(100000, '\n')}},
+      {"escape sequence in a hemisphere", {"symbols", "1", "--lon", "1:2:\x1b]0;x\x07"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const Result r = RunCli(row.Args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(IsOneLine(r.Err)) << r.Err;
+    EXPECT_LE(r.Err.size(), 4 * MaxEchoedArgumentBytes + 100);
+    EXPECT_EQ(r.Err.find('\x1b'), std::string::npos);
   }
 }
 
 TEST(Cli, HelpAndVersion) {
-  for (const char* sub : {"symbols", "sequence", "bits", "render", "tone", "dotting", "play"}) {
-    const Result r = RunCli({sub, "--help"});
-    EXPECT_EQ(r.status, 0) << sub;
-    EXPECT_NE(r.out.find(std::string("kovra-dsc-cli ") + sub), std::string::npos) << sub;
+  for (const CliSubcommand& sub : CliSubcommands) {
+    SCOPED_TRACE(sub.Name);
+    const Result r = RunCli({sub.Name, "--help"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, CliHelpText(sub.Name));
+    EXPECT_EQ(RunCli({"help", sub.Name}).Out, CliHelpText(sub.Name));
   }
-  EXPECT_EQ(RunCli({"--help"}).status, 0);
+  const Result help = RunCli({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out, CliHelpText(""));
+  const Result none = RunCli({});
+  EXPECT_EQ(none.Status, 2);
+  EXPECT_EQ(none.Err, CliHelpText(""));
   const Result v = RunCli({"--version"});
-  EXPECT_EQ(v.status, 0);
-  EXPECT_EQ(v.out.rfind("kovra-dsc-cli ", 0), 0u);
+  EXPECT_EQ(v.Status, 0);
+  EXPECT_EQ(v.Out.rfind("kovra-dsc-cli ", 0), 0u);
+  EXPECT_TRUE(IsOneLine(v.Out));
 }
 
-TEST_F(TempDir, RenderedSamplesEqualTheFunctions) {
+TEST(Cli, CallsListsEveryCallTypeWithItsOptions) {
+  const Result r = RunCli({"calls"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out, CliCallsListing());
+  int lines = 0;
+  for (std::size_t start = 0; start < r.Out.size(); ++lines) {
+    const std::size_t end = r.Out.find('\n', start);
+    const std::string line = r.Out.substr(start, end - start);
+    SCOPED_TRACE(line);
+    const CallCatalogueRow& row = CallCatalogue[lines];
+    EXPECT_EQ(line.rfind(std::to_string(lines + 1) + "\t" + row.Enumerator + "\t", 0), 0u);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4);
+    EXPECT_EQ(line.substr(line.rfind('\t') + 1), OptionsReadBy(row));
+    start = end + 1;
+  }
+  EXPECT_EQ(lines, CallTypeCount);
+}
+
+TEST_F(CliFiles, RenderedSamplesEqualTheFunctions) {
+  static SampleBuffer buffer;
+  static BitStream stream;
   struct Row {
-    const char* name;
-    std::vector<std::string> args;
-    std::int32_t (*render)();
-    std::int32_t count;
+    const char* Name;
+    std::vector<std::string> Args;
+    std::int32_t (*Render)();
+    std::int32_t Count;  // 40 samples a bit, 48000 a second
   };
   const Row rows[] = {
-      {"call 1", {"render", "1", "--utc", "12:34"},
+      {"distress call",
+       {"render", "1", "--utc", "12:34"},
        [] {
-         PickDefaults(1);
-         return RenderCurrentBitStream(0.7);
+         return RenderBitStream(PrepareCall(CallType::AlertDistressRt, Defaults(), At1234).Bits,
+                                0.7, buffer);
        },
        21600},
-      {"call 5 at half scale", {"render", "5", "--utc", "12:34", "--amplitude", "0.5"},
+      {"relay at half scale",
+       {"render", "5", "--utc", "12:34", "--amplitude", "0.5"},
        [] {
-         PickDefaults(5);
-         return RenderCurrentBitStream(0.5);
+         return RenderBitStream(PrepareCall(CallType::RelayIndividualRt, Defaults(), At1234).Bits,
+                                0.5, buffer);
        },
        31200},
-      {"tone 1300", {"tone", "1300"}, [] { return RenderTone(1300.0, 4.0, 0.7); }, 192000},
-      {"tone 2100 for 1.5 s", {"tone", "2100", "--seconds", "1.5"},
-       [] { return RenderTone(2100.0, 1.5, 0.7); }, 72000},
-      {"dotting", {"dotting"}, [] { return RenderDotting(0.7); }, 40960},
+      {"routine call, inverted",
+       {"render", "RoutineIndividual", "--to", "247365000", "--channel", "6", "--amplitude", "-1"},
+       [] {
+         MessageDetails d = Defaults();
+         CopyField(d.CalledId, "247365000");
+         CopyField(d.Channel, "6");
+         return RenderBitStream(PrepareCall(CallType::RoutineIndividual, d, At1234).Bits, -1.0,
+                                buffer);
+       },
+       25600},
+      {"automatic VHF request",
+       {"render", "32", "--number", "0012345678901234"},
+       [] {
+         MessageDetails d = Defaults();
+         CopyField(d.Number, "0012345678901234");
+         return RenderBitStream(PrepareCall(CallType::AutoVhfRequest, d, At1234).Bits, 0.7, buffer);
+       },
+       30400},
+      {"tone 1300", {"tone", "1300"}, [] { return RenderTone(1300.0, 4.0, 0.7, buffer); }, 192000},
+      {"tone 2100 for 1.5 s at full scale",
+       {"tone", "2100", "--seconds", "1.5", "--amplitude", "1"},
+       [] { return RenderTone(2100.0, 1.5, 1.0, buffer); },
+       72000},
+      {"dotting", {"dotting"}, [] { return RenderDotting(0.7, stream, buffer); }, 40960},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    const std::int32_t count = r.render();
-    ASSERT_EQ(count, r.count);
-    const std::vector<std::int16_t> expected = Buffer(count);
+    SCOPED_TRACE(r.Name);
+    const std::int32_t count = r.Render();
+    ASSERT_EQ(count, r.Count);
+    const std::vector<std::int16_t> expected(buffer.Samples, buffer.Samples + count);
 
-    std::vector<std::string> raw = r.args;
+    std::vector<std::string> raw = r.Args;
     raw.insert(raw.end(), {"-o", "-"});
     const Result stdoutRun = RunCli(raw);
-    ASSERT_EQ(stdoutRun.status, 0) << stdoutRun.err;
-    EXPECT_EQ(Raw(stdoutRun.out), expected);
+    ASSERT_EQ(stdoutRun.Status, 0) << stdoutRun.Err;
+    EXPECT_EQ(Raw(stdoutRun.Out), expected);
 
     const std::string wav = Path("signal.wav");
-    std::vector<std::string> file = r.args;
+    std::vector<std::string> file = r.Args;
     file.insert(file.end(), {"-o", wav});
-    ASSERT_EQ(RunCli(file).status, 0);
+    ASSERT_EQ(RunCli(file).Status, 0);
     SF_INFO info;
     EXPECT_EQ(ReadWav(wav, info), expected);
     EXPECT_EQ(info.samplerate, 48000);
@@ -301,18 +542,111 @@ TEST_F(TempDir, RenderedSamplesEqualTheFunctions) {
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
 
     const std::string rawFile = Path("signal.s16");
-    std::vector<std::string> forced = r.args;
+    std::vector<std::string> forced = r.Args;
     forced.insert(forced.end(), {"--format", "raw", "-o", rawFile});
-    ASSERT_EQ(RunCli(forced).status, 0);
-    std::ifstream in(rawFile, std::ios::binary);
-    EXPECT_EQ(Raw(std::string(std::istreambuf_iterator<char>(in), {})), expected);
+    ASSERT_EQ(RunCli(forced).Status, 0);
+    EXPECT_EQ(Raw(ReadFile(rawFile)), expected);
+
+    std::vector<std::string> wavOut = r.Args;
+    wavOut.insert(wavOut.end(), {"--format", "wav", "-o", "-"});
+    EXPECT_EQ(RunCli(wavOut).Out, ReadFile(wav));
   }
 }
 
-TEST_F(TempDir, UnwritablePathExitsOne) {
-  const Result r = RunCli({"dotting", "-o", Path("missing/dir/out.wav")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("missing/dir/out.wav"), std::string::npos);
+// Under a file-size limit the write fails part-way: the file that was there stays as it
+// was, no partial file is left, and the one line names the path.
+TEST_F(CliFiles, AFailedWriteLeavesAnExistingFileAsItWas) {
+  const std::string wav = Path("out.wav");
+  const std::string old = "the recording that was here before\n";
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+  } rows[] = {
+      {"call", {"render", "1", "--utc", "12:34", "-o", wav}},
+      {"tone", {"tone", "1300", "-o", wav}},
+      {"raw dotting", {"dotting", "--format", "raw", "-o", wav}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::ofstream(wav, std::ios::binary) << old;
+    RunOptions limited;
+    limited.FileSizeLimit = 8192;
+    const Result r = RunCli(row.Args, limited);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "kovra-dsc-cli: " + EchoArgument(wav) + ": File too large\n");
+    const std::string now = ReadFile(wav);
+    EXPECT_TRUE(now == old) << "the file now holds " << now.size() << " bytes";
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.wav"});
+  }
+}
+
+TEST_F(CliFiles, AFullDeviceExitsOne) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Stdout;
+  } rows[] = {
+      {"raw samples on standard output", {"dotting", "-o", "-"}, "/dev/full"},
+      {"WAV on standard output", {"tone", "1300", "--format", "wav", "-o", "-"}, "/dev/full"},
+      {"WAV to the device by name", {"render", "1", "-o", "/dev/full"}, nullptr},
+      {"symbols", {"symbols", "1"}, "/dev/full"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    RunOptions options;
+    options.StdoutPath = row.Stdout;
+    const Result r = RunCli(row.Args, options);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_TRUE(IsOneLine(r.Err)) << r.Err;
+    EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
+  }
+}
+
+TEST_F(CliFiles, AMissingFolderExitsOneNamingThePath) {
+  const std::string path = Path("missing/dir/out.wav");
+  const Result r = RunCli({"dotting", "-o", path});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "kovra-dsc-cli: " + EchoArgument(path) + ": No such file or directory\n");
+  EXPECT_TRUE(Entries().empty());
+}
+
+// A link keeps pointing where it did and its file gets the samples; a device or a pipe
+// named by -o is written as it is.
+TEST_F(CliFiles, LinksDevicesAndPipesAreWrittenThrough) {
+  const std::string wav = RunCli({"dotting", "--format", "wav", "-o", "-"}).Out;
+  ASSERT_FALSE(wav.empty());
+  const std::string target = Path("target.wav");
+  const std::string link = Path("link.wav");
+  std::filesystem::create_symlink("target.wav", link);
+  for (const bool targetExists : {false, true}) {
+    SCOPED_TRACE(targetExists ? "a link to a file" : "a link to no file");
+    if (targetExists) std::ofstream(target, std::ios::binary) << "older samples";
+    ASSERT_EQ(RunCli({"dotting", "-o", link}).Status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(ReadFile(target) == wav);
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"link.wav", "target.wav"}));
+  }
+  const Result pipe = RunCli({"dotting", "-o", "/dev/stdout"});
+  EXPECT_EQ(pipe.Status, 0) << pipe.Err;
+  EXPECT_TRUE(pipe.Out == wav);
+}
+
+// A written file has the permissions of a new file under the caller's umask, also where
+// it replaces one.
+TEST_F(CliFiles, AWrittenFileTakesTheUmask) {
+  const std::string wav = Path("out.wav");
+  for (const int mask : {022, 027, 077}) {
+    SCOPED_TRACE(mask);
+    RunOptions options;
+    options.Umask = mask;
+    ASSERT_EQ(RunCli({"dotting", "-o", wav}, options).Status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(wav.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~unsigned(mask));
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.wav"});
 }
 
 }  // namespace

@@ -654,7 +654,7 @@ class DistressDialogTest : public QObject {
     QVERIFY(std::equal(playing.begin(), playing.end(), samples));
   }
 
-  // Without a sound card every CALL is refused.
+  // Without a sound card every CALL tries it again and says it cannot open it.
   void callWithoutSoundCard() {
     delete dialog.data();
     delete window.data();
@@ -667,8 +667,9 @@ class DistressDialogTest : public QObject {
     Pick("A1-4.1 ALERT", "Distress (RT)");
     ClickControl(dialog, IDC_CALL);
     ClickControl(dialog, IDC_CALL);
-    // Each CALL tries the sound card again, and says that it cannot.
-    QCOMPARE(RecordedNoticeTexts(), QStringList(3, QStringLiteral("Unable To Initialize Sound Card")));
+    QCOMPARE(RecordedNoticeTexts(), (QStringList{"Unable To Initialize Sound Card",
+                                                 "Unable To Initialize Sound Card",
+                                                 "Unable To Initialize Sound Card"}));
     QCOMPARE(FakeAudioDevice().WriteCount, 0);
   }
 

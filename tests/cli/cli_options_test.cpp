@@ -1,0 +1,668 @@
+// kovra-dsc-cli's reading of its arguments, in-process: argument vectors and the requests
+// or one-line messages they give, the option rows against the help made from them, and
+// the echo of user input in messages.
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/argument_echo.h"
+#include "cli/cli_help.h"
+
+namespace {
+
+// The request's fields by name, as the rows below expect them.
+struct Key {
+  const char* Name;
+  std::string (*Get)(const CliRequest&);
+};
+
+std::string Text(const char* field) { return field; }
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+const Key Keys[] = {
+    {"Command",
+     [](const CliRequest& r) {
+       for (const CliSubcommand& sub : CliSubcommands) {
+         if (sub.Command == r.Command) return Text(sub.Name);
+       }
+       return Text("?");
+     }},
+    {"Signal",
+     [](const CliRequest& r) {
+       return Text(r.Signal == CliSignal::Call   ? "call"
+                   : r.Signal == CliSignal::Tone ? "tone"
+                                                 : "dotting");
+     }},
+    {"Call", [](const CliRequest& r) { return std::to_string(int(r.Call)); }},
+    {"SelfId", [](const CliRequest& r) { return Text(r.Details.SelfId); }},
+    {"DistressId", [](const CliRequest& r) { return Text(r.Details.DistressId); }},
+    {"Mmsi", [](const CliRequest& r) { return Text(r.Details.Mmsi); }},
+    {"CalledId", [](const CliRequest& r) { return Text(r.Details.CalledId); }},
+    {"GroupId", [](const CliRequest& r) { return Text(r.Details.GroupId); }},
+    {"CoastId", [](const CliRequest& r) { return Text(r.Details.CoastId); }},
+    {"NatureIndex", [](const CliRequest& r) { return std::to_string(r.Details.NatureIndex); }},
+    {"NatureText", [](const CliRequest& r) { return Text(r.Details.NatureText); }},
+    {"Lat",
+     [](const CliRequest& r) {
+       const MessageDetails& d = r.Details;
+       return Text(d.LatDeg) + ":" + d.LatMin + ":" + (d.LatNorth ? "N" : "") +
+              (d.LatSouth ? "S" : "");
+     }},
+    {"Lon",
+     [](const CliRequest& r) {
+       const MessageDetails& d = r.Details;
+       return Text(d.LonDeg) + ":" + d.LonMin + ":" + (d.LonEast ? "E" : "") +
+              (d.LonWest ? "W" : "");
+     }},
+    {"Area",
+     [](const CliRequest& r) {
+       const MessageDetails& d = r.Details;
+       return Text(d.AreaLat) + ":" + (d.AreaNorth ? "N" : "") + (d.AreaSouth ? "S" : "") + ":" +
+              d.AreaLon + ":" + (d.AreaEast ? "E" : "") + (d.AreaWest ? "W" : "") + ":" +
+              d.AreaHeight + ":" + d.AreaWidth;
+     }},
+    {"Mode", [](const CliRequest& r) { return std::to_string(r.Details.Mode); }},
+    {"Category", [](const CliRequest& r) { return std::to_string(r.Details.Category); }},
+    {"Reason", [](const CliRequest& r) { return std::to_string(r.Details.Reason); }},
+    {"Refuse", [](const CliRequest& r) { return std::to_string(r.Details.Refuse); }},
+    {"Channel", [](const CliRequest& r) { return Text(r.Details.Channel); }},
+    {"TxChannel", [](const CliRequest& r) { return Text(r.Details.TxChannel); }},
+    {"Number", [](const CliRequest& r) { return Text(r.Details.Number); }},
+    {"Duration",
+     [](const CliRequest& r) {
+       const MessageDetails& d = r.Details;
+       return Text(d.DurationHours) + ":" + d.DurationMinutes + ":" + d.DurationSeconds;
+     }},
+    {"Utc",
+     [](const CliRequest& r) {
+       return r.HasUtc ? std::to_string(r.UtcHour) + ":" + std::to_string(r.UtcMinute)
+                       : Text("clock");
+     }},
+    {"Amplitude", [](const CliRequest& r) { return Number(r.Amplitude); }},
+    {"ToneHz", [](const CliRequest& r) { return Number(r.ToneHz); }},
+    {"Seconds", [](const CliRequest& r) { return Number(r.Seconds); }},
+    {"Level", [](const CliRequest& r) { return std::to_string(r.Level); }},
+    {"Output", [](const CliRequest& r) { return r.HasOutput ? r.OutputPath : Text("none"); }},
+    {"Format",
+     [](const CliRequest& r) {
+       return Text(r.Format == SampleFormat::Wav   ? "wav"
+                   : r.Format == SampleFormat::Raw ? "raw"
+                                                   : "path");
+     }},
+    {"Help", [](const CliRequest& r) { return std::to_string(int(r.Help)); }},
+};
+
+// "Key=value Key=value" of the keys that `expected` names, in its order.
+std::string Describe(const CliRequest& r, std::string_view expected) {
+  std::string described;
+  while (!expected.empty()) {
+    const std::size_t blank = expected.find(' ');
+    const std::string_view pair = expected.substr(0, blank);
+    expected = blank == std::string_view::npos ? std::string_view{} : expected.substr(blank + 1);
+    const std::string_view name = pair.substr(0, pair.find('='));
+    const Key* key = nullptr;
+    for (const Key& k : Keys) {
+      if (name == k.Name) key = &k;
+    }
+    if (key == nullptr) {
+      ADD_FAILURE() << "no key " << name;
+      continue;
+    }
+    if (!described.empty()) described += ' ';
+    described += std::string(name) + "=" + key->Get(r);
+  }
+  return described;
+}
+
+std::string DescribeAll(const CliRequest& r) {
+  std::string all;
+  for (const Key& k : Keys) all += std::string(k.Name) + "= ";
+  return Describe(r, all);
+}
+
+struct Parsed {
+  bool Ok;
+  CliRequest Request;
+  std::string Error;
+};
+
+Parsed Parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  Parsed p;
+  p.Ok = ParseCliRequest(static_cast<int>(argv.size()), argv.data(), p.Request, p.Error);
+  return p;
+}
+
+struct ParseRow {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Fields;  // what the request holds, as Describe gives it; nullptr: refused
+  const char* Error;   // the message of a refusal; a trailing * matches any rest
+};
+
+constexpr const char* Amplitude =
+    "--amplitude: must be a number from -1 to 1 (a fraction of full scale)";
+constexpr const char* Reason = "--reason: must be a whole number 100 to 109";
+constexpr const char* Utc = "--utc: must be HH:MM, hour 00 to 23 and minute 00 to 59";
+
+// clang-format off
+const ParseRow ParseRows[] = {
+    // CALL
+    {"value", {"symbols", "26"}, "Command=symbols Signal=call Call=26", nullptr},
+    {"first value", {"bits", "1"}, "Command=bits Call=1", nullptr},
+    {"last value", {"sequence", "37"}, "Command=sequence Call=37", nullptr},
+    {"value with a leading zero", {"symbols", "014"}, "Call=14", nullptr},
+    {"name in any case", {"bits", "rOUTINEiNDIVIDUAL"}, "Call=26", nullptr},
+    {"name of the last call", {"symbols", "autovhfendofcallack"}, "Call=37", nullptr},
+    {"options before CALL", {"symbols", "--to", "247365000", "26"},
+     "Call=26 CalledId=247365000", nullptr},
+    {"no CALL", {"symbols"},
+     nullptr, "CALL is missing: a call type 1 to 37 or its name (see kovra-dsc-cli calls)"},
+    {"value 0", {"symbols", "0"}, nullptr, "CALL: '0' is no call type 1 to 37 nor the name of one"},
+    {"value 38", {"render", "38", "-o", "-"},
+     nullptr, "CALL: '38' is no call type 1 to 37 nor the name of one"},
+    {"huge value", {"symbols", "99999999999999999999"},
+     nullptr, "CALL: '99999999999999999999' is no call type 1 to 37 nor the name of one"},
+    {"no such name", {"symbols", "NoSuchCall"},
+     nullptr, "CALL: 'NoSuchCall' is no call type 1 to 37 nor the name of one"},
+    {"a name with a value's sign", {"symbols", "+1"},
+     nullptr, "CALL: '+1' is no call type 1 to 37 nor the name of one"},
+    {"two calls", {"symbols", "1", "2"},
+     nullptr, "'2': unexpected argument (see kovra-dsc-cli symbols --help)"},
+    // Subcommands
+    {"no subcommand", {}, nullptr, "a subcommand is missing (see --help)"},
+    {"no such subcommand", {"frobnicate"}, nullptr, "'frobnicate' is no subcommand (see --help)"},
+    {"calls", {"calls"}, "Command=calls", nullptr},
+    {"calls takes no argument", {"calls", "1"},
+     nullptr, "'1': unexpected argument (see kovra-dsc-cli calls --help)"},
+    {"calls takes no option", {"calls", "--utc", "12:00"},
+     nullptr, "--utc: not an option of calls (see kovra-dsc-cli calls --help)"},
+    {"help after a refused option", {"symbols", "99", "--bogus", "--help"}, "Help=1", nullptr},
+    {"short help", {"tone", "-h"}, "Help=1", nullptr},
+    // The called station, group and coast station
+    {"--to sets all three", {"symbols", "31", "--to", "247365000"},
+     "CalledId=247365000 GroupId=247365000 CoastId=247365000", nullptr},
+    {"--to takes the edit's ten characters", {"symbols", "26", "--to", "1234567890"},
+     "CalledId=1234567890 GroupId=1234567890 CoastId=1234567890", nullptr},
+    {"--to of eleven characters", {"symbols", "26", "--to", "12345678901"},
+     nullptr, "--to: Called ID holds at most 10 characters"},
+    {"--to in the = form", {"symbols", "32", "--to=002241024"}, "CoastId=002241024", nullptr},
+    // Channels
+    {"--channel 6", {"symbols", "26", "--channel", "6"}, "Channel=6 TxChannel=", nullptr},
+    {"--channel 06", {"symbols", "26", "--channel", "06"}, "Channel=06", nullptr},
+    {"--channel of four digits", {"symbols", "26", "--channel", "1078", "--tx-channel", "2019"},
+     "Channel=1078 TxChannel=2019", nullptr},
+    {"--channel empty", {"symbols", "26", "--channel", ""}, "Channel=", nullptr},
+    {"--channel kept as typed", {"symbols", "26", "--channel", "x9"}, "Channel=x9", nullptr},
+    {"the later --channel wins", {"symbols", "26", "--channel", "16", "--channel", "6"},
+     "Channel=6", nullptr},
+    {"--channel of five characters", {"symbols", "26", "--channel", "10780"},
+     nullptr, "--channel: Channel holds at most 4 characters"},
+    {"--tx-channel of five characters", {"symbols", "26", "--tx-channel", "20190"},
+     nullptr, "--tx-channel: Second channel holds at most 4 characters"},
+    // Mode and category
+    {"--mode tp", {"symbols", "26", "--mode", "tp"}, "Mode=100", nullptr},
+    {"--mode duplex", {"symbols", "26", "--mode", "duplex"}, "Mode=101", nullptr},
+    {"--mode data", {"symbols", "26", "--mode", "data"}, "Mode=106", nullptr},
+    {"--mode simplex", {"symbols", "26", "--mode", "simplex"},
+     nullptr, "--mode: must be tp, duplex or data"},
+    {"--mode as a number", {"symbols", "26", "--mode", "100"},
+     nullptr, "--mode: must be tp, duplex or data"},
+    {"--category safety", {"symbols", "20", "--category", "safety"}, "Category=108", nullptr},
+    {"--category urgency", {"symbols", "20", "--category", "urgency"}, "Category=110", nullptr},
+    {"--category distress", {"symbols", "20", "--category", "distress"},
+     nullptr, "--category: must be safety or urgency"},
+    // Reason
+    {"--reason 100", {"symbols", "28", "--reason", "100"}, "Reason=100", nullptr},
+    {"--reason 109", {"symbols", "28", "--reason", "109"}, "Reason=109", nullptr},
+    {"--reason 99", {"symbols", "28", "--reason", "99"}, nullptr, Reason},
+    {"--reason 110", {"symbols", "28", "--reason", "110"}, nullptr, Reason},
+    {"--reason with a sign", {"symbols", "28", "--reason", "+101"}, nullptr, Reason},
+    {"--reason as an exponent", {"symbols", "28", "--reason", "1e2"}, nullptr, Reason},
+    {"--reason beyond any integer", {"symbols", "28", "--reason", "100000000000000000000101"},
+     nullptr, Reason},
+    {"--reason empty", {"symbols", "28", "--reason", ""}, nullptr, Reason},
+    // The flag
+    {"no --refuse", {"symbols", "23"}, "Refuse=0", nullptr},
+    {"--refuse", {"symbols", "23", "--refuse"}, "Refuse=1 Call=23", nullptr},
+    {"--refuse takes no next argument", {"symbols", "--refuse", "23"}, "Refuse=1 Call=23", nullptr},
+    {"--refuse=1", {"symbols", "23", "--refuse=1"}, nullptr, "--refuse: takes no value"},
+    // Number and duration
+    {"--number of sixteen", {"symbols", "32", "--number", "0012345678901234"},
+     "Number=0012345678901234", nullptr},
+    {"--number of seventeen", {"symbols", "32", "--number", "00123456789012345"},
+     nullptr, "--number: Telephone number holds at most 16 characters"},
+    {"--duration", {"symbols", "37", "--duration", "01:02:03"}, "Duration=01:02:03", nullptr},
+    {"--duration with empty parts", {"symbols", "37", "--duration", "1::"},
+     "Duration=1::", nullptr},
+    {"--duration of two parts", {"symbols", "37", "--duration", "1:2"},
+     nullptr, "--duration: must be HH:MM:SS"},
+    {"--duration of four parts", {"symbols", "37", "--duration", "1:2:3:4"},
+     nullptr, "--duration: must be HH:MM:SS"},
+    {"--duration hours of three", {"symbols", "37", "--duration", "100:0:0"},
+     nullptr, "--duration: Duration hours holds at most 2 characters"},
+    {"--duration minutes of three", {"symbols", "37", "--duration", "0:100:0"},
+     nullptr, "--duration: Duration minutes holds at most 2 characters"},
+    {"--duration seconds of three", {"symbols", "37", "--duration", "0:0:100"},
+     nullptr, "--duration: Duration seconds holds at most 2 characters"},
+    // The distress details and the time
+    {"--self-id in the = form", {"symbols", "15", "--self-id=002241024"},
+     "SelfId=002241024", nullptr},
+    {"--self-id of eleven", {"symbols", "1", "--self-id", "12345678901"},
+     nullptr, "--self-id: Self ID holds at most 10 characters"},
+    {"--distress-id and --mmsi", {"symbols", "5", "--distress-id", "1", "--mmsi", "2"},
+     "DistressId=1 Mmsi=2", nullptr},
+    {"--distress-id of eleven", {"symbols", "5", "--distress-id", "12345678901"},
+     nullptr, "--distress-id: Distress ID holds at most 10 characters"},
+    {"--mmsi of eleven", {"symbols", "5", "--mmsi", "12345678901"},
+     nullptr, "--mmsi: MMSI holds at most 10 characters"},
+    {"--nature by index", {"symbols", "1", "--nature", "5"}, "NatureIndex=5", nullptr},
+    {"--nature by caption", {"symbols", "1", "--nature", "Flooding"},
+     "NatureIndex=1 NatureText=Flooding", nullptr},
+    {"--nature by a caption of words", {"symbols", "1", "--nature", "Man overboard"},
+     "NatureIndex=10", nullptr},
+    {"--nature 12", {"symbols", "1", "--nature", "12"},
+     nullptr, "--nature: must be an index 0 to 11 or the exact caption of a nature of distress"},
+    {"--nature in the wrong case", {"symbols", "1", "--nature", "sinking"},
+     nullptr, "--nature: must be an index 0 to 11*"},
+    {"--lat with an empty part", {"symbols", "1", "--lat", "5::N"}, "Lat=5::N", nullptr},
+    {"--lat taking a value that starts with -", {"symbols", "1", "--lat", "-5:00:S"},
+     "Lat=-5:00:S", nullptr},
+    {"--lat of two parts", {"symbols", "1", "--lat", "12:00"}, nullptr, "--lat: must be DEG:MIN:H"},
+    {"--lat degrees of three", {"symbols", "1", "--lat", "123:00:S"},
+     nullptr, "--lat: latitude degrees holds at most 2 characters"},
+    {"--lat minutes of three", {"symbols", "1", "--lat", "12:000:S"},
+     nullptr, "--lat: latitude minutes holds at most 2 characters"},
+    {"--lat hemisphere X", {"symbols", "1", "--lat", "12:00:X"},
+     nullptr, "--lat: hemisphere must be N or S, not 'X'"},
+    {"--lon lower-case hemisphere", {"symbols", "1", "--lon", "018:30:w"}, "Lon=018:30:W", nullptr},
+    {"--lon hemisphere N", {"symbols", "1", "--lon", "018:30:N"},
+     nullptr, "--lon: hemisphere must be W or E, not 'N'"},
+    {"--lon degrees of four", {"symbols", "1", "--lon", "0180:30:E"},
+     nullptr, "--lon: longitude degrees holds at most 3 characters"},
+    {"--lon of four parts", {"symbols", "1", "--lon", "018:30:E:1"},
+     nullptr, "--lon: must be DEG:MIN:H"},
+    {"--area", {"symbols", "8", "--area", "1:N:2:W:3:4"}, "Area=1:N:2:W:3:4", nullptr},
+    {"--area width of three", {"symbols", "8", "--area", "1:N:2:W:3:400"},
+     nullptr, "--area: Width (Delta Phi) holds at most 2 characters"},
+    {"--area hemisphere", {"symbols", "8", "--area", "1:E:2:W:3:4"},
+     nullptr, "--area: hemisphere must be N or S, not 'E'"},
+    {"--area of three parts", {"symbols", "8", "--area", "1:N:2"},
+     nullptr, "--area: must be LAT:H:LON:H:HEIGHT:WIDTH"},
+    {"--utc", {"symbols", "23", "--utc", "23:59"}, "Utc=23:59", nullptr},
+    {"--utc of one digit each", {"symbols", "1", "--utc=0:5"}, "Utc=0:5", nullptr},
+    {"no --utc", {"symbols", "1"}, "Utc=clock", nullptr},
+    {"--utc 24:00", {"symbols", "1", "--utc", "24:00"}, nullptr, Utc},
+    {"--utc 12:60", {"symbols", "1", "--utc", "12:60"}, nullptr, Utc},
+    {"--utc 1234", {"symbols", "1", "--utc", "1234"}, nullptr, Utc},
+    {"--utc 012:30", {"symbols", "1", "--utc", "012:30"}, nullptr, Utc},
+    {"--utc without a value", {"symbols", "1", "--utc"}, nullptr, "--utc: needs a value, HH:MM"},
+    // Options of other subcommands
+    {"no such option", {"symbols", "1", "--bogus"},
+     nullptr, "--bogus: no such option (see kovra-dsc-cli symbols --help)"},
+    {"-o of render only", {"symbols", "1", "-o", "-"},
+     nullptr, "-o: not an option of symbols (see kovra-dsc-cli symbols --help)"},
+    {"details are not the tone's", {"tone", "1300", "--self-id", "1", "-o", "-"},
+     nullptr, "--self-id: not an option of tone (see kovra-dsc-cli tone --help)"},
+    {"details are not a played tone's", {"play", "tone", "1300", "--to", "1"},
+     nullptr, "--to: not an option of play tone (see kovra-dsc-cli play --help)"},
+    {"--level is play's", {"render", "1", "--level", "5", "-o", "-"},
+     nullptr, "--level: not an option of render (see kovra-dsc-cli render --help)"},
+    {"play takes no amplitude", {"play", "1", "--amplitude", "0.5"},
+     nullptr, "--amplitude: not an option of play (see kovra-dsc-cli play --help)"},
+    {"--seconds is the tone's", {"render", "1", "--seconds", "2", "-o", "-"},
+     nullptr, "--seconds: not an option of render (see kovra-dsc-cli render --help)"},
+    // Samples
+    {"render", {"render", "26", "-o", "out.wav"},
+     "Command=render Call=26 Output=out.wav Format=path Amplitude=0.7", nullptr},
+    {"render raw to a file", {"render", "26", "--format", "raw", "-o", "out.s16"},
+     "Output=out.s16 Format=raw", nullptr},
+    {"render without -o", {"render", "1"}, nullptr, "-o PATH is missing: *"},
+    {"-o empty", {"dotting", "-o", ""}, nullptr, "-o: needs a path, or - for standard output"},
+    {"--format flac", {"dotting", "--format", "flac", "-o", "-"},
+     nullptr, "--format: must be wav or raw"},
+    {"--amplitude 1", {"dotting", "--amplitude", "1", "-o", "-"}, "Amplitude=1", nullptr},
+    {"--amplitude -1", {"render", "1", "--amplitude", "-1", "-o", "-"}, "Amplitude=-1", nullptr},
+    {"--amplitude 0", {"tone", "1300", "--amplitude", "0", "-o", "-"}, "Amplitude=0", nullptr},
+    {"--amplitude 1e305", {"tone", "1300", "--amplitude", "1e305", "-o", "-"}, nullptr, Amplitude},
+    {"--amplitude 5", {"tone", "1300", "--amplitude", "5", "-o", "-"}, nullptr, Amplitude},
+    {"--amplitude just above 1", {"tone", "1300", "--amplitude", "1.0000001", "-o", "-"},
+     nullptr, Amplitude},
+    {"--amplitude -1.5", {"render", "1", "--amplitude", "-1.5", "-o", "-"}, nullptr, Amplitude},
+    {"--amplitude nan", {"dotting", "--amplitude", "nan", "-o", "-"}, nullptr, Amplitude},
+    {"--amplitude inf", {"dotting", "--amplitude", "inf", "-o", "-"}, nullptr, Amplitude},
+    {"--amplitude abc", {"dotting", "--amplitude", "abc", "-o", "-"}, nullptr, Amplitude},
+    {"tone", {"tone", "1300", "--seconds", "1.5", "-o", "-"},
+     "Command=tone Signal=tone ToneHz=1300 Seconds=1.5 Output=-", nullptr},
+    {"tone at the highest frequency", {"tone", "24000", "-o", "-"},
+     "ToneHz=24000 Seconds=4", nullptr},
+    {"tone without HZ", {"tone", "-o", "-"}, nullptr, "HZ is missing: the tone's frequency"},
+    {"tone abc", {"tone", "abc", "-o", "-"},
+     nullptr, "HZ: must be a frequency above 0 and at most 24000"},
+    {"tone 0", {"tone", "0", "-o", "-"},
+     nullptr, "HZ: must be a frequency above 0 and at most 24000"},
+    {"tone above half the rate", {"tone", "24001", "-o", "-"},
+     nullptr, "HZ: must be a frequency above 0 and at most 24000"},
+    {"--seconds 0", {"tone", "1300", "--seconds", "0", "-o", "-"},
+     nullptr, "--seconds: must be a number of seconds above 0"},
+    {"--seconds nan", {"tone", "1300", "--seconds", "nan", "-o", "-"},
+     nullptr, "--seconds: must be a number of seconds above 0"},
+    {"dotting", {"dotting", "-o", "-"}, "Command=dotting Signal=dotting Output=-", nullptr},
+    {"dotting takes no argument", {"dotting", "1", "-o", "-"},
+     nullptr, "'1': unexpected argument (see kovra-dsc-cli dotting --help)"},
+    // Play
+    {"play a call", {"play", "5", "--level", "65535"},
+     "Command=play Signal=call Call=5 Level=65535", nullptr},
+    {"play a tone", {"play", "tone", "2100", "--seconds", "1"},
+     "Signal=tone ToneHz=2100 Seconds=1 Level=-1", nullptr},
+    {"play dotting", {"play", "dotting", "--level", "0"}, "Signal=dotting Level=0", nullptr},
+    {"play without a signal", {"play"}, nullptr, "CALL is missing: *"},
+    {"play tone without HZ", {"play", "tone"}, nullptr, "HZ is missing: the tone's frequency"},
+    {"--level 65536", {"play", "1", "--level", "65536"},
+     nullptr, "--level: must be a whole number 0 to 65535"},
+    {"--level -1", {"play", "1", "--level", "-1"},
+     nullptr, "--level: must be a whole number 0 to 65535"},
+};
+// clang-format on
+
+TEST(CliOptions, ArgumentVectorsGiveTheirRequestOrTheirMessage) {
+  for (const ParseRow& row : ParseRows) {
+    SCOPED_TRACE(row.Name);
+    const Parsed p = Parse(row.Args);
+    if (row.Fields != nullptr) {
+      ASSERT_TRUE(p.Ok) << p.Error;
+      EXPECT_EQ(Describe(p.Request, row.Fields), row.Fields);
+      continue;
+    }
+    ASSERT_FALSE(p.Ok);
+    const std::string_view expected = row.Error;
+    if (expected.ends_with('*')) {
+      EXPECT_EQ(p.Error.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
+    } else {
+      EXPECT_EQ(p.Error, expected);
+    }
+    EXPECT_EQ(p.Error.find('\n'), std::string::npos);
+  }
+}
+
+// The shortest arguments that `sub` takes for `signal`, so that one option can be added.
+std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal signal) {
+  std::vector<std::string> args = {sub.Name};
+  if (ChoosesSignalByWord(sub) && CliSignals[int(signal)].PlayWord) {
+    args.push_back(CliSignals[int(signal)].PlayWord);
+  }
+  if (signal == CliSignal::Call && sub.Signals != 0) args.push_back("1");
+  if (signal == CliSignal::Tone) args.push_back("1300");
+  if (OptionApplies(*FindOption("-o"), sub.Command, signal)) args.insert(args.end(), {"-o", "-"});
+  return args;
+}
+
+// Every default the help shows as a single word is what the request holds without the
+// option: typing it changes nothing.
+TEST(CliOptions, TheDefaultsShownAreTheDefaults) {
+  CliRequest defaults;
+  ResetMessageDetails(defaults.Details);
+  int checked = 0;
+  for (const CliOption& option : CliOptions) {
+    const std::string shown = option.Default(defaults);
+    if (shown.empty() || shown.find(' ') != std::string::npos) continue;
+    SCOPED_TRACE(std::string(option.Name) + " " + shown);
+    for (const CliSubcommand& sub : CliSubcommands) {
+      for (const CliSignalInfo& signal : CliSignals) {
+        if ((sub.Signals & Bit(signal.Signal)) == 0 ||
+            !OptionApplies(option, sub.Command, signal.Signal)) {
+          continue;
+        }
+        std::vector<std::string> args = LeastArguments(sub, signal.Signal);
+        const Parsed without = Parse(args);
+        args.insert(args.end(), {option.Name, shown});
+        const Parsed with = Parse(args);
+        ASSERT_TRUE(with.Ok) << with.Error;
+        EXPECT_EQ(DescribeAll(with.Request), DescribeAll(without.Request)) << sub.Name;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// A placeholder "a|b|c" names the words the option takes, and each is taken.
+TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
+  for (const CliOption& option : CliOptions) {
+    const std::string_view value = option.Value ? option.Value : "";
+    if (value.find('|') == std::string_view::npos) continue;
+    for (std::size_t start = 0; start <= value.size();) {
+      const std::size_t bar = std::min(value.find('|', start), value.size());
+      const std::string word(value.substr(start, bar - start));
+      SCOPED_TRACE(std::string(option.Name) + " " + word);
+      const Parsed p = Parse({"render", "1", option.Name, word, "-o", "-"});
+      EXPECT_TRUE(p.Ok) << p.Error;
+      start = bar + 1;
+    }
+  }
+}
+
+// `text` with every run of blanks and line ends as one blank, as a wrapped line reads.
+std::string Unwrapped(const std::string& text) {
+  std::string flat;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || flat.empty() || flat.back() != ' ') flat += blank ? ' ' : c;
+  }
+  return flat;
+}
+
+bool ListsOption(const std::string& help, const CliOption& option) {
+  const std::string spelled =
+      "\n  " + std::string(option.Name) + (option.Value ? std::string(" ") + option.Value : "");
+  return help.find(spelled + " ") != std::string::npos ||
+         help.find(spelled + "\n") != std::string::npos;
+}
+
+// Each subcommand's help lists exactly the options the parser lets it take, with their
+// defaults; those of calls also every CALL name.
+TEST(CliOptions, HelpListsWhatEachSubcommandTakes) {
+  CliRequest defaults;
+  ResetMessageDetails(defaults.Details);
+  for (const CliSubcommand& sub : CliSubcommands) {
+    SCOPED_TRACE(sub.Name);
+    const std::string help = CliHelpText(sub.Name);
+    EXPECT_EQ(help.rfind(std::string("usage: kovra-dsc-cli ") + sub.Name, 0), 0u) << help;
+    for (const CliOption& option : CliOptions) {
+      bool takes = false;
+      for (const CliSignalInfo& signal : CliSignals) {
+        takes = takes || ((sub.Signals & Bit(signal.Signal)) != 0 &&
+                          OptionApplies(option, sub.Command, signal.Signal));
+      }
+      EXPECT_EQ(ListsOption(help, option), takes) << option.Name;
+      const std::string shown = option.Default(defaults);
+      if (takes && !shown.empty()) {
+        EXPECT_NE(Unwrapped(help).find("[" + shown + "]"), std::string::npos) << option.Name;
+      }
+    }
+    for (const CallCatalogueRow& row : CallCatalogue) {
+      const bool named = help.find(row.Enumerator) != std::string::npos;
+      EXPECT_EQ(named, (sub.Signals & Bit(CliSignal::Call)) != 0) << row.Enumerator;
+    }
+  }
+  const std::string program = CliHelpText("");
+  for (const CliSubcommand& sub : CliSubcommands) {
+    EXPECT_NE(program.find(std::string("\n  kovra-dsc-cli ") + sub.Name), std::string::npos)
+        << sub.Name;
+  }
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    EXPECT_NE(program.find(row.Enumerator), std::string::npos) << row.Enumerator;
+  }
+}
+
+TEST(CliOptions, HelpLinesFitTheTerminal) {
+  std::vector<std::string> names = {""};
+  for (const CliSubcommand& sub : CliSubcommands) names.push_back(sub.Name);
+  for (const std::string& name : names) {
+    const std::string help = CliHelpText(name);
+    for (std::size_t start = 0; start < help.size();) {
+      const std::size_t end = help.find('\n', start);
+      EXPECT_LE(end - start, 79u) << name << ": " << help.substr(start, end - start);
+      start = end + 1;
+    }
+  }
+}
+
+// The options each call reads, where the command line's description fixes them.
+TEST(CliOptions, EachCallReadsTheOptionsOfItsLayout) {
+  struct Row {
+    CallType Type;
+    const char* Options;
+  };
+  const Row rows[] = {
+      {CallType::AlertDistressRt, "--self-id --nature --lat --lon --utc"},
+      {CallType::RelayIndividualRt, "--self-id --distress-id --mmsi --nature --lat --lon --utc"},
+      {CallType::RelayGeographicArea, "--self-id --distress-id --nature --lat --lon --area --utc"},
+      {CallType::AllShipsUrgency, "--self-id --mode --channel --tx-channel"},
+      {CallType::AllShipsSafety, "--self-id --mode --channel --tx-channel"},
+      {CallType::MedicalTransports, "--self-id --channel --tx-channel"},
+      {CallType::NeutralCraft, "--self-id --channel --tx-channel"},
+      {CallType::IndividualUrgency, "--self-id --to --mode --channel --tx-channel"},
+      {CallType::IndividualSafety, "--self-id --to --mode --channel --tx-channel"},
+      {CallType::UrgencySafetyAck, "--self-id --to --category --channel --tx-channel"},
+      {CallType::UrgencySafetyUnable, "--self-id --to --category --reason --channel --tx-channel"},
+      {CallType::PositionRequest, "--self-id --to"},
+      {CallType::PositionReply, "--self-id --to --lat --lon --utc --refuse"},
+      {CallType::TestCall, "--self-id --to"},
+      {CallType::TestAck, "--self-id --to"},
+      {CallType::RoutineIndividual, "--self-id --to --mode --channel --tx-channel"},
+      {CallType::RoutineAck, "--self-id --to --mode --channel --tx-channel"},
+      {CallType::RoutineUnable, "--self-id --to --reason --channel --tx-channel"},
+      {CallType::Polling, "--self-id --to"},
+      {CallType::PollingAck, "--self-id --to"},
+      {CallType::RoutineGroup, "--self-id --to --mode --channel --tx-channel"},
+      {CallType::AutoVhfRequest, "--self-id --to --mode --channel --number"},
+      {CallType::AutoVhfAck, "--self-id --to --mode --channel --number"},
+      {CallType::AutoVhfStartOfCall, "--self-id --to --mode --channel --number"},
+      {CallType::AutoVhfUnable, "--self-id --to --reason --channel --number"},
+      {CallType::AutoVhfEndOfCallRequest, "--self-id --to --channel --number"},
+      {CallType::AutoVhfEndOfCallAck, "--self-id --to --duration --number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(FindCall(row.Type)->Enumerator);
+    EXPECT_EQ(OptionsReadBy(*FindCall(row.Type)), row.Options);
+  }
+}
+
+// One line per call type: value, name, group, branch / leaf, options.
+TEST(CliOptions, CallsListingHasALinePerCallType) {
+  const std::string listing = CliCallsListing();
+  std::size_t start = 0;
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    SCOPED_TRACE(row.Enumerator);
+    const std::size_t end = listing.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(listing.substr(start, end - start),
+              std::to_string(int(row.Type)) + "\t" + row.Enumerator + "\t" +
+                  CallGroups[int(row.Group)].Name + "\t" + row.GroupCaption + " / " + row.Caption +
+                  "\t" + OptionsReadBy(row));
+    start = end + 1;
+  }
+  EXPECT_EQ(start, listing.size());
+}
+
+TEST(CliEcho, ArgumentsAreEscapedAndShortened) {
+  struct Row {
+    const char* Name;
+    std::string Text;
+    std::string Echo;
+  };
+  const Row rows[] = {
+      {"plain", "RoutineIndividual", "RoutineIndividual"},
+      {"empty", "", ""},
+      {"newline", "a\nb", "a\\x0Ab"},
+      {"carriage return and tab", "a\r\tb", "a\\x0D\\x09b"},
+      {"terminal escape sequence", "\x1b[2J\x1b]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+      {"backslash", "a\\x0A", "a\\\\x0A"},
+      {"delete and bytes above it", "\x7f\xc3\xa9", "\\x7F\\xC3\\xA9"},
+      {"a zero byte", std::string("a\0b", 3), "a\\x00b"},
+      {"forty bytes whole", std::string(40, 'a'), std::string(40, 'a')},
+      {"forty-one bytes keep both ends", std::string(20, 'a') + "b" + std::string(20, 'c'),
+       std::string(20, 'a') + "..." + std::string(20, 'c')},
+      {"a long path keeps its file name", "/tmp/a/very/long/folder/name/for/the/test/out.wav",
+       "/tmp/a/very/long/fol...for/the/test/out.wav"},
+      {"100 000 bytes", std::string(100000, 'x'),
+       std::string(20, 'x') + "..." + std::string(20, 'x')},
+      {"escapes in a shortened text", std::string(50, '\n'),
+       [] {
+         std::string s;
+         for (int i = 0; i < 20; ++i) s += "\\x0A";
+         s += "...";
+         for (int i = 0; i < 20; ++i) s += "\\x0A";
+         return s;
+       }()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(EchoArgument(row.Text), row.Echo);
+  }
+}
+
+bool PrintableAscii(std::string_view text) {
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// Wherever a message repeats an argument, it is one short line of printable text.
+TEST(CliEcho, MessagesStayOneShortLine) {
+  const std::string hostile[] = {"a\nb", "\x1b[2J\x1b[31mred", std::string(100000, 'x'),
+                                 "\xff\xfe\r", std::string(100000, '\n')};
+  using Place = std::vector<std::string> (*)(const std::string&);
+  const struct {
+    const char* Name;
+    Place Args;
+  } places[] = {
+      {"subcommand", [](const std::string& t) { return std::vector<std::string>{t}; }},
+      {"CALL",
+       [](const std::string& t) {
+         return std::vector<std::string>{"symbols", t};
+       }},
+      {"extra argument",
+       [](const std::string& t) {
+         return std::vector<std::string>{"symbols", "1", t};
+       }},
+      {"option name",
+       [](const std::string& t) {
+         return std::vector<std::string>{"symbols", "1", "--" + t};
+       }},
+      {"option name with a value",
+       [](const std::string& t) {
+         return std::vector<std::string>{"symbols", "1", "--" + t + "=1"};
+       }},
+      {"hemisphere",
+       [](const std::string& t) {
+         return std::vector<std::string>{"symbols", "1", "--lat", "1:2:" + t};
+       }},
+      {"area hemisphere",
+       [](const std::string& t) {
+         return std::vector<std::string>{"symbols", "8", "--area", "1:" + t + ":2:E:3:4"};
+       }},
+  };
+  for (const auto& place : places) {
+    for (const std::string& text : hostile) {
+      SCOPED_TRACE(std::string(place.Name) + ", " + std::to_string(text.size()) + " bytes");
+      const Parsed p = Parse(place.Args(text));
+      ASSERT_FALSE(p.Ok);
+      EXPECT_TRUE(PrintableAscii(p.Error)) << p.Error;
+      EXPECT_LE(p.Error.size(), 4 * MaxEchoedArgumentBytes + 80) << p.Error;
+    }
+  }
+}
+
+}  // namespace
