@@ -188,6 +188,7 @@ ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTempl
 }
 
 void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice) {
+  if (dialog.Template == nullptr) return;  // not opened yet
   const DialogControlTemplate* control = FindTemplateControl(*dialog.Template, notice.Id);
   if (control == nullptr) return;
   if (notice.Id == IDC_CALL) {
@@ -229,7 +230,7 @@ void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice) {
 }
 
 bool OnCallTypeSelected(CallDialog& dialog, std::int32_t itemData) {
-  if (itemData == 0) return false;
+  if (itemData == 0 || dialog.InSession == nullptr) return false;
   SoundBeep();
   CallSymbols call{};
   if (const char* refusal = PickCall(*dialog.InSession, static_cast<CallType>(itemData),

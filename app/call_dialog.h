@@ -83,11 +83,11 @@ ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTempl
 // A notice of a control: copies what the control says into the field its template row
 // names (at most the field's size less one characters), or for IDC_CALL sends the current
 // bit stream (TransmitCurrentBitStream at CallAmplitude). Any other number, Enter and
-// Escape included, does nothing.
+// Escape included, does nothing; so does every notice before the dialog is opened.
 void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice);
 
 // A change of the tree's selection to an item with `itemData`. The root, a branch or no
-// item (0): nothing, and false. A leaf: the beep, then the check of the details that call
+// item (0), or a dialog not opened yet: nothing, and false. A leaf: the beep, then the check of the details that call
 // reads, which on a refusal shows it in an "Error" notice owned by the dialog and composes
 // nothing; else the call composed at the UTC time of now becomes the current bit stream and
 // its symbols the symbol line. True: the front end clears the selection, so that the same

@@ -37,6 +37,10 @@ constexpr int ItemDataRole = Qt::UserRole;
 class CallDialogWindow;
 CallDialogWindow* openDialog = nullptr;
 
+// Tells the layer what `control` of `dialog` says now. Controls still give notices while
+// a dialog is being destroyed; those reach nothing.
+void Forward(CallDialogWindow* dialog, QWidget* control);
+
 class CallDialogWindow : public QDialog {
  public:
   explicit CallDialogWindow(QWidget* owner)
@@ -50,22 +54,6 @@ class CallDialogWindow : public QDialog {
   }
 
   CallDialog State{};
-
-  // Tells the layer what `control` says now.
-  void Forward(QWidget* control) {
-    const int id = ControlId(control);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-      const QByteArray text = edit->text().toLatin1();
-      OnDialogCommand(State, ControlNotice{id, text.constData(), -1, 0});
-    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-      const QByteArray text = list->currentText().toLatin1();
-      OnDialogCommand(State, ControlNotice{id, text.constData(), list->currentIndex(), 0});
-    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-      OnDialogCommand(State, ControlNotice{id, nullptr, -1, box->isChecked() ? 1 : 0});
-    } else {
-      OnDialogCommand(State, CommandNotice(id));
-    }
-  }
 
  protected:
   // Enter and Escape go to the layer as the platform's OK and Cancel, and neither closes
@@ -95,11 +83,27 @@ class CallDialogWindow : public QDialog {
   // Gaining and losing the focus are notices of the edits and of the lists.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-      if (auto* control = qobject_cast<QWidget*>(watched)) Forward(control);
+      if (auto* control = qobject_cast<QWidget*>(watched)) Forward(this, control);
     }
     return QDialog::eventFilter(watched, event);
   }
 };
+
+void Forward(CallDialogWindow* dialog, QWidget* control) {
+  if (dialog == nullptr || dialog != openDialog) return;
+  const int id = ControlId(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    const QByteArray text = edit->text().toLatin1();
+    OnDialogCommand(dialog->State, ControlNotice{id, text.constData(), -1, 0});
+  } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+    const QByteArray text = list->currentText().toLatin1();
+    OnDialogCommand(dialog->State, ControlNotice{id, text.constData(), list->currentIndex(), 0});
+  } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    OnDialogCommand(dialog->State, ControlNotice{id, nullptr, -1, box->isChecked() ? 1 : 0});
+  } else {
+    OnDialogCommand(dialog->State, CommandNotice(id));
+  }
+}
 
 // A list also gives notice when it opens and when it closes.
 class NoticeList : public QComboBox {
@@ -107,13 +111,13 @@ class NoticeList : public QComboBox {
   explicit NoticeList(CallDialogWindow* dialog) : QComboBox(dialog), dialog_(dialog) {}
 
   void showPopup() override {
-    dialog_->Forward(this);
+    Forward(dialog_, this);
     QComboBox::showPopup();
   }
 
   void hidePopup() override {
     QComboBox::hidePopup();
-    dialog_->Forward(this);
+    Forward(dialog_, this);
   }
 
  private:
@@ -127,6 +131,7 @@ void ShowSymbolLine(CallDialogWindow* dialog) {
 }
 
 void OnTreeSelectionChanged(CallDialogWindow* dialog, QTreeWidget* tree, QTreeWidgetItem* item) {
+  if (dialog != openDialog) return;
   const int itemData = item != nullptr ? item->data(0, ItemDataRole).toInt() : 0;
   if (!OnCallTypeSelected(dialog->State, itemData)) return;
   ShowSymbolLine(dialog);
@@ -169,12 +174,12 @@ QComboBox* CreateList(CallDialogWindow* dialog, bool editable, QRect& rect) {
   auto* list = new NoticeList(dialog);
   list->setEditable(editable);
   list->setInsertPolicy(QComboBox::NoInsert);
-  QObject::connect(list, &QComboBox::currentIndexChanged, list, [dialog, list] { dialog->Forward(list); });
-  QObject::connect(list, &QComboBox::activated, list, [dialog, list] { dialog->Forward(list); });
+  QObject::connect(list, &QComboBox::currentIndexChanged, list, [dialog, list] { Forward(dialog, list); });
+  QObject::connect(list, &QComboBox::activated, list, [dialog, list] { Forward(dialog, list); });
   if (editable) {
     // What is typed stays as typed: no completion from the entries.
     list->setCompleter(nullptr);
-    QObject::connect(list, &QComboBox::editTextChanged, list, [dialog, list] { dialog->Forward(list); });
+    QObject::connect(list, &QComboBox::editTextChanged, list, [dialog, list] { Forward(dialog, list); });
   }
   list->installEventFilter(dialog);
   // The template's height is that of the open list; the closed list is one line.
@@ -207,7 +212,7 @@ QWidget* CreateDialogControl(CallDialogWindow* dialog, const DialogControlTempla
       break;
     case DialogControlKind::Edit: {
       auto* edit = new QLineEdit(dialog);
-      QObject::connect(edit, &QLineEdit::textChanged, edit, [dialog, edit] { dialog->Forward(edit); });
+      QObject::connect(edit, &QLineEdit::textChanged, edit, [dialog, edit] { Forward(dialog, edit); });
       edit->installEventFilter(dialog);
       control = edit;
       break;
@@ -222,13 +227,13 @@ QWidget* CreateDialogControl(CallDialogWindow* dialog, const DialogControlTempla
       radio->setAutoExclusive(false);
       if (row.Kind == DialogControlKind::RadioFirst || radioPair == nullptr) radioPair = new QButtonGroup(dialog);
       radioPair->addButton(radio);
-      QObject::connect(radio, &QRadioButton::clicked, radio, [dialog, radio] { dialog->Forward(radio); });
+      QObject::connect(radio, &QRadioButton::clicked, radio, [dialog, radio] { Forward(dialog, radio); });
       control = radio;
       break;
     }
     case DialogControlKind::CheckBox: {
       auto* box = new QCheckBox(caption, dialog);
-      QObject::connect(box, &QCheckBox::clicked, box, [dialog, box] { dialog->Forward(box); });
+      QObject::connect(box, &QCheckBox::clicked, box, [dialog, box] { Forward(dialog, box); });
       control = box;
       break;
     }
@@ -236,7 +241,7 @@ QWidget* CreateDialogControl(CallDialogWindow* dialog, const DialogControlTempla
       auto* button = new QPushButton(caption, dialog);
       button->setAutoDefault(false);
       button->setDefault(false);
-      QObject::connect(button, &QPushButton::clicked, button, [dialog, button] { dialog->Forward(button); });
+      QObject::connect(button, &QPushButton::clicked, button, [dialog, button] { Forward(dialog, button); });
       control = button;
       break;
     }

@@ -656,6 +656,15 @@ TEST_F(CallDialogTest, CallWhileBusyOrWithoutSoundCard) {
   EXPECT_EQ(FakeAudioDevice().WriteCount, 1);
 }
 
+// Before its opening a dialog takes no notice, and picks nothing.
+TEST_F(CallDialogTest, NoticesBeforeTheOpeningDoNothing) {
+  OnDialogCommand(dialog, ControlNotice{IDC_CALL, nullptr, -1, 0});
+  OnDialogCommand(dialog, ControlNotice{IDC_SELF_ID, "1", -1, 0});
+  EXPECT_FALSE(OnCallTypeSelected(dialog, 1));
+  EXPECT_EQ(Beeps(), 0);
+  EXPECT_EQ(FakeAudioDevice().WriteCount, 0);
+}
+
 // After the dialog has closed its notices belong to the main window.
 TEST_F(CallDialogTest, ClosedDialogOwnsNoNotices) {
   Open(CallGroup::AutoVhf);
