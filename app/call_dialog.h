@@ -1,8 +1,6 @@
-// What a call-group dialog does, whatever draws it: its opening, the copy of each control's
-// notice into the group's record, the pick of a call type and CALL. The front end builds
-// the dialog from CallDialogTemplate and the tree from CallTypeTreeOf, tells these
-// functions what its controls say, and shows what they give back; the layer reaches out
-// only through ShowNotice and SoundBeep. User-interface thread only.
+// What a call-group dialog does, whatever draws it: its opening, each control's notice
+// copied into the group's record, the pick and CALL; it reaches out only through ShowNotice
+// and SoundBeep. The front end forwards notices and shows what comes back. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -87,11 +85,11 @@ ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTempl
 void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice);
 
 // A change of the tree's selection to an item with `itemData`. The root, a branch or no
-// item (0), or a dialog not opened yet: nothing, and false. A leaf: the beep, then the check of the details that call
-// reads, which on a refusal shows it in an "Error" notice owned by the dialog and composes
-// nothing; else the call composed at the UTC time of now becomes the current bit stream and
-// its symbols the symbol line. True: the front end clears the selection, so that the same
-// leaf can be picked again.
+// item (0), or a dialog not opened yet: nothing, and false. A leaf: the beep, then the
+// check of the details that call reads, which on a refusal shows it in an "Error" notice
+// owned by the dialog and composes nothing; else the call composed at the UTC time of now
+// becomes the current bit stream and its symbols the symbol line. True: the front end
+// clears the selection, so that the same leaf can be picked again.
 bool OnCallTypeSelected(CallDialog& dialog, std::int32_t itemData);
 
 // The text of the symbol line for `count` symbols: each in decimal and a blank, cut at

@@ -1,8 +1,6 @@
 // What the main window "Dashboard" does, whatever draws it: the state of its two groups of
-// buttons, which the front end's buttons mirror after every step, and its steps (creation,
-// start-up, command, dialog closed, playback done, level, clock tick, clean-up). The front
-// end forwards its events here; the steps reach out only through ShowNotice, the audio
-// output and the functions of DashboardFrontEnd. User-interface thread only.
+// buttons, which the front end's buttons mirror, and its steps (creation, start-up, command,
+// dialog closed, playback done, level, clock tick, clean-up). User-interface thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
-// The templates of the four call-group dialogs, for any toolkit: caption, size and controls
-// in tab order with their IDs, names and rectangles in dialog units, and for each control
-// that shows a detail the MessageDetails field it edits and its edit limit. The distress
-// dialog's template is fixed; the other three hold the fields their calls read.
+// The templates of the four call-group dialogs, for any toolkit: caption, size, controls
+// in tab order with IDs, names and rectangles in dialog units, and the field each edits with
+// its limit. The distress one is fixed; the others hold the fields their calls read.
 #pragma once
 
 #include <cstdint>

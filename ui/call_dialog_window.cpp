@@ -1,8 +1,6 @@
-// A call-group dialog in Qt Widgets: one widget per template row at its rectangle in dialog
-// units, and the events that become the layer's notices: every change of an edit's text,
-// every change of a list, focus in and out of both, a list opening and closing, a click
-// of a radio button, a check box or CALL, Enter and Escape, a change of the tree's
-// selection. The close box ends the dialog with 0.
+// A call-group dialog in Qt Widgets: a widget per template row at its rectangle in dialog
+// units, and every event of its controls (a change, the focus, a list opening, a click,
+// Enter, Escape, the tree's selection) handed to the layer as a notice.
 #include "ui/call_dialog_window.h"
 
 #include <QAbstractButton>

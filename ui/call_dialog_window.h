@@ -1,7 +1,6 @@
-// The Qt dialog of a call group: built from the group's template (app/dialog_templates.h),
-// its tree from the catalogue, each control's notices forwarded to the dialog layer
-// (app/call_dialog.h) and what that layer says shown. One class for all four groups.
-// Everything here runs on the user-interface thread.
+// The Qt dialog of a call group, one class for all four: built from the group's template
+// and tree, its controls' notices forwarded to the dialog layer (app/call_dialog.h), what
+// that layer says shown. User-interface thread only.
 #pragma once
 
 #include "encoding/call_catalogue.h"

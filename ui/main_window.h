@@ -1,8 +1,6 @@
-// The main window "Dashboard" in Qt Widgets: its controls built from the layout table
-// (app/main_window_layout.h), its events forwarded to the main window's steps
-// (app/dashboard.h), its buttons mirroring the state those steps give, and the modal
-// dialog that a call-group button opens. Everything here runs on the user-interface
-// thread; only the audio output's completion arrives from another, as a posted event.
+// The main window "Dashboard" in Qt Widgets: its controls built from the layout table, its
+// events forwarded to the main window's steps (app/dashboard.h), its buttons showing their
+// state, and the modal dialog a call-group button opens. User-interface thread only.
 #pragma once
 
 class QWidget;
