@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test-suite three times:
 # a plain build, one with AddressSanitizer and UndefinedBehaviorSanitizer, and the audio
-# tests once more under ThreadSanitizer. Tests that need a sound server start their own.
+# and window tests once more under ThreadSanitizer (the window tests take Qt's own
+# suppressions, tests/ui/qt_libraries.tsan). Tests that need a sound server start their own.
 # The plain build also makes the Debian package, which its suite checks.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +26,6 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$top/build-asan"
 
-echo "== ThreadSanitizer, audio tests"
-"$top/scripts/build.sh" "$top/build-tsan" -DKOVRA_SANITIZE=thread -DKOVRA_BUILD_UI=OFF
-TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -L audio
+echo "== ThreadSanitizer, audio and window tests"
+"$top/scripts/build.sh" "$top/build-tsan" -DKOVRA_SANITIZE=thread -DKOVRA_BUILD_UI=ON
+TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -L 'audio|ui'

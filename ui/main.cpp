@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/beep.h"
 #include "audio/notice.h"
 #include "ui/desktop_command_line.h"
 #include "ui/main_window.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   // Docks and task bars match the window to the installed desktop entry by this name.
   QGuiApplication::setDesktopFileName(KOVRA_APP_ID);
   SetNoticeFunction(ShowNoticeBox);
+  SetSoundBeepFunction([] { QApplication::beep(); });
 
   QPointer<QWidget> window = CreateMainWindow();
   if (window == nullptr) return 0;
