@@ -37,9 +37,11 @@ const Key Keys[] = {
      }},
     {"Signal",
      [](const CliRequest& r) {
-       return Text(r.Signal == CliSignal::Call   ? "call"
-                   : r.Signal == CliSignal::Tone ? "tone"
-                                                 : "dotting");
+       return Text(r.Signal == CliSignal::Call        ? "call"
+                   : r.Signal == CliSignal::Tone      ? "tone"
+                   : r.Signal == CliSignal::Dotting   ? "dotting"
+                   : r.Signal == CliSignal::Recording ? "recording"
+                                                      : "live");
      }},
     {"Call", [](const CliRequest& r) { return std::to_string(int(r.Call)); }},
     {"SelfId", [](const CliRequest& r) { return Text(r.Details.SelfId); }},
@@ -461,8 +463,19 @@ TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
       const std::size_t bar = std::min(value.find('|', start), value.size());
       const std::string word(value.substr(start, bar - start));
       SCOPED_TRACE(std::string(option.Name) + " " + word);
-      const Parsed p = Parse({"render", "1", option.Name, word, "-o", "-"});
-      EXPECT_TRUE(p.Ok) << p.Error;
+      // By every subcommand that takes this row.
+      for (const CliSubcommand& sub : CliSubcommands) {
+        for (const CliSignalInfo& signal : CliSignals) {
+          if ((sub.Signals & Bit(signal.Signal)) == 0 ||
+              !OptionApplies(option, sub.Command, signal.Signal)) {
+            continue;
+          }
+          std::vector<std::string> args = LeastArguments(sub, signal.Signal);
+          args.insert(args.end(), {option.Name, word});
+          const Parsed p = Parse(args);
+          EXPECT_TRUE(p.Ok) << sub.Name << ": " << p.Error;
+        }
+      }
       start = bar + 1;
     }
   }
