@@ -78,10 +78,35 @@ const char* NatureWord(DscSymbol nature) {
   return nullptr;
 }
 
+// A caption inside a sentence: "Undesignated distress" lowered, "EPIRB emission" kept.
 std::string Lowered(const char* text) {
   std::string s = text != nullptr ? text : "";
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  if (s.size() > 1 && s[0] >= 'A' && s[0] <= 'Z' && s[1] >= 'a' && s[1] <= 'z') {
+    s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  }
   return s;
+}
+
+// The branches of the dialog trees whose leaves do not name the call on their own
+// ("Individual RT", "Request"): a text line puts the branch's name before the leaf.
+struct BranchTitle {
+  const char* GroupCaption;
+  const char* Title;
+};
+constexpr BranchTitle BranchTitles[] = {
+    {"A1-4.3 RELAY", "Distress relay"},
+    {"A1-4.4 RELAY ACK", "Distress relay acknowledgement"},
+    {"A1-4.10.1 CALL", "Auto VHF"},
+    {"A1-4.10.1 END OF CALL", "Auto VHF"},
+};
+
+std::string Title(const CallCatalogueRow& row) {
+  for (const BranchTitle& b : BranchTitles) {
+    if (std::string_view(b.GroupCaption) == row.GroupCaption) {
+      return std::string(b.Title) + ": " + row.Caption;
+    }
+  }
+  return row.Caption;
 }
 
 bool Fixes(const CallCatalogueRow* row, CallField field) {
@@ -141,7 +166,7 @@ std::string SymbolLine(const DscSymbol* symbols, int count) {
 
 std::string CallText(const DecodedCall& c) {
   const CallCatalogueRow* row = FindCall(c.Type);
-  std::string text = row != nullptr ? row->Caption
+  std::string text = row != nullptr ? Title(*row)
                                     : "Call of format " + std::to_string(c.Format) + ", no layout";
   if (c.SelfId[0] != '\0') text += std::string(" from ") + c.SelfId;
   if (c.AddressField == CallField::GroupId) {
@@ -150,7 +175,7 @@ std::string CallText(const DecodedCall& c) {
     text += std::string(" to ") + c.Address;
   } else if (c.Area[0] != '\0') {
     text += std::string(" to the area ") + c.Area;
-  } else if (WordOf(FormatWords, c.Format) == std::string_view("all ships")) {
+  } else if (row != nullptr && WordOf(FormatWords, c.Format) == std::string_view("all ships")) {
     text += " to all ships";
   }
   const auto add = [&](const std::string& part) {
@@ -162,8 +187,9 @@ std::string CallText(const DecodedCall& c) {
   }
   if (c.Nature != 0) add(Lowered(NatureWord(c.Nature)));
   // The caption names the telecommands a call fixes; those chosen are added.
-  if (Fixes(row, CallField::Mode)) add(Lowered(WordOf(FirstTelecommandWords, c.FirstTelecommand)));
-  if (Fixes(row, CallField::Reason)) add(Lowered(SecondTelecommandWord(c)));
+  const auto word = [](const char* w) { return std::string(w != nullptr ? w : ""); };
+  if (Fixes(row, CallField::Mode)) add(word(WordOf(FirstTelecommandWords, c.FirstTelecommand)));
+  if (Fixes(row, CallField::Reason)) add(word(SecondTelecommandWord(c)));
   if (c.Channel[0] != '\0') add(std::string("channel ") + c.Channel);
   if (c.TxChannel[0] != '\0') add(std::string("second channel ") + c.TxChannel);
   if (c.Position.Present) {
@@ -174,7 +200,7 @@ std::string CallText(const DecodedCall& c) {
   if (c.Time.Present) add(c.Time.Known ? TimeText(c.Time) + " UTC" : "time unknown");
   if (c.Number[0] != '\0') add(std::string("number ") + c.Number);
   if (c.Duration.Present) add("duration " + DurationText(c.Duration));
-  if (c.Eos != OtherCall) add(Lowered(WordOf(EosWords, c.Eos)));
+  if (c.Eos != OtherCall) add(word(WordOf(EosWords, c.Eos)));
   return text + "\n";
 }
 

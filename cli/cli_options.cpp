@@ -389,12 +389,18 @@ bool SetSnr(std::string_view v, Request& r, std::string& e) {
   return SetBounded(v, r.Impair.SnrDb, MinSnrDb, MaxSnrDb, "--snr", "a number of dB", e);
 }
 bool SetSeed(std::string_view v, Request& r, std::string& e) {
-  if (!AllDigits(v) || v.size() > 19) {
-    e = "--seed: must be a whole number 0 to 9999999999999999999";
+  constexpr std::uint64_t most = ~std::uint64_t{0};
+  std::uint64_t seed = 0;
+  bool fits = AllDigits(v);
+  for (const char c : v) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    fits = fits && seed <= (most - digit) / 10;
+    if (fits) seed = seed * 10 + digit;
+  }
+  if (!fits) {
+    e = "--seed: must be a whole number 0 to " + std::to_string(most);
     return false;
   }
-  std::uint64_t seed = 0;
-  for (const char c : v) seed = seed * 10 + static_cast<std::uint64_t>(c - '0');
   r.Impair.Seed = seed;
   return true;
 }

@@ -19,7 +19,8 @@ bool InitInputResampler(InputResampler& r, int inputRateHz) {
   msresamp_rrrf q = msresamp_rrrf_create(static_cast<float>(r.Ratio), StopBandDb);
   if (q == nullptr) return false;
   r.Stages = q;
-  r.DelayS = msresamp_rrrf_get_delay(q) / SampleRateHz;
+  // liquid-dsp's header speaks of output samples; an impulse through it shows input samples.
+  r.DelayS = static_cast<double>(msresamp_rrrf_get_delay(q)) / inputRateHz;
   return true;
 }
 
