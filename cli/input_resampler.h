@@ -18,7 +18,7 @@ struct InputResampler {
 bool InitInputResampler(InputResampler& resampler, int inputRateHz);
 
 // Resamples `count` samples; the result is in resampler.Out (the samples themselves when
-// the rates are equal), valid until the next call.
+// the rates are equal), valid until the next call, which may take its place.
 const std::vector<float>& ResampleInput(InputResampler& resampler, const float* samples,
                                         std::int32_t count);
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::int32_t BlockFrames = 4096;
+constexpr std::int32_t BlockFrames = 16384;
 
 std::uint32_t Little32(const unsigned char* b) {
   return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
@@ -138,46 +138,62 @@ bool FlushResampler(SampleInput& in, std::vector<float>& out) {
   in.Flushed = true;
   const auto held = static_cast<std::size_t>(std::ceil(in.Resampler.DelayS * in.RateHz)) + 16;
   in.Frames.assign(held, 0.0f);
-  out = ResampleInput(in.Resampler, in.Frames.data(), static_cast<std::int32_t>(held));
+  ResampleInput(in.Resampler, in.Frames.data(), static_cast<std::int32_t>(held));
+  out.swap(in.Resampler.Out);
   return true;
 }
 
 }  // namespace
 
 bool ReadSampleInput(SampleInput& in, std::vector<float>& out, std::string& error) {
-  out.clear();
-  std::vector<float>& mono = in.Frames;
+  // At the receiver's own rate the samples go straight into `out`; else through the
+  // resampler, whose output then changes places with `out`.
+  const bool resampled = in.Resampler.Stages != nullptr;
+  std::vector<float>& mono = resampled ? in.Frames : out;
+  mono.clear();
   if (in.File != nullptr) {
-    mono.resize(static_cast<std::size_t>(BlockFrames) * static_cast<std::size_t>(in.Channels));
-    const sf_count_t frames = sf_readf_float(in.File, mono.data(), BlockFrames);
+    std::vector<float>& frames = in.Channels == 1 ? mono : in.Interleaved;
+    frames.resize(static_cast<std::size_t>(BlockFrames) * static_cast<std::size_t>(in.Channels));
+    const sf_count_t count = sf_readf_float(in.File, frames.data(), BlockFrames);
     if (sf_error(in.File) != SF_ERR_NO_ERROR) {
       return Refuse(in, Phrase(sf_strerror(in.File)), error);
     }
-    if (frames <= 0) return FlushResampler(in, out);
-    for (sf_count_t i = 0; i < frames; ++i) {
-      mono[static_cast<std::size_t>(i)] =
-          mono[static_cast<std::size_t>(i * in.Channels + in.Channel)];
+    if (count <= 0) {
+      out.clear();
+      return FlushResampler(in, out);
     }
-    mono.resize(static_cast<std::size_t>(frames));
+    mono.resize(static_cast<std::size_t>(count));
+    if (in.Channels > 1) {
+      for (sf_count_t i = 0; i < count; ++i) {
+        mono[static_cast<std::size_t>(i)] =
+            frames[static_cast<std::size_t>(i * in.Channels + in.Channel)];
+      }
+    }
   } else {
-    in.Bytes.resize(static_cast<std::size_t>(BlockFrames) * 2);
+    in.Raw.resize(static_cast<std::size_t>(BlockFrames) * 2);
     ssize_t n = 0;
     do {
-      n = read(in.Fd, in.Bytes.data() + in.PendingBytes, in.Bytes.size() - in.PendingBytes);
+      n = read(in.Fd, in.Raw.data() + in.PendingBytes, in.Raw.size() - in.PendingBytes);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return Refuse(in, std::strerror(errno), error);
-    if (n == 0) return FlushResampler(in, out);  // a last odd byte is no sample
+    if (n == 0) {  // a last odd byte is no sample
+      out.clear();
+      return FlushResampler(in, out);
+    }
     const std::size_t bytes = in.PendingBytes + static_cast<std::size_t>(n);
     mono.resize(bytes / 2);
     for (std::size_t i = 0; i < mono.size(); ++i) {
       const auto v = static_cast<std::int16_t>(
-          static_cast<std::uint16_t>(in.Bytes[2 * i] | (in.Bytes[2 * i + 1] << 8)));
+          static_cast<std::uint16_t>(in.Raw[2 * i] | (in.Raw[2 * i + 1] << 8)));
       mono[i] = static_cast<float>(v) * (1.0f / 32768.0f);
     }
     in.PendingBytes = bytes % 2;
-    if (in.PendingBytes != 0) in.Bytes[0] = in.Bytes[bytes - 1];
+    if (in.PendingBytes != 0) in.Raw[0] = in.Raw[bytes - 1];
   }
-  out = ResampleInput(in.Resampler, mono.data(), static_cast<std::int32_t>(mono.size()));
+  if (resampled) {
+    ResampleInput(in.Resampler, mono.data(), static_cast<std::int32_t>(mono.size()));
+    out.swap(in.Resampler.Out);
+  }
   return true;
 }
 

@@ -20,8 +20,9 @@ struct SampleInput {
   int RateHz;
   int Channels;
   int Channel;
-  std::vector<float> Frames;  // one block as read, channels interleaved
-  std::vector<unsigned char> Bytes;
+  std::vector<float> Frames;  // one block at the input's rate, before the resampler
+  std::vector<float> Interleaved;  // one block of several channels
+  std::vector<unsigned char> Raw;  // one block of raw input
   std::size_t PendingBytes;   // of a raw sample split between two reads
   bool Flushed;               // the resampler has given what it held at the end
   InputResampler Resampler;
