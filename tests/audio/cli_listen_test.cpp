@@ -1,6 +1,7 @@
 // `kovra-dsc-cli listen` against a private server, once end to end: play into the null
-// sink, listen on its monitor, the call decoded while listen runs, and SIGINT ending it with
-// exit status 0; an input the server does not know ends it before anything is read.
+// sink, listen on its monitor, the call decoded while listen runs, and SIGINT or SIGTERM
+// ending it with exit status 0; an input the server does not know ends it before anything
+// is read.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -44,41 +45,56 @@ class CliListenTest : public ::testing::Test {
   std::vector<std::string> env;
 };
 
-TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndSigintEndsIt) {
-  const std::string stem = server.Folder + "/listen";
-  const pid_t listen =
-      SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor", "--format", "symbols"}),
-                   env, stem + ".out", stem + ".err");
-  ASSERT_GT(listen, 0);
-  // listen's record stream shows in the server once it records.
-  const bool recording = Within(10000, [&] {
-    const ProcessResult outputs =
-        RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000);
-    return outputs.ExitStatus == 0 && !outputs.Out.empty();
-  });
-  if (!recording) StopProcess(listen, SIGKILL, 1000);
-  ASSERT_TRUE(recording) << ReadWholeFile(stem + ".err");
+struct StopRow {
+  const char* Name;
+  int Signal;
+};
 
-  const ProcessResult play = RunProcess(
-      Command({"play", "TestCall", "--to", "003669928", "--self-id", "003669901"}), env,
-      server.Folder, 30000);
-  EXPECT_EQ(play.ExitStatus, 0) << play.Err;
-  const std::string want =
-      RunProcess(Command({"symbols", "TestCall", "--to", "003669928", "--self-id", "003669901"}),
-                 env, server.Folder, 10000)
-          .Out;
-  // The record comes while listen still runs; the bound is for a loaded machine.
-  EXPECT_TRUE(Within(10000, [&] { return ReadWholeFile(stem + ".out") == want; }))
-      << ReadWholeFile(stem + ".out");
+TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
+  const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
+  std::vector<std::string> symbols = {"symbols"};
+  symbols.insert(symbols.end(), call.begin(), call.end());
+  const std::string want = RunProcess(Command(symbols), env, server.Folder, 10000).Out;
+  ASSERT_FALSE(want.empty());
+  std::vector<std::string> play = {"play"};
+  play.insert(play.end(), call.begin(), call.end());
 
-  kill(listen, SIGINT);
-  int status = 0;
-  const bool ended = WaitForProcess(listen, 10000, status);
-  if (!ended) StopProcess(listen, SIGKILL, 1000);
-  ASSERT_TRUE(ended) << "listen did not end on SIGINT";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
-  EXPECT_EQ(ReadWholeFile(stem + ".out"), want);
+  for (const StopRow& row : {StopRow{"SIGINT", SIGINT}, StopRow{"SIGTERM", SIGTERM}}) {
+    SCOPED_TRACE(row.Name);
+    const std::string stem = server.Folder + "/listen-" + row.Name;
+    const pid_t listen = SpawnProcess(
+        Command({"listen", "--device", server.Sink + ".monitor", "--format", "symbols"}), env,
+        stem + ".out", stem + ".err");
+    ASSERT_GT(listen, 0);
+    // listen's record stream shows in the server once it records.
+    const bool recording = Within(10000, [&] {
+      const ProcessResult outputs =
+          RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000);
+      return outputs.ExitStatus == 0 && !outputs.Out.empty();
+    });
+    if (!recording) StopProcess(listen, SIGKILL, 1000);
+    ASSERT_TRUE(recording) << ReadWholeFile(stem + ".err");
+
+    const ProcessResult played = RunProcess(Command(play), env, server.Folder, 30000);
+    EXPECT_EQ(played.ExitStatus, 0) << played.Err;
+    // The record comes while listen still runs; the bound is for a loaded machine.
+    EXPECT_TRUE(Within(10000, [&] { return ReadWholeFile(stem + ".out") == want; }))
+        << ReadWholeFile(stem + ".out");
+
+    kill(listen, row.Signal);
+    int status = 0;
+    const bool ended = WaitForProcess(listen, 10000, status);
+    if (!ended) StopProcess(listen, SIGKILL, 1000);
+    ASSERT_TRUE(ended) << "listen did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
+    EXPECT_EQ(ReadWholeFile(stem + ".out"), want);
+    // Its stream is gone before the next one starts.
+    EXPECT_TRUE(Within(5000, [&] {
+      return RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+          .Out.empty();
+    }));
+  }
 }
 
 TEST_F(CliListenTest, AnUnknownInputEndsListenWithExitOne) {

@@ -211,6 +211,18 @@ TEST_F(CliDecode, SoundFilesAtOtherRatesAndWithMoreChannels) {
     EXPECT_NEAR(JsonNumber(json.Out, "sample"), LeadS * row.Rate, row.Rate / BitRate);
     EXPECT_EQ(Cli({"decode", path, "--channel-index", index, "--format", "symbols"}).Out,
               SymbolsOf(CallType::RoutineIndividual));
+    if (row.Channels == 1 && row.Format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16)) {
+      // The same samples raw on standard input at that rate.
+      std::string bytes;
+      for (const std::int16_t s : call) {
+        bytes += static_cast<char>(static_cast<std::uint16_t>(s) & 0xff);
+        bytes += static_cast<char>(static_cast<std::uint16_t>(s) >> 8);
+      }
+      const std::string raw = Path("call.s16");
+      WriteBytes(raw, bytes);
+      EXPECT_EQ(Cli({"decode", "-", "--rate", std::to_string(row.Rate), "--format", "symbols"}, raw).Out,
+                SymbolsOf(CallType::RoutineIndividual));
+    }
     if (row.CallChannel != 0) {
       const Result first = Cli({"decode", path});
       EXPECT_EQ(first.Status, 0);
