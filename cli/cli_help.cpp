@@ -181,8 +181,9 @@ constexpr SubcommandNotes Notes[] = {
     {CliCommand::Listen,
      "Records the sound server's default input, or --device, at 48000 samples per second and "
      "prints each call as decode does as soon as it has ended, until SIGINT or SIGTERM (exit "
-     "status 0). Exit status 1 before anything is read when the sound server cannot be asked "
-     "or has no input of that name."},
+     "status 0); a call's offset counts from the start of listening. Exit status 1 before "
+     "anything is read when the sound server cannot be asked or has no input of that name, "
+     "and when the sound input is lost."},
 };
 
 std::string SubcommandHelp(const CliSubcommand& sub) {

@@ -1,7 +1,7 @@
 // `kovra-dsc-cli listen` against a private server, once end to end: play into the null
 // sink, listen on its monitor, the call decoded while listen runs, and SIGINT or SIGTERM
 // ending it with exit status 0; an input the server does not know ends it before anything
-// is read.
+// is read, and a server that goes away ends it with a message.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -95,6 +95,26 @@ TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
           .Out.empty();
     }));
   }
+}
+
+TEST_F(CliListenTest, AServerThatGoesAwayEndsListenWithAMessage) {
+  const std::string stem = server.Folder + "/listen";
+  const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
+                                    env, stem + ".out", stem + ".err");
+  ASSERT_GT(listen, 0);
+  const bool recording = Within(10000, [&] {
+    return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+                .Out.empty();
+  });
+  if (!recording) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_TRUE(recording) << ReadWholeFile(stem + ".err");
+  SignalPrivatePulseServer(server, SIGKILL);
+  int status = 0;
+  const bool ended = WaitForProcess(listen, 10000, status);
+  if (!ended) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "listen did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: the sound input was lost\n");
 }
 
 TEST_F(CliListenTest, AnUnknownInputEndsListenWithExitOne) {
