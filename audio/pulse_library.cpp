@@ -125,6 +125,18 @@ KOVRA_PULSE(int, pa_stream_write,
              pa_seek_mode_t seek),
             (s, data, nbytes, free_cb, offset, seek), -1)
 
+// The sound input's record stream and the list of the server's inputs.
+KOVRA_PULSE(int, pa_stream_connect_record,
+            (pa_stream * s, const char* dev, const pa_buffer_attr* attr, pa_stream_flags_t flags),
+            (s, dev, attr, flags), -1)
+KOVRA_PULSE_VOID(pa_stream_set_read_callback,
+                 (pa_stream * s, pa_stream_request_cb_t cb, void* userdata), (s, cb, userdata))
+KOVRA_PULSE(int, pa_stream_peek, (pa_stream * s, const void** data, size_t* nbytes),
+            (s, data, nbytes), -1)
+KOVRA_PULSE(int, pa_stream_drop, (pa_stream * s), (s), -1)
+KOVRA_PULSE(pa_operation*, pa_context_get_source_info_list,
+            (pa_context * c, pa_source_info_cb_t cb, void* userdata), (c, cb, userdata), nullptr)
+
 KOVRA_PULSE(pa_proplist*, pa_proplist_new, (void), (), nullptr)
 KOVRA_PULSE_VOID(pa_proplist_free, (pa_proplist * p), (p))
 KOVRA_PULSE(int, pa_proplist_sets, (pa_proplist * p, const char* key, const char* value),

@@ -164,10 +164,26 @@ constexpr SubcommandNotes Notes[] = {
      "tree's branch / leaf), and the options the call reads, separated by blanks, in the "
      "order of the subcommands' help."},
     {CliCommand::Devices,
-     "One line per output of the sound server, of four fields separated by tabs: the kind "
-     "(output), the name (what play --device takes), the description the desktop's mixer "
-     "shows, and default for the output the server plays on when no --device is given, "
-     "else nothing. Exit status 1 when the sound server cannot be asked."},
+     "One line per output of the sound server, then one per input, of four fields separated "
+     "by tabs: the kind (output or input), the name (what play --device and listen --device "
+     "take), the description the desktop's mixer shows, and default for the output the "
+     "server plays on, or the input it records from, when no --device is given, else "
+     "nothing. Exit status 1 when the sound server cannot be asked."},
+    {CliCommand::Decode,
+     "FILE is a WAV file or any other sound file libsndfile reads, at 8000 to 384000 samples "
+     "per second with up to 64 channels, of which --channel-index is decoded, resampled to "
+     "48000; - or no FILE reads raw s16le mono from standard input at --rate. One record per "
+     "call, in the order the calls end in the input: text, a line to read; symbols, the "
+     "call's symbols as kovra-dsc-cli symbols prints them; json, one JSON object a line; "
+     "nmea, the $CDDSC sentence a marine instrument gives, ended by CR LF. A call cut off by "
+     "the end of the input is not reported. Exit status 1 with one line naming the file when it cannot be "
+     "read as sound."},
+    {CliCommand::Listen,
+     "Records the sound server's default input, or --device, at 48000 samples per second and "
+     "prints each call as decode does as soon as it has ended, until SIGINT or SIGTERM (exit "
+     "status 0); a call's offset counts from the start of listening. Exit status 1 before "
+     "anything is read when the sound server cannot be asked or has no input of that name, "
+     "and when the sound input is lost."},
 };
 
 std::string SubcommandHelp(const CliSubcommand& sub) {

@@ -187,7 +187,10 @@ void ChannelText(const DscSymbol* s, char* out) {
 DecodedPosition PositionOf(const DscSymbol* s) {
   DecodedPosition p{};
   p.Present = true;
-  if (s[0] == NoInformation) return p;  // a declined reply
+  if (s[0] == NoInformation) {
+    p.Declined = true;
+    return p;
+  }
   bool unknown = true;
   for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
   if (unknown) return p;

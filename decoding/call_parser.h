@@ -13,6 +13,7 @@ inline constexpr int IdentityTextSize = 10;  // nine digits and the terminator
 struct DecodedPosition {
   bool Present;  // the call carries a position
   bool Known;    // not the unknown position 99 99 99 99 99, nor a declined reply
+  bool Declined;  // a position reply that declines: no information in the position's place
   int Quadrant;  // 0 NE, 1 NW, 2 SE, 3 SW
   int LatitudeDegrees, LatitudeMinutes;
   int LongitudeDegrees, LongitudeMinutes;

@@ -72,15 +72,26 @@ struct WordInput {
 
 void Prepare(const ToneFrontEnd& fe, const Windows& w, int shift, double offsetRad,
              WordInput& in) {
+  // The windows lie a whole number of samples apart, one of two or three lengths: each
+  // length's turn is worked out once.
+  std::int64_t lastStep = -1;
+  float rotRe[2] = {}, rotIm[2] = {};
   for (int i = 0; i < CodewordBits; ++i) {
     const BitCorrelation c = CorrelateBit(fe, w.S[i] + shift);
-    const auto step = static_cast<double>(w.S[i + 1] - w.S[i]);
+    const std::int64_t step = w.S[i + 1] - w.S[i];
+    if (step != lastStep) {
+      for (int t = 0; t < 2; ++t) {
+        const double phase = (Omega[t] + offsetRad) * static_cast<double>(step);
+        rotRe[t] = static_cast<float>(std::cos(phase));
+        rotIm[t] = static_cast<float>(-std::sin(phase));
+      }
+      lastStep = step;
+    }
     for (int t = 0; t < 2; ++t) {
       in.Re[i][t] = c.Re[t];
       in.Im[i][t] = c.Im[t];
-      const double phase = (Omega[t] + offsetRad) * step;
-      in.RotRe[i][t] = static_cast<float>(std::cos(phase));
-      in.RotIm[i][t] = static_cast<float>(-std::sin(phase));
+      in.RotRe[i][t] = rotRe[t];
+      in.RotIm[i][t] = rotIm[t];
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "packaging/bash_completion.h"
 
 #include <string_view>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "encoding/call_catalogue.h"
@@ -35,22 +36,26 @@ std::string ValueOptions() {
   return names;
 }
 
-// What completes the value after `option`: its words, files or the outputs; "" for a
-// value of the user's own.
+// Files, and - for standard input or output.
+constexpr const char* FileCompletion =
+    "compopt -o filenames 2>/dev/null\n"
+    "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+    "      [[ -z $cur ]] && COMPREPLY+=(-)";
+
+// What completes the value after `option`: its words, files, or the outputs or inputs; ""
+// for a value of the user's own.
 std::string ValueCompletion(const CliOption& option) {
   const std::string_view value = option.Value;
   std::string body;
   if (std::string_view(option.Name) == "--device") {
+    const std::string kind = (option.Commands & Bit(CliCommand::Listen)) != 0 ? "input" : "output";
     body =
         "mapfile -t COMPREPLY < <(compgen -W \"$(\"${COMP_WORDS[0]}\" devices 2>/dev/null |\n"
         "        while IFS=$'\\t' read -r kind name _; do\n"
-        "          [[ $kind == output ]] && printf '%s\\n' \"$name\"\n"
+        "          [[ $kind == " + kind + " ]] && printf '%s\\n' \"$name\"\n"
         "        done)\" -- \"$cur\")";
   } else if (value == "PATH") {
-    body =
-        "compopt -o filenames 2>/dev/null\n"
-        "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-        "      [[ -z $cur ]] && COMPREPLY+=(-)";
+    body = FileCompletion;
   } else if (value.find('|') != std::string_view::npos) {
     std::string words(value);
     for (char& c : words) c = c == '|' ? ' ' : c;
@@ -59,13 +64,38 @@ std::string ValueCompletion(const CliOption& option) {
   return body;
 }
 
+// The subcommands that take `option`, as a case pattern: "render|tone|dotting|play".
+std::string TakersPattern(const CliOption& option) {
+  std::string pattern;
+  for (const CliSubcommand& sub : CliSubcommands) {
+    if ((option.Commands & Bit(sub.Command)) == 0) continue;
+    pattern += (pattern.empty() ? "" : "|") + std::string(sub.Name);
+  }
+  return pattern;
+}
+
 // The cases of the value after an option: one per option with something to offer, then
-// one for all the others, which offers nothing.
+// one for all the others, which offers nothing. Where subcommands take options of one name
+// with rows of their own, that case asks which subcommand it is.
 std::string ValueCases() {
   std::string cases;
   std::string others;
   for (const CliOption& option : CliOptions) {
-    if (option.Value == nullptr) continue;
+    if (option.Value == nullptr || FindOption(option.Name) != &option) continue;
+    std::vector<const CliOption*> rows;
+    for (const CliOption& other : CliOptions) {
+      if (std::string_view(other.Name) == option.Name) rows.push_back(&other);
+    }
+    if (rows.size() > 1) {
+      cases += "    " + std::string(option.Name) + ")\n      case $sub in\n";
+      for (const CliOption* row : rows) {
+        const std::string completion = ValueCompletion(*row);
+        cases += "        " + TakersPattern(*row) + ")\n      " +
+                 (completion.empty() ? ":" : completion) + " ;;\n";
+      }
+      cases += "      esac\n      return ;;\n";
+      continue;
+    }
     const std::string completion = ValueCompletion(option);
     if (completion.empty()) {
       others += (others.empty() ? "" : "|") + std::string(option.Name);
@@ -167,7 +197,8 @@ std::string CliBashCompletion() {
       "    return\n"
       "  fi\n"
       "\n"
-      "  # The first positional argument: the call, or for play the word of a test signal.\n"
+      "  # The first positional argument: the call, for play the word of a test signal, or\n"
+      "  # the file decode reads.\n"
       "  (( ${#positional[@]} == 0 )) || return\n"
       "  local calls=\"" +
       CallNames() +
@@ -184,6 +215,9 @@ std::string CliBashCompletion() {
       }
     }
     if (!words.empty()) script += "    " + std::string(sub.Name) + ") words=\"" + words + "\" ;;\n";
+    if ((sub.Signals & Bit(CliSignal::Recording)) != 0) {
+      script += "    " + std::string(sub.Name) + ")\n      " + FileCompletion + "\n      return ;;\n";
+    }
   }
   script +=
       "  esac\n"

@@ -153,6 +153,11 @@ const CliExample CliExamples[] = {
     {"devices", "Lists the outputs of the sound server."},
     {"play 1 --level 32768 --device alsa_output.pci-0000_00_1f.3.analog-stereo",
      "Plays a distress alert at half level on that output and waits for its end."},
+    {"render TestCall --snr 6 --lead 0.5 -o test.wav",
+     "Writes a test call at 6 dB SNR after half a second of noise, for a receiver under test."},
+    {"decode test.wav --format json", "Prints each call in test.wav as a JSON object."},
+    {"listen --device alsa_input.usb-radio.analog-mono --format nmea",
+     "Prints the NMEA sentence of each call on that input as it ends, until interrupted."},
 };
 const int CliExampleCount = static_cast<int>(std::size(CliExamples));
 
@@ -269,8 +274,8 @@ std::string CliManualPage(std::string_view version, std::string_view date) {
                      "and \"Write failed\".");
 
   page += ".SH ENVIRONMENT\n.TP\n.B PULSE_SERVER\n" +
-          RoffText("The sound server that play and devices connect to, as for every libpulse "
-                   "client; unset, the user's own.") +
+          RoffText("The sound server that play, listen and devices connect to, as for every "
+                   "libpulse client; unset, the user's own.") +
           "\n";
 
   page += ".SH EXAMPLES\n";

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libpulse-dev libsndfile1-dev
+  qt6-base-dev libpulse-dev libsndfile1-dev libliquid-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core sox
   dpkg-dev lintian desktop-file-utils appstream man-db

@@ -1,6 +1,7 @@
 // `kovra-dsc-cli devices` and `play --device` against a private server with two null
-// sinks: the listing names both, a call played on the second is captured there whole while
-// the default stays silent, and a name the server does not know plays nothing anywhere.
+// sinks: the listing names both and their monitors, a call played on the second is captured
+// there whole while the default stays silent, and a name the server does not know plays
+// nothing anywhere.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -72,14 +73,16 @@ class CliDevicesTest : public ::testing::Test {
   std::vector<std::string> env;
 };
 
-TEST_F(CliDevicesTest, DevicesListsBothOutputsWithTheirDescriptionsAndTheDefault) {
+TEST_F(CliDevicesTest, DevicesListsBothOutputsAndTheirMonitorsWithTheDefaults) {
   const ProcessResult devices = RunProcess(Command({"devices"}), env, server.Folder, 10000);
   ASSERT_TRUE(devices.Finished);
   EXPECT_EQ(devices.ExitStatus, 0) << devices.Err;
   EXPECT_EQ(devices.Err, "");
   EXPECT_EQ(devices.Out,
             "output\tkovra_test\tNull Output\tdefault\n"
-            "output\tkovra_second\tSecond test output\t\n");
+            "output\tkovra_second\tSecond test output\t\n"
+            "input\tkovra_test.monitor\tMonitor of Null Output\tdefault\n"
+            "input\tkovra_second.monitor\tMonitor of Second test output\t\n");
 }
 
 TEST_F(CliDevicesTest, ACallPlayedOnTheSecondOutputIsCapturedThereAndNotOnTheDefault) {

@@ -108,6 +108,11 @@ TEST_F(BashCompletionTest, OffersWhatMayBeTypedThere) {
       {"TheOutputsOfTheProgramCompleted", {"play", "1", "--device", ""}, {"kovra_a", "kovra_b"}},
       {"AnOutputByItsStart", {"play", "tone", "1300", "--device", "=", "kovra_b"}, {"kovra_b"}},
       {"StandardOutputForO", {"render", "1", "-o", ""}, {"-", "completion", "kovra-dsc-cli", "run"}},
+      {"TheInputsForListen", {"listen", "--device", ""}, {"kovra_mic"}},
+      {"FilesAndStandardInputForDecode", {"decode", ""}, {"-", "completion", "kovra-dsc-cli", "run"}},
+      {"NothingAfterDecodesFile", {"decode", "call.wav", ""}, {}},
+      {"DecodesFormatsNotRenders", {"decode", "--format", ""}, {"text", "symbols", "json", "nmea"}},
+      {"RendersFormatsNotDecodes", {"render", "1", "--format", ""}, {"wav", "raw"}},
   };
   for (const CompletionRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -154,7 +159,22 @@ TEST_F(BashCompletionTest, AChoiceOfWordsIsOffered) {
       want.insert(value.substr(start, bar - start));
       start = bar + 1;
     }
-    EXPECT_EQ(Complete({"kovra-dsc-cli", "render", "1", option.Name, ""}), want);
+    // After the first subcommand that takes this row.
+    std::vector<std::string> words = {"kovra-dsc-cli"};
+    for (const CliSubcommand& sub : CliSubcommands) {
+      for (const CliSignalInfo& signal : CliSignals) {
+        if (words.size() > 1 || (sub.Signals & Bit(signal.Signal)) == 0 ||
+            !OptionApplies(option, sub.Command, signal.Signal)) {
+          continue;
+        }
+        words.push_back(sub.Name);
+        if (ChoosesSignalByWord(sub) && signal.PlayWord) words.push_back(signal.PlayWord);
+        if (signal.Signal == CliSignal::Call) words.push_back("1");
+      }
+    }
+    ASSERT_GT(words.size(), 1u);
+    words.insert(words.end(), {option.Name, ""});
+    EXPECT_EQ(Complete(words), want);
     ++checked;
   }
   EXPECT_GT(checked, 0);
