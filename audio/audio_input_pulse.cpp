@@ -210,7 +210,8 @@ int ReadAudioInput(std::int16_t* samples, int capacity, int timeoutMs) {
   const bool lost = c.Broken && kept() == 0;
   std::size_t n = kept() < static_cast<std::size_t>(capacity) ? kept()
                                                                : static_cast<std::size_t>(capacity);
-  std::memcpy(samples, c.Kept.data() + c.KeptFrom, n * 2);
+  // An empty store may have no storage at all, which memcpy must not be handed.
+  if (n > 0) std::memcpy(samples, c.Kept.data() + c.KeptFrom, n * 2);
   c.KeptFrom += n;
   if (c.KeptFrom == c.Kept.size()) {
     c.Kept.clear();
