@@ -136,6 +136,10 @@ void TakeFragments(Connection& c) {
     size_t bytes = 0;
     if (pa_stream_peek(c.Stream, &data, &bytes) < 0 || bytes == 0) return;
     const std::size_t count = bytes / 2;
+    if (count == 0) {  // no whole sample: nothing to keep, and no storage to hand memcpy
+      pa_stream_drop(c.Stream);
+      continue;
+    }
     const std::size_t at = c.Kept.size();
     c.Kept.resize(at + count);
     // A hole in the stream (no data, a length) is silence.

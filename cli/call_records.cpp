@@ -349,9 +349,9 @@ std::string CallNmea(const DecodedCall& c) {
 
   const char* ack = c.Eos == 117 ? "R" : c.Eos == 122 ? "B" : c.Eos == OtherCall ? "S" : "";
   std::string category = c.Category != 0 ? TwoDigits(c.Category) : alert ? "12" : "";
-  std::string first = alert ? TwoDigits(c.Nature) : c.FirstTelecommand ? TwoDigits(c.FirstTelecommand) : "";
-  std::string second = alert ? (c.FirstTelecommand ? TwoDigits(c.FirstTelecommand) : "")
-                             : c.SecondTelecommand ? TwoDigits(c.SecondTelecommand) : "";
+  const auto digits = [](DscSymbol s) { return s != 0 ? TwoDigits(s) : std::string(); };
+  const std::string first = digits(alert ? c.Nature : c.FirstTelecommand);
+  const std::string second = digits(alert ? c.FirstTelecommand : c.SecondTelecommand);
   const std::string body = "CDDSC," + TwoDigits(c.Format) + "," + TenDigits(c.SelfId) + "," +
                            category + "," + first + "," + second + "," + position + "," + time +
                            "," + (alert ? "" : TenDigits(c.DistressId)) + "," +

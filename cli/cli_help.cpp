@@ -2,6 +2,8 @@
 // subcommand takes, option lines wrapped to the terminal's customary width.
 #include "cli/cli_help.h"
 
+#include <utility>
+
 #include "cli/cli_options.h"
 
 namespace {
@@ -169,15 +171,16 @@ constexpr SubcommandNotes Notes[] = {
      "take), the description the desktop's mixer shows, and default for the output the "
      "server plays on, or the input it records from, when no --device is given, else "
      "nothing. Exit status 1 when the sound server cannot be asked."},
+    // The ranges a file may have are filled in from the reader's limits.
     {CliCommand::Decode,
-     "FILE is a WAV file or any other sound file libsndfile reads, at 8000 to 384000 samples "
-     "per second with up to 64 channels, of which --channel-index is decoded, resampled to "
-     "48000; - or no FILE reads raw s16le mono from standard input at --rate. One record per "
-     "call, in the order the calls end in the input: text, a line to read; symbols, the "
+     "FILE is a WAV file or any other sound file libsndfile reads, at {rates} samples per "
+     "second with up to {channels} channels, of which --channel-index is decoded, resampled "
+     "to 48000; - or no FILE reads raw s16le mono from standard input at --rate. One record "
+     "per call, in the order the calls end in the input: text, a line to read; symbols, the "
      "call's symbols as kovra-dsc-cli symbols prints them; json, one JSON object a line; "
      "nmea, the $CDDSC sentence a marine instrument gives, ended by CR LF. A call cut off by "
-     "the end of the input is not reported. Exit status 1 with one line naming the file when it cannot be "
-     "read as sound."},
+     "the end of the input is not reported. Exit status 1 with one line naming the file when "
+     "it cannot be read as sound."},
     {CliCommand::Listen,
      "Records the sound server's default input, or --device, at 48000 samples per second and "
      "prints each call as decode does as soon as it has ended, until SIGINT or SIGTERM (exit "
@@ -238,7 +241,18 @@ const char* const CliExitStatusNote =
 std::string CliSubcommandNotes(std::string_view name) {
   const CliSubcommand* sub = FindSubcommand(name);
   for (const SubcommandNotes& notes : Notes) {
-    if (sub != nullptr && notes.Command == sub->Command) return notes.Text;
+    if (sub == nullptr || notes.Command != sub->Command) continue;
+    std::string text = notes.Text;
+    const std::pair<std::string_view, std::string> fills[] = {
+        {"{rates}", std::to_string(MinInputRateHz) + " to " + std::to_string(MaxInputRateHz)},
+        {"{channels}", std::to_string(MaxInputChannels)},
+    };
+    for (const auto& [token, value] : fills) {
+      if (const std::size_t at = text.find(token); at != std::string::npos) {
+        text.replace(at, token.size(), value);
+      }
+    }
+    return text;
   }
   return "";
 }

@@ -598,7 +598,9 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      Bit(CliSignal::Recording), 0, false, SetChannelIndex},
     {"--format", "text|symbols|json|nmea",
      "each call as a line to read, its symbols, a JSON object, or NMEA sentences",
-     [](const Request& r) { return ShowKeyword(RecordFormats, static_cast<std::int32_t>(r.Records)); },
+     [](const Request& r) {
+       return ShowKeyword(RecordFormats, static_cast<std::int32_t>(r.Records));
+     },
      DecodeCommands, ReceivedSignals, 0, false, SetRecordFormat},
     {"--device", "SOURCE",
      "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound "

@@ -216,7 +216,8 @@ std::string CliBashCompletion() {
     }
     if (!words.empty()) script += "    " + std::string(sub.Name) + ") words=\"" + words + "\" ;;\n";
     if ((sub.Signals & Bit(CliSignal::Recording)) != 0) {
-      script += "    " + std::string(sub.Name) + ")\n      " + FileCompletion + "\n      return ;;\n";
+      script +=
+          "    " + std::string(sub.Name) + ")\n      " + FileCompletion + "\n      return ;;\n";
     }
   }
   script +=
