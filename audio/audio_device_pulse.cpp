@@ -15,6 +15,7 @@
 #include <string>
 
 #include "audio/audio_device.h"
+#include "audio/pulse_wait.h"
 
 struct AudioDevice {
   pa_threaded_mainloop* Loop;
@@ -91,40 +92,16 @@ void OnDrained(pa_stream*, int success, void* userdata) {
   ReportDone(d, success ? AudioBufferPlayed : AudioBufferInterrupted);
 }
 
-struct Deadline {
-  pa_threaded_mainloop* Loop;
-  bool Passed;
-};
-
-void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
-  auto& deadline = *static_cast<Deadline*>(userdata);
-  deadline.Passed = true;
-  pa_threaded_mainloop_signal(deadline.Loop, 0);
-}
-
 // Waits, with the lock held, until `finished()` holds, or `timeoutUs` passes. Gives
 // whether it holds. User-interface thread.
 template <typename Finished>
 bool WaitFor(AudioDevice& d, pa_usec_t timeoutUs, Finished finished) {
-  Deadline deadline{d.Loop, false};
-  pa_time_event* timer =
-      pa_context_rttime_new(d.Context, pa_rtclock_now() + timeoutUs, OnDeadline, &deadline);
-  if (timer == nullptr) return finished();
-  while (!finished() && !deadline.Passed) pa_threaded_mainloop_wait(d.Loop);
-  pa_threaded_mainloop_get_api(d.Loop)->time_free(timer);
-  return finished();
+  return WaitForPulse(d.Loop, d.Context, timeoutUs, finished);
 }
 
 // Waits, bounded, for an operation to finish; cancels it when it does not. Lock held.
 bool WaitForOperation(AudioDevice& d, pa_operation* operation) {
-  if (operation == nullptr) return false;
-  const bool done = WaitFor(d, RequestTimeoutUs, [&] {
-    return d.Broken || pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
-  });
-  const bool finished = done && pa_operation_get_state(operation) == PA_OPERATION_DONE;
-  if (!finished) pa_operation_cancel(operation);
-  pa_operation_unref(operation);
-  return finished;
+  return WaitForPulseOperation(d.Loop, d.Context, operation, RequestTimeoutUs, d.Broken);
 }
 
 // Takes the stream and the connection down and frees the loop, started or not.
@@ -400,18 +377,6 @@ struct OutputList {
   int Count;
   std::string DefaultSink;
 };
-
-// `from` into `to`, cut short at a character's start where it does not fit.
-template <std::size_t N>
-void CopyCut(char (&to)[N], const char* from) {
-  std::size_t length = from != nullptr ? std::strlen(from) : 0;
-  if (length >= N) {
-    length = N - 1;
-    while (length > 0 && (static_cast<unsigned char>(from[length]) & 0xC0) == 0x80) --length;
-  }
-  if (length > 0) std::memcpy(to, from, length);
-  to[length] = '\0';
-}
 
 // Main loop's thread; every reply signals, as the waits expect.
 void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio_input.h"
+#include "audio/pulse_wait.h"
 
 namespace {
 
@@ -59,27 +60,10 @@ void OnReadable(pa_stream*, size_t, void* userdata) {
   pa_threaded_mainloop_signal(static_cast<Connection*>(userdata)->Loop, 0);
 }
 
-struct Deadline {
-  pa_threaded_mainloop* Loop;
-  bool Passed;
-};
-
-void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
-  auto& deadline = *static_cast<Deadline*>(userdata);
-  deadline.Passed = true;
-  pa_threaded_mainloop_signal(deadline.Loop, 0);
-}
-
 // Waits, lock held, until `finished()` or `timeoutUs` has passed; gives `finished()`.
 template <typename Finished>
 bool WaitFor(Connection& c, pa_usec_t timeoutUs, Finished finished) {
-  Deadline deadline{c.Loop, false};
-  pa_time_event* timer =
-      pa_context_rttime_new(c.Context, pa_rtclock_now() + timeoutUs, OnDeadline, &deadline);
-  if (timer == nullptr) return finished();
-  while (!finished() && !deadline.Passed) pa_threaded_mainloop_wait(c.Loop);
-  pa_threaded_mainloop_get_api(c.Loop)->time_free(timer);
-  return finished();
+  return WaitForPulse(c.Loop, c.Context, timeoutUs, finished);
 }
 
 // Lock not held; no callback comes afterwards.
@@ -241,17 +225,6 @@ struct InputList {
   std::string DefaultSource;
 };
 
-template <std::size_t N>
-void CopyCut(char (&to)[N], const char* from) {
-  std::size_t length = from != nullptr ? std::strlen(from) : 0;
-  if (length >= N) {
-    length = N - 1;
-    while (length > 0 && (static_cast<unsigned char>(from[length]) & 0xC0) == 0x80) --length;
-  }
-  if (length > 0) std::memcpy(to, from, length);
-  to[length] = '\0';
-}
-
 void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
   auto& list = *static_cast<InputList*>(userdata);
   if (info != nullptr && info->default_source_name != nullptr) {
@@ -277,14 +250,7 @@ void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userda
 
 // Lock held: waits, bounded, for `operation`, and cancels it when it does not finish.
 bool WaitForOperation(Connection& c, pa_operation* operation) {
-  if (operation == nullptr) return false;
-  const bool done = WaitFor(c, RequestTimeoutUs, [&] {
-    return c.Broken || pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
-  });
-  const bool finished = done && pa_operation_get_state(operation) == PA_OPERATION_DONE;
-  if (!finished) pa_operation_cancel(operation);
-  pa_operation_unref(operation);
-  return finished;
+  return WaitForPulseOperation(c.Loop, c.Context, operation, RequestTimeoutUs, c.Broken);
 }
 
 }  // namespace
