@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "encoding/bit_stream.h"
+#include "encoding/call_catalogue.h"
 #include "encoding/call_composer.h"
 #include "encoding/message_details.h"
 #include "encoding/utc_time.h"
@@ -17,7 +18,7 @@ inline constexpr double TestSignalAmplitude = 0.7;
 inline constexpr double TestToneSeconds = 4.0;
 
 struct Session {
-  MessageDetails Details;      // the distress dialog's record
+  MessageDetails Details[CallGroupCount];  // each call-group dialog's record, by CallGroup
   BitStream CurrentBitStream;  // what CALL sends: the call picked last, or the dot pattern
   // The sound card reads it while a buffer plays, so it is written only while the audio
   // output is ready.
@@ -27,6 +28,11 @@ struct Session {
 // The program's one session. It lives as long as the process, so a buffer that still
 // plays when the windows are gone reads valid samples.
 Session& TheSession();
+
+// The record of `group`'s dialog.
+inline MessageDetails& DetailsOf(Session& session, CallGroup group) {
+  return session.Details[static_cast<int>(group)];
+}
 
 // A pick of `type`: checks `details`, composes at `utc`, and makes the call the current
 // bit stream, its symbols in `shown`. Gives nullptr, or the refusal naming the field, and

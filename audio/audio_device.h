@@ -1,5 +1,5 @@
 // The small device layer under the audio output, shaped after what it asks of the
-// platform: open the default output in a given format; prepare, write and unprepare one
+// platform: list the outputs, open the default output or a chosen one in a given format; prepare, write and unprepare one
 // buffer; a completion callback from another thread; close; read and write a 32-bit level
 // of two 16-bit channels (low word left, high word right; a mono stream uses the low word).
 // One implementation file per backend, chosen at build time: audio_device_pulse.cpp for
@@ -62,6 +62,26 @@ using AudioDeviceCallback = void (*)(AudioDeviceHandle device, AudioDeviceMessag
 inline constexpr int AudioDeviceOk = 0;
 inline constexpr int AudioDeviceError = 1;         // refused, or the device is gone
 inline constexpr int AudioDeviceStillPlaying = 2;  // the header is queued: not now
+inline constexpr int AudioDeviceNoSuchOutput = 3;  // the output chosen by name is not there
+
+// Chooses the output that the next AudioDeviceOpen plays on: a name as
+// AudioDeviceListOutputs gives it (copied), or nullptr or "" for the system's own routing,
+// which the desktop's mixer changes. An open on a name the system does not know gives
+// AudioDeviceNoSuchOutput. User-interface thread, while no device is open.
+void AudioDeviceChooseOutput(const char* name);
+
+// One output of the system.
+struct AudioOutputInfo {
+  char Name[256];         // what AudioDeviceChooseOutput takes
+  char Description[256];  // as the desktop's mixer shows it; cut short if longer
+  bool IsDefault;         // where the system's routing plays
+};
+
+// Asks the system for its outputs: fills the first `capacity` entries of `outputs` and
+// gives how many there are, which may be more; -1 when the system cannot be asked. An
+// output whose name does not fit Name is left out. User-interface thread; bounded as an
+// open is.
+int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity);
 
 // Each returns AudioDeviceOk or a non-zero error. All but the callback run on the
 // user-interface thread. Open reports Open, a buffer's end is reported as Done with its

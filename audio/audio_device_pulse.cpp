@@ -1,17 +1,21 @@
-// The device layer on libpulse: one playback stream on the default sink, driven by a
-// threaded main loop. A buffer is written whole and drained; the drain's end (or the
-// server going away) is reported from the main loop's thread. Every wait is bounded.
+// The device layer on libpulse: one playback stream on the default sink or a chosen one,
+// driven by a threaded main loop. A buffer is written whole and drained; the drain's end
+// (or the server going away) is reported from the main loop's thread. Every wait is bounded.
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/proplist.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "audio/audio_device.h"
+#include "audio/pulse_wait.h"
 
 struct AudioDevice {
   pa_threaded_mainloop* Loop;
@@ -22,6 +26,7 @@ struct AudioDevice {
   // The rest is guarded by the main loop's lock.
   AudioBufferHeader* Playing;  // written, drain not yet reported
   bool Broken;                 // the context or the stream failed: nothing plays any more
+  pa_usec_t Until;             // when an open or a listing gives up waiting
 };
 
 namespace {
@@ -34,6 +39,15 @@ constexpr pa_usec_t OpenTimeoutUs = 1'500'000;
 // A round trip to a live server takes about a millisecond; a stopped one never answers.
 constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
 constexpr double FullLevel = 65535.0;
+
+// How mixers name the program and its stream. The role is the one libpulse has for test
+// signals: it keeps the stream out of the policies that duck or pause other streams for a
+// call ("phone") and away from the event sounds' own volume ("event").
+constexpr const char* ProgramName = "KOVRA DSC Modulation Generator";
+constexpr const char* StreamRole = "test";
+
+// The sink the next open plays on; empty for the server's routing. User-interface thread.
+std::string chosenOutput;
 
 // The one device; in use between a successful open and its close.
 AudioDevice device{};
@@ -78,40 +92,16 @@ void OnDrained(pa_stream*, int success, void* userdata) {
   ReportDone(d, success ? AudioBufferPlayed : AudioBufferInterrupted);
 }
 
-struct Deadline {
-  pa_threaded_mainloop* Loop;
-  bool Passed;
-};
-
-void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
-  auto& deadline = *static_cast<Deadline*>(userdata);
-  deadline.Passed = true;
-  pa_threaded_mainloop_signal(deadline.Loop, 0);
-}
-
 // Waits, with the lock held, until `finished()` holds, or `timeoutUs` passes. Gives
 // whether it holds. User-interface thread.
 template <typename Finished>
 bool WaitFor(AudioDevice& d, pa_usec_t timeoutUs, Finished finished) {
-  Deadline deadline{d.Loop, false};
-  pa_time_event* timer =
-      pa_context_rttime_new(d.Context, pa_rtclock_now() + timeoutUs, OnDeadline, &deadline);
-  if (timer == nullptr) return finished();
-  while (!finished() && !deadline.Passed) pa_threaded_mainloop_wait(d.Loop);
-  pa_threaded_mainloop_get_api(d.Loop)->time_free(timer);
-  return finished();
+  return WaitForPulse(d.Loop, d.Context, timeoutUs, finished);
 }
 
 // Waits, bounded, for an operation to finish; cancels it when it does not. Lock held.
 bool WaitForOperation(AudioDevice& d, pa_operation* operation) {
-  if (operation == nullptr) return false;
-  const bool done = WaitFor(d, RequestTimeoutUs, [&] {
-    return d.Broken || pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
-  });
-  const bool finished = done && pa_operation_get_state(operation) == PA_OPERATION_DONE;
-  if (!finished) pa_operation_cancel(operation);
-  pa_operation_unref(operation);
-  return finished;
+  return WaitForPulseOperation(d.Loop, d.Context, operation, RequestTimeoutUs, d.Broken);
 }
 
 // Takes the stream and the connection down and frees the loop, started or not.
@@ -133,6 +123,37 @@ void TearDown(AudioDevice& d) {
 }
 
 bool IsOpen(AudioDeviceHandle handle) { return handle == &device && deviceInUse; }
+
+// Makes `d`'s loop and context and starts connecting them to the server; the connection
+// is ready once the context's state says so, within OpenTimeoutUs of now (d.Until). Gives
+// false, with nothing left to take down, when it cannot start. User-interface thread.
+bool Connect(AudioDevice& d) {
+  d.Loop = pa_threaded_mainloop_new();
+  if (d.Loop == nullptr) return false;
+  d.Context = pa_context_new(pa_threaded_mainloop_get_api(d.Loop), ProgramName);
+  if (d.Context == nullptr) {
+    pa_threaded_mainloop_free(d.Loop);
+    d = AudioDevice{};
+    return false;
+  }
+  d.Until = pa_rtclock_now() + OpenTimeoutUs;
+  pa_context_set_state_callback(d.Context, OnContextState, &d);
+  // No autospawn: a missing server is an error here, not a reason to start one.
+  // A connect that got under way must be taken down even when the loop never started:
+  // TearDown disconnects before it lets the context go.
+  if (pa_context_connect(d.Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+      pa_threaded_mainloop_start(d.Loop) < 0) {
+    TearDown(d);
+    return false;
+  }
+  return true;
+}
+
+// What is left of the open's time, in microseconds.
+pa_usec_t Remaining(const AudioDevice& d) {
+  const pa_usec_t now = pa_rtclock_now();
+  return now < d.Until ? d.Until - now : 0;
+}
 
 struct VolumeReply {
   pa_threaded_mainloop* Loop;
@@ -176,51 +197,44 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   d = AudioDevice{};
   d.Callback = callback;
   d.Instance = instance;
-  d.Loop = pa_threaded_mainloop_new();
-  if (d.Loop == nullptr) return AudioDeviceError;
-  d.Context = pa_context_new(pa_threaded_mainloop_get_api(d.Loop), "KOVRA DSC Modulation Generator");
-  if (d.Context == nullptr) {
-    pa_threaded_mainloop_free(d.Loop);
-    d = AudioDevice{};
-    return AudioDeviceError;
-  }
-  pa_context_set_state_callback(d.Context, OnContextState, &d);
-  // No autospawn: a missing server is an error here, not a reason to start one.
-  // A connect that got under way must be taken down even when the loop never started:
-  // TearDown disconnects before it lets the context go.
-  if (pa_context_connect(d.Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-      pa_threaded_mainloop_start(d.Loop) < 0) {
-    TearDown(d);
-    return AudioDeviceError;
-  }
+  if (!Connect(d)) return AudioDeviceError;
 
   pa_threaded_mainloop_lock(d.Loop);
-  const pa_usec_t until = pa_rtclock_now() + OpenTimeoutUs;
-  auto remaining = [&] {
-    const pa_usec_t now = pa_rtclock_now();
-    return now < until ? until - now : 0;
-  };
-  bool ready = WaitFor(d, remaining(), [&] {
+  bool ready = WaitFor(d, Remaining(d), [&] {
     return pa_context_get_state(d.Context) == PA_CONTEXT_READY || d.Broken;
   }) && !d.Broken;
   if (ready) {
     const pa_sample_spec streamFormat{PA_SAMPLE_S16LE, 48000, 1};
-    d.Stream = pa_stream_new(d.Context, "Signal", &streamFormat, nullptr);
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, StreamRole);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, KOVRA_APP_ID);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, KOVRA_APP_ID);
+    d.Stream = pa_stream_new_with_proplist(d.Context, ProgramName, &streamFormat, nullptr,
+                                           properties);
+    pa_proplist_free(properties);
     ready = d.Stream != nullptr;
   }
+  bool noSuchOutput = false;
   if (ready) {
     pa_stream_set_state_callback(d.Stream, OnStreamState, &d);
-    ready = pa_stream_connect_playback(d.Stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
+    const char* sink = chosenOutput.empty() ? nullptr : chosenOutput.c_str();
+    ready = pa_stream_connect_playback(d.Stream, sink, nullptr, PA_STREAM_NOFLAGS, nullptr,
                                        nullptr) == 0 &&
-            WaitFor(d, remaining(), [&] {
+            WaitFor(d, Remaining(d), [&] {
               return pa_stream_get_state(d.Stream) == PA_STREAM_READY || d.Broken;
             }) &&
             !d.Broken;
+    // The server refuses a stream to a sink it does not know at once, as no entity, and
+    // one to a name that no sink can have as invalid; the rest of the request is valid.
+    const int error = pa_context_errno(d.Context);
+    noSuchOutput = !ready && sink != nullptr &&
+                   pa_stream_get_state(d.Stream) == PA_STREAM_FAILED &&
+                   (error == PA_ERR_NOENTITY || error == PA_ERR_INVALID);
   }
   pa_threaded_mainloop_unlock(d.Loop);
   if (!ready) {
     TearDown(d);
-    return AudioDeviceError;
+    return noSuchOutput ? AudioDeviceNoSuchOutput : AudioDeviceError;
   }
 
   deviceInUse = true;
@@ -349,4 +363,65 @@ bool AudioDeviceIsLost(AudioDeviceHandle handle) {
   const bool broken = d.Broken;
   pa_threaded_mainloop_unlock(d.Loop);
   return broken;
+}
+
+// User-interface thread, while no device is open.
+void AudioDeviceChooseOutput(const char* name) { chosenOutput = name != nullptr ? name : ""; }
+
+namespace {
+
+struct OutputList {
+  pa_threaded_mainloop* Loop;
+  AudioOutputInfo* Outputs;
+  int Capacity;
+  int Count;
+  std::string DefaultSink;
+};
+
+// Main loop's thread; every reply signals, as the waits expect.
+void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
+  auto& list = *static_cast<OutputList*>(userdata);
+  if (info != nullptr && info->default_sink_name != nullptr) {
+    list.DefaultSink = info->default_sink_name;
+  }
+  pa_threaded_mainloop_signal(list.Loop, 0);
+}
+
+void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+  auto& list = *static_cast<OutputList*>(userdata);
+  if (eol == 0 && info != nullptr && info->name != nullptr &&
+      std::strlen(info->name) < sizeof(AudioOutputInfo::Name)) {
+    if (list.Count < list.Capacity) {
+      AudioOutputInfo& output = list.Outputs[list.Count];
+      CopyCut(output.Name, info->name);
+      CopyCut(output.Description, info->description);
+      output.IsDefault = false;
+    }
+    ++list.Count;
+  }
+  pa_threaded_mainloop_signal(list.Loop, 0);
+}
+
+}  // namespace
+
+// User-interface thread. A connection of its own, so that an open device is not touched.
+int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity) {
+  if (capacity < 0 || (outputs == nullptr && capacity > 0)) return -1;
+  AudioDevice d{};
+  if (!Connect(d)) return -1;
+  OutputList list{d.Loop, outputs, capacity, 0, {}};
+  pa_threaded_mainloop_lock(d.Loop);
+  const bool ready = WaitFor(d, Remaining(d), [&] {
+    return pa_context_get_state(d.Context) == PA_CONTEXT_READY || d.Broken;
+  }) && !d.Broken;
+  const bool listed =
+      ready && WaitForOperation(d, pa_context_get_server_info(d.Context, OnServerInfo, &list)) &&
+      WaitForOperation(d, pa_context_get_sink_info_list(d.Context, OnSinkInfo, &list));
+  pa_threaded_mainloop_unlock(d.Loop);
+  TearDown(d);
+  if (!listed) return -1;
+  for (int i = 0; i < list.Count && i < capacity; ++i) {
+    outputs[i].IsDefault = list.DefaultSink == outputs[i].Name;
+  }
+  return list.Count;
 }

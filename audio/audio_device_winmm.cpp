@@ -3,8 +3,11 @@
 // WOM_CLOSE, which come from threads of its own, handed on to the layer's callback.
 #include <windows.h>
 #include <mmsystem.h>
+#include <mmddk.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 
 #include "audio/audio_device.h"
 
@@ -36,6 +39,22 @@ AudioDevice device{};
 bool deviceInUse = false;
 
 bool IsOpen(AudioDeviceHandle handle) { return handle == &device && deviceInUse; }
+
+// The product name of the output the next open plays on; empty for WAVE_MAPPER, which
+// follows the system's choice of output.
+std::string chosenOutput;
+
+// The number of the output whose product name is `name`, or -1.
+int OutputNumber(const std::string& name) {
+  const UINT count = waveOutGetNumDevs();
+  for (UINT i = 0; i < count; ++i) {
+    WAVEOUTCAPSA caps{};
+    if (waveOutGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR && name == caps.szPname) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
 
 // The layer's result for a WinMM result, remembering a driver that has gone.
 // User-interface thread.
@@ -103,8 +122,14 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   wave.wBitsPerSample = format.BitsPerSample;
   wave.cbSize = format.CbSize;
   // WOM_OPEN may arrive before waveOutOpen returns, so the device is set up first.
+  UINT output = WAVE_MAPPER;
+  if (!chosenOutput.empty()) {
+    const int number = OutputNumber(chosenOutput);
+    if (number < 0) return AudioDeviceNoSuchOutput;
+    output = static_cast<UINT>(number);
+  }
   HWAVEOUT opened = nullptr;
-  if (waveOutOpen(&opened, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(OnWaveOut),
+  if (waveOutOpen(&opened, output, &wave, reinterpret_cast<DWORD_PTR>(OnWaveOut),
                   reinterpret_cast<DWORD_PTR>(&d), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
     return AudioDeviceError;
   }
@@ -203,3 +228,35 @@ int AudioDeviceSetVolume(AudioDeviceHandle handle, std::uint32_t level) {
 
 // User-interface thread.
 bool AudioDeviceIsLost(AudioDeviceHandle handle) { return !IsOpen(handle) || handle->Lost; }
+
+// User-interface thread, while no device is open.
+void AudioDeviceChooseOutput(const char* name) { chosenOutput = name != nullptr ? name : ""; }
+
+// User-interface thread. WinMM names an output only by its product name, which is then
+// its description too; the default is the one WAVE_MAPPER prefers.
+int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity) {
+  if (capacity < 0 || (outputs == nullptr && capacity > 0)) return -1;
+  DWORD preferred = ~DWORD{0};
+  DWORD status = 0;
+  if (waveOutMessage(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(WAVE_MAPPER)),
+                     DRVM_MAPPER_PREFERRED_GET, reinterpret_cast<DWORD_PTR>(&preferred),
+                     reinterpret_cast<DWORD_PTR>(&status)) != MMSYSERR_NOERROR) {
+    preferred = ~DWORD{0};
+  }
+  const UINT count = waveOutGetNumDevs();
+  int listed = 0;
+  for (UINT i = 0; i < count; ++i) {
+    WAVEOUTCAPSA caps{};
+    if (waveOutGetDevCapsA(i, &caps, sizeof caps) != MMSYSERR_NOERROR) continue;
+    if (listed < capacity) {
+      AudioOutputInfo& info = outputs[listed];
+      static_assert(sizeof caps.szPname <= sizeof info.Name);
+      std::memcpy(info.Name, caps.szPname, sizeof caps.szPname);
+      info.Name[sizeof caps.szPname - 1] = '\0';
+      std::memcpy(info.Description, info.Name, sizeof info.Name);
+      info.IsDefault = i == preferred;
+    }
+    ++listed;
+  }
+  return listed;
+}

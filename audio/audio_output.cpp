@@ -46,6 +46,9 @@ void UnprepareIfDone() {
 // User-interface thread, before OpenAudioOutput.
 void SetAudioOutputOwner(PostMessageFunction post) { output.Owner.store(post); }
 
+// User-interface thread, while the output is closed.
+void SetAudioOutputDevice(const char* name) { AudioDeviceChooseOutput(name); }
+
 // User-interface thread.
 int OpenAudioOutput() {
   output.Format = AudioFormat{};
@@ -59,9 +62,9 @@ int OpenAudioOutput() {
   output.Format.CbSize = 0;
 
   AudioDeviceHandle device = nullptr;
-  if (AudioDeviceOpen(&device, output.Format, AudioOutputCallback, 0) != AudioDeviceOk) {
-    return -1;
-  }
+  const int opened = AudioDeviceOpen(&device, output.Format, AudioOutputCallback, 0);
+  if (opened == AudioDeviceNoSuchOutput) return AudioOutputNoSuchDevice;
+  if (opened != AudioDeviceOk) return -1;
   output.Device.store(device);
   output.Ready.store(1);
   return 0;

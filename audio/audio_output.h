@@ -21,7 +21,17 @@ using PostMessageFunction = void (*)(unsigned message, std::uintptr_t wParam,
 // Registers the owner; set before OpenAudioOutput. nullptr: nobody is told.
 void SetAudioOutputOwner(PostMessageFunction post);
 
-// Opens the default output. 0 when open (the output is then ready), -1 when not.
+// Names the output device that OpenAudioOutput and EnsureAudioOutputOpen open from now on:
+// a name as AudioDeviceListOutputs gives it, or nullptr or "" for the sound system's own
+// routing (the start-up choice). User-interface thread, while the output is closed.
+void SetAudioOutputDevice(const char* name);
+
+// What OpenAudioOutput gives when the device named by SetAudioOutputDevice is not there.
+inline constexpr int AudioOutputNoSuchDevice = -2;
+
+// Opens the default output, or the one SetAudioOutputDevice named. 0 when open (the output
+// is then ready), AudioOutputNoSuchDevice for a named device that is not there, -1 when
+// it cannot be opened otherwise.
 int OpenAudioOutput();
 
 // User-interface thread, before a request to play: when the output is not open, or its

@@ -3,9 +3,17 @@
 // command line, a recorder in tests. Called on the user-interface thread only.
 #pragma once
 
-// Who owns the notice: the main window (the sound card's notices), or the distress call
-// dialog (its own errors).
-enum class NoticeOwner { MainWindow, Dialog };
+#include <cstdint>
+
+// Who owns a notice: a window of the front end (a QWidget, an HWND), which no layer below
+// the front end reads; the front end turns it back into its window. MainWindow, the null
+// window, is the main window, which owns the sound card's notices.
+enum class NoticeOwner : std::uintptr_t { MainWindow = 0 };
+
+// The owner that stands for `window`; nullptr gives MainWindow.
+inline NoticeOwner NoticeOwnerOf(const void* window) {
+  return static_cast<NoticeOwner>(reinterpret_cast<std::uintptr_t>(window));
+}
 
 using NoticeFunction = void (*)(NoticeOwner owner, const char* text, const char* caption);
 

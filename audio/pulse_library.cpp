@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <pulse/context.h>
 #include <pulse/introspect.h>
+#include <pulse/proplist.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -88,6 +89,11 @@ KOVRA_PULSE(pa_time_event*, pa_context_rttime_new,
 KOVRA_PULSE(pa_operation*, pa_context_get_sink_input_info,
             (pa_context * c, uint32_t idx, pa_sink_input_info_cb_t cb, void* userdata),
             (c, idx, cb, userdata), nullptr)
+KOVRA_PULSE(int, pa_context_errno, (const pa_context* c), (c), PA_ERR_UNKNOWN)
+KOVRA_PULSE(pa_operation*, pa_context_get_server_info,
+            (pa_context * c, pa_server_info_cb_t cb, void* userdata), (c, cb, userdata), nullptr)
+KOVRA_PULSE(pa_operation*, pa_context_get_sink_info_list,
+            (pa_context * c, pa_sink_info_cb_t cb, void* userdata), (c, cb, userdata), nullptr)
 KOVRA_PULSE(pa_operation*, pa_context_set_sink_input_volume,
             (pa_context * c, uint32_t idx, const pa_cvolume* volume, pa_context_success_cb_t cb,
              void* userdata),
@@ -98,9 +104,10 @@ KOVRA_PULSE(pa_operation_state_t, pa_operation_get_state, (const pa_operation* o
             PA_OPERATION_CANCELLED)
 KOVRA_PULSE_VOID(pa_operation_unref, (pa_operation * o), (o))
 
-KOVRA_PULSE(pa_stream*, pa_stream_new,
-            (pa_context * c, const char* name, const pa_sample_spec* ss, const pa_channel_map* map),
-            (c, name, ss, map), nullptr)
+KOVRA_PULSE(pa_stream*, pa_stream_new_with_proplist,
+            (pa_context * c, const char* name, const pa_sample_spec* ss, const pa_channel_map* map,
+             pa_proplist* p),
+            (c, name, ss, map, p), nullptr)
 KOVRA_PULSE(int, pa_stream_connect_playback,
             (pa_stream * s, const char* dev, const pa_buffer_attr* attr, pa_stream_flags_t flags,
              const pa_cvolume* volume, pa_stream* sync_stream),
@@ -117,6 +124,23 @@ KOVRA_PULSE(int, pa_stream_write,
             (pa_stream * s, const void* data, size_t nbytes, pa_free_cb_t free_cb, int64_t offset,
              pa_seek_mode_t seek),
             (s, data, nbytes, free_cb, offset, seek), -1)
+
+// The sound input's record stream and the list of the server's inputs.
+KOVRA_PULSE(int, pa_stream_connect_record,
+            (pa_stream * s, const char* dev, const pa_buffer_attr* attr, pa_stream_flags_t flags),
+            (s, dev, attr, flags), -1)
+KOVRA_PULSE_VOID(pa_stream_set_read_callback,
+                 (pa_stream * s, pa_stream_request_cb_t cb, void* userdata), (s, cb, userdata))
+KOVRA_PULSE(int, pa_stream_peek, (pa_stream * s, const void** data, size_t* nbytes),
+            (s, data, nbytes), -1)
+KOVRA_PULSE(int, pa_stream_drop, (pa_stream * s), (s), -1)
+KOVRA_PULSE(pa_operation*, pa_context_get_source_info_list,
+            (pa_context * c, pa_source_info_cb_t cb, void* userdata), (c, cb, userdata), nullptr)
+
+KOVRA_PULSE(pa_proplist*, pa_proplist_new, (void), (), nullptr)
+KOVRA_PULSE_VOID(pa_proplist_free, (pa_proplist * p), (p))
+KOVRA_PULSE(int, pa_proplist_sets, (pa_proplist * p, const char* key, const char* value),
+            (p, key, value), -1)
 
 KOVRA_PULSE(pa_volume_t, pa_cvolume_avg, (const pa_cvolume* a), (a), PA_VOLUME_MUTED)
 KOVRA_PULSE(pa_cvolume*, pa_cvolume_set, (pa_cvolume * a, unsigned channels, pa_volume_t v),

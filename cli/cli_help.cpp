@@ -2,6 +2,8 @@
 // subcommand takes, option lines wrapped to the terminal's customary width.
 #include "cli/cli_help.h"
 
+#include <utility>
+
 #include "cli/cli_options.h"
 
 namespace {
@@ -151,16 +153,48 @@ std::string Indented(const std::string& lines, const std::string& lead) {
   return text;
 }
 
+// What the listings print, for the subcommands that print one.
+struct SubcommandNotes {
+  CliCommand Command;
+  const char* Text;
+};
+
+constexpr SubcommandNotes Notes[] = {
+    {CliCommand::Calls,
+     "One line per call type, in the order of their values, of five fields separated by "
+     "tabs: value, name (the CALL of the other subcommands), group, caption (the dialog "
+     "tree's branch / leaf), and the options the call reads, separated by blanks, in the "
+     "order of the subcommands' help."},
+    {CliCommand::Devices,
+     "One line per output of the sound server, then one per input, of four fields separated "
+     "by tabs: the kind (output or input), the name (what play --device and listen --device "
+     "take), the description the desktop's mixer shows, and default for the output the "
+     "server plays on, or the input it records from, when no --device is given, else "
+     "nothing. Exit status 1 when the sound server cannot be asked."},
+    // The ranges a file may have are filled in from the reader's limits.
+    {CliCommand::Decode,
+     "FILE is a WAV file or any other sound file libsndfile reads, at {rates} samples per "
+     "second with up to {channels} channels, of which --channel-index is decoded, resampled "
+     "to 48000; - or no FILE reads raw s16le mono from standard input at --rate. One record "
+     "per call, in the order the calls end in the input: text, a line to read; symbols, the "
+     "call's symbols as kovra-dsc-cli symbols prints them; json, one JSON object a line; "
+     "nmea, the $CDDSC sentence a marine instrument gives, ended by CR LF. A call cut off by "
+     "the end of the input is not reported. Exit status 1 with one line naming the file when "
+     "it cannot be read as sound."},
+    {CliCommand::Listen,
+     "Records the sound server's default input, or --device, at 48000 samples per second and "
+     "prints each call as decode does as soon as it has ended, until SIGINT or SIGTERM (exit "
+     "status 0); a call's offset counts from the start of listening. Exit status 1 before "
+     "anything is read when the sound server cannot be asked or has no input of that name, "
+     "and when the sound input is lost."},
+};
+
 std::string SubcommandHelp(const CliSubcommand& sub) {
   std::string text = Indented(UsageLines(sub), "usage: ");
   AppendWrapped(std::string(sub.Name) + " " + sub.Summary + ".", 0, 0, text);
-  if (sub.Command == CliCommand::Calls) {
-    text +=
-        "\nOne line per call type, in the order of their values, of five fields separated\n"
-        "by tabs: value, name (the CALL of the other subcommands), group, caption (the\n"
-        "dialog tree's branch / leaf), and the options the call reads, separated by\n"
-        "blanks, in the order of the subcommands' help.\n";
-    return text;
+  if (const std::string notes = CliSubcommandNotes(sub.Name); !notes.empty()) {
+    text += "\n";
+    AppendWrapped(notes, 0, 0, text);
   }
   CliRequest defaults;
   ResetMessageDetails(defaults.Details);
@@ -175,30 +209,58 @@ std::string SubcommandHelp(const CliSubcommand& sub) {
     text +=
         "\nDETAILS of CALL (text as typed into the dialog, with its limits; defaults in\n"
         "brackets):\n" +
-        details +
-        "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
-        "A call reads only the details of its layout; kovra-dsc-cli calls says which.\n\n" +
-        CallNames();
+        details + CliDetailsNotes + "\n\n" + CallNames();
   }
   return text;
 }
 
 std::string ProgramHelp() {
   std::string text =
-      "usage: kovra-dsc-cli SUBCOMMAND [ARGUMENTS]\n"
-      "Maritime VHF DSC calls and test signals, as the desktop program makes them.\n\n";
+      std::string("usage: kovra-dsc-cli SUBCOMMAND [ARGUMENTS]\n") + CliProgramSummary + "\n\n";
   for (const CliSubcommand& sub : CliSubcommands) {
     const std::string indented = Indented(UsageLines(sub), "  ");
     text += indented + "      ";
     AppendWrapped(sub.Summary, 6, 6, text);
   }
   text += "\n" + CallNames() +
-          "\nSUBCOMMAND --help lists its options; --version prints the version.\n"
-          "Exit status: 0 done, 2 a usage error or a refused field, 1 any other failure.\n";
+          "\nSUBCOMMAND --help lists its options; --version prints the version.\n" +
+          CliExitStatusNote + "\n";
   return text;
 }
 
 }  // namespace
+
+const char* const CliProgramSummary =
+    "Maritime VHF DSC calls and test signals, as the desktop program makes them.";
+const char* const CliDetailsNotes =
+    "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
+    "A call reads only the details of its layout; kovra-dsc-cli calls says which.";
+const char* const CliExitStatusNote =
+    "Exit status: 0 done, 2 a usage error or a refused field, 1 any other failure.";
+
+std::string CliSubcommandNotes(std::string_view name) {
+  const CliSubcommand* sub = FindSubcommand(name);
+  for (const SubcommandNotes& notes : Notes) {
+    if (sub == nullptr || notes.Command != sub->Command) continue;
+    std::string text = notes.Text;
+    const std::pair<std::string_view, std::string> fills[] = {
+        {"{rates}", std::to_string(MinInputRateHz) + " to " + std::to_string(MaxInputRateHz)},
+        {"{channels}", std::to_string(MaxInputChannels)},
+    };
+    for (const auto& [token, value] : fills) {
+      if (const std::size_t at = text.find(token); at != std::string::npos) {
+        text.replace(at, token.size(), value);
+      }
+    }
+    return text;
+  }
+  return "";
+}
+
+std::string CliUsageLines(std::string_view name) {
+  const CliSubcommand* sub = FindSubcommand(name);
+  return sub ? UsageLines(*sub) : "";
+}
 
 std::string CliHelpText(std::string_view name) {
   const CliSubcommand* sub = FindSubcommand(name);

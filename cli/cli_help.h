@@ -11,6 +11,21 @@
 // The help of subcommand `name`, or of the program for "" or a name that is none.
 std::string CliHelpText(std::string_view name);
 
+// The parts of the help that the manual page shows too: the program's one line, the
+// notes below the details of a call (two lines), and the exit status line.
+extern const char* const CliProgramSummary;
+extern const char* const CliDetailsNotes;
+extern const char* const CliExitStatusNote;
+
+// What subcommand `name` prints, for those that print a listing, as one paragraph; ""
+// for the others.
+std::string CliSubcommandNotes(std::string_view name);
+
+// The usage lines of subcommand `name`, a line each, unwrapped:
+// "kovra-dsc-cli play tone HZ [--seconds S] [--level L] [--device NAME]"; "" for a name
+// that is none.
+std::string CliUsageLines(std::string_view name);
+
 // The options that a call of `row` reads, in the order of the option rows, separated by
 // blanks: "--self-id --to --channel".
 std::string OptionsReadBy(const CallCatalogueRow& row);

@@ -118,6 +118,10 @@ constexpr Keyword Modes[] = {
 constexpr Keyword Categories[] = {{"safety", CategorySafety}, {"urgency", CategoryUrgency}};
 constexpr Keyword Formats[] = {{"wav", static_cast<std::int32_t>(SampleFormat::Wav)},
                                {"raw", static_cast<std::int32_t>(SampleFormat::Raw)}};
+constexpr Keyword RecordFormats[] = {{"text", static_cast<std::int32_t>(RecordFormat::Text)},
+                                     {"symbols", static_cast<std::int32_t>(RecordFormat::Symbols)},
+                                     {"json", static_cast<std::int32_t>(RecordFormat::Json)},
+                                     {"nmea", static_cast<std::int32_t>(RecordFormat::Nmea)}};
 
 template <int N>
 bool SetKeyword(const Keyword (&words)[N], std::string_view text, std::int32_t& value,
@@ -335,6 +339,113 @@ bool SetFormat(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+bool SetRecordFormat(std::string_view v, Request& r, std::string& e) {
+  std::int32_t format = 0;
+  if (!SetKeyword(RecordFormats, v, format, "--format", e)) return false;
+  r.Records = static_cast<RecordFormat>(format);
+  return true;
+}
+
+bool SetDevice(std::string_view v, Request& r, std::string& e) {
+  if (v.empty()) {
+    e = "--device: needs an output's name (kovra-dsc-cli devices lists them)";
+    return false;
+  }
+  r.Device = std::string(v);
+  return true;
+}
+
+bool SetSource(std::string_view v, Request& r, std::string& e) {
+  if (v.empty()) {
+    e = "--device: needs an input's name (kovra-dsc-cli devices lists them)";
+    return false;
+  }
+  r.Device = std::string(v);
+  return true;
+}
+
+// A number within [low, high], or the message naming the option and the range.
+bool SetBounded(std::string_view v, double& value, double low, double high, const char* option,
+                const char* what, std::string& e) {
+  double parsed = 0.0;
+  if (ParseDouble(v, parsed) && parsed >= low && parsed <= high) {
+    value = parsed;
+    return true;
+  }
+  e = std::string(option) + ": must be " + what + " from " + ShowDouble(low) + " to " +
+      ShowDouble(high);
+  return false;
+}
+
+// Beyond these the impaired call stops being a test of a receiver: noise far above the
+// call, tones off their filters, or seconds of noise longer than any recording needs.
+constexpr double MinSnrDb = -30.0, MaxSnrDb = 100.0;
+constexpr double MaxFrequencyOffsetHz = 1000.0;
+constexpr double MaxRateErrorPpm = 10000.0;
+constexpr double MaxToneBalanceDb = 8.0;
+constexpr double MaxNoiseSeconds = 60.0;
+
+bool SetSnr(std::string_view v, Request& r, std::string& e) {
+  return SetBounded(v, r.Impair.SnrDb, MinSnrDb, MaxSnrDb, "--snr", "a number of dB", e);
+}
+bool SetSeed(std::string_view v, Request& r, std::string& e) {
+  constexpr std::uint64_t most = ~std::uint64_t{0};
+  std::uint64_t seed = 0;
+  bool fits = AllDigits(v);
+  for (const char c : v) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    fits = fits && seed <= (most - digit) / 10;
+    if (fits) seed = seed * 10 + digit;
+  }
+  if (!fits) {
+    e = "--seed: must be a whole number 0 to " + std::to_string(most);
+    return false;
+  }
+  r.Impair.Seed = seed;
+  return true;
+}
+bool SetFrequencyOffset(std::string_view v, Request& r, std::string& e) {
+  return SetBounded(v, r.Impair.FrequencyOffsetHz, -MaxFrequencyOffsetHz, MaxFrequencyOffsetHz,
+                    "--freq-offset", "a number of Hz", e);
+}
+bool SetRateError(std::string_view v, Request& r, std::string& e) {
+  return SetBounded(v, r.Impair.RateErrorPpm, -MaxRateErrorPpm, MaxRateErrorPpm, "--rate-error",
+                    "a number of ppm", e);
+}
+bool SetToneBalance(std::string_view v, Request& r, std::string& e) {
+  return SetBounded(v, r.Impair.ToneBalanceDb, -MaxToneBalanceDb, MaxToneBalanceDb,
+                    "--tone-balance", "a number of dB", e);
+}
+bool SetLead(std::string_view v, Request& r, std::string& e) {
+  return SetBounded(v, r.Impair.LeadS, 0.0, MaxNoiseSeconds, "--lead", "a number of seconds", e);
+}
+bool SetTail(std::string_view v, Request& r, std::string& e) {
+  return SetBounded(v, r.Impair.TailS, 0.0, MaxNoiseSeconds, "--tail", "a number of seconds", e);
+}
+
+bool SetRate(std::string_view v, Request& r, std::string& e) {
+  const long rate = WholeNumber(v, MaxInputRateHz);
+  if (rate < MinInputRateHz) {
+    e = "--rate: must be a whole number of samples per second, " +
+        std::to_string(MinInputRateHz) + " to " + std::to_string(MaxInputRateHz);
+    return false;
+  }
+  r.RateHz = static_cast<int>(rate);
+  r.HasRate = true;
+  return true;
+}
+
+bool SetChannelIndex(std::string_view v, Request& r, std::string& e) {
+  const long index = WholeNumber(v, MaxInputChannels - 1);
+  if (index < 0) {
+    e = "--channel-index: must be a whole number 0 to " + std::to_string(MaxInputChannels - 1) +
+        ", 0 for the first channel";
+    return false;
+  }
+  r.ChannelIndex = static_cast<int>(index);
+  return true;
+}
+
 bool SetOutput(std::string_view v, Request& r, std::string& e) {
   if (v.empty()) {
     e = "-o: needs a path, or - for standard output";
@@ -347,15 +458,17 @@ bool SetOutput(std::string_view v, Request& r, std::string& e) {
 
 std::string ShowNothing(const Request&) { return ""; }
 
-constexpr std::uint8_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
+constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
                                       Bit(CliCommand::Bits) | Bit(CliCommand::Render) |
                                       Bit(CliCommand::Play);
-constexpr std::uint8_t SampleCommands =
+constexpr std::uint16_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
 constexpr std::uint8_t AnySignal =
     Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
 constexpr std::uint32_t AnyAddressee = ReadsCalledId | ReadsGroupId | ReadsCoastId;
+constexpr std::uint16_t DecodeCommands = Bit(CliCommand::Decode) | Bit(CliCommand::Listen);
+constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSignal::Live);
 
 }  // namespace
 
@@ -372,13 +485,21 @@ const CliSubcommand CliSubcommands[CliSubcommandCount] = {
     {"dotting", CliCommand::Dotting, Bit(CliSignal::Dotting),
      "writes the samples of the dot-pattern test signal"},
     {"play", CliCommand::Play, AnySignal,
-     "plays on the default sound output, waits until the buffer has finished"},
+     "plays on the default sound output (or --device), waits until the buffer has finished"},
+    {"devices", CliCommand::Devices, 0,
+     "lists the sound server's outputs and inputs, the names --device takes"},
+    {"decode", CliCommand::Decode, Bit(CliSignal::Recording),
+     "decodes the calls in a sound file, or in raw s16le on standard input, a record each"},
+    {"listen", CliCommand::Listen, Bit(CliSignal::Live),
+     "decodes the calls on the sound input as they end, until interrupted"},
 };
 
 const CliSignalInfo CliSignals[CliSignalCount] = {
     {CliSignal::Call, nullptr, "CALL"},
     {CliSignal::Tone, "tone", "HZ"},
     {CliSignal::Dotting, "dotting", ""},
+    {CliSignal::Recording, nullptr, "[FILE|-]"},
+    {CliSignal::Live, nullptr, ""},
 };
 
 constexpr CliOption CliOptions[CliOptionCount] = {
@@ -436,11 +557,55 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      SetAmplitude},
     {"--level", "L", "output level 0 to 65535, set before playing; none: left as it is",
      ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetLevel},
+    {"--device", "NAME",
+     "the output to play on, by its name in kovra-dsc-cli devices; none: the sound "
+     "server's routing",
+     ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetDevice},
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
      AnySignal, 0, false, SetFormat},
     {"-o", "PATH",
      "WAV file (PCM, signed 16-bit, mono, 48000 Hz), or - for raw s16le on standard output",
      ShowNothing, SampleCommands, AnySignal, 0, true, SetOutput},
+    {"--snr", "DB",
+     "white Gaussian noise, the call's SNR measured in a 3 kHz bandwidth; none: no noise",
+     ShowNothing, Bit(CliCommand::Render), CallSignal, 0, false, SetSnr},
+    {"--seed", "N", "of the noise: the same seed gives the same noise",
+     [](const Request& r) { return std::to_string(r.Impair.Seed); }, Bit(CliCommand::Render),
+     CallSignal, 0, false, SetSeed},
+    {"--freq-offset", "HZ", "added to both tones' frequencies, -1000 to 1000",
+     [](const Request& r) { return ShowDouble(r.Impair.FrequencyOffsetHz); },
+     Bit(CliCommand::Render), CallSignal, 0, false, SetFrequencyOffset},
+    {"--rate-error", "PPM",
+     "the transmitter's clock off by parts per million, bit rate and tones alike; positive: "
+     "fast",
+     [](const Request& r) { return ShowDouble(r.Impair.RateErrorPpm); }, Bit(CliCommand::Render),
+     CallSignal, 0, false, SetRateError},
+    {"--tone-balance", "DB", "level at 2100 Hz over the level at 1300 Hz, -8 to 8",
+     [](const Request& r) { return ShowDouble(r.Impair.ToneBalanceDb); },
+     Bit(CliCommand::Render), CallSignal, 0, false, SetToneBalance},
+    {"--lead", "S", "seconds of noise before the call (of silence without --snr)",
+     [](const Request& r) { return ShowDouble(r.Impair.LeadS); }, Bit(CliCommand::Render),
+     CallSignal, 0, false, SetLead},
+    {"--tail", "S", "seconds of noise after the call (of silence without --snr)",
+     [](const Request& r) { return ShowDouble(r.Impair.TailS); }, Bit(CliCommand::Render),
+     CallSignal, 0, false, SetTail},
+    {"--rate", "HZ",
+     "samples per second of raw s16le input: standard input, or FILE read as raw",
+     [](const Request& r) { return std::to_string(r.RateHz); }, Bit(CliCommand::Decode),
+     Bit(CliSignal::Recording), 0, false, SetRate},
+    {"--channel-index", "N", "the channel of a file with several to decode, 0 for the first",
+     [](const Request& r) { return std::to_string(r.ChannelIndex); }, Bit(CliCommand::Decode),
+     Bit(CliSignal::Recording), 0, false, SetChannelIndex},
+    {"--format", "text|symbols|json|nmea",
+     "each call as a line to read, its symbols, a JSON object, or NMEA sentences",
+     [](const Request& r) {
+       return ShowKeyword(RecordFormats, static_cast<std::int32_t>(r.Records));
+     },
+     DecodeCommands, ReceivedSignals, 0, false, SetRecordFormat},
+    {"--device", "SOURCE",
+     "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound "
+     "server's default input",
+     ShowNothing, Bit(CliCommand::Listen), Bit(CliSignal::Live), 0, false, SetSource},
 };
 
 namespace {
@@ -451,7 +616,7 @@ constexpr bool OptionRowsAreSound() {
   for (const CliOption& option : CliOptions) {
     if (option.Name == nullptr || option.Name[0] != '-') return false;
   }
-  return CliOptionCount <= 32;
+  return CliOptionCount <= 64;
 }
 static_assert(OptionRowsAreSound());
 
@@ -469,6 +634,18 @@ const CliOption* FindOption(std::string_view name) {
     if (name == option.Name) return &option;
   }
   return nullptr;
+}
+
+const CliOption* FindOption(std::string_view name, CliCommand command) {
+  for (const CliOption& option : CliOptions) {
+    if (name == option.Name && (option.Commands & Bit(command)) != 0) return &option;
+  }
+  return FindOption(name);
+}
+
+bool ImpairsSamples(const Impairments& im) {
+  return std::isfinite(im.SnrDb) || im.FrequencyOffsetHz != 0.0 || im.RateErrorPpm != 0.0 ||
+         im.ToneBalanceDb != 0.0 || im.LeadS > 0.0 || im.TailS > 0.0 || im.DcOffset != 0.0;
 }
 
 bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal) {
@@ -548,7 +725,7 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     }
     const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
     const std::string_view name = arg.substr(0, eq);
-    const CliOption* option = FindOption(name);
+    const CliOption* option = FindOption(name, sub->Command);
     if (option == nullptr) {
       error = EchoArgument(name) + ": no such option" + seeHelp;
       return false;
@@ -582,7 +759,7 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     }
   }
 
-  std::uint32_t givenRows = 0;
+  std::uint64_t givenRows = 0;
   for (const GivenOption& g : given) {
     if (!OptionApplies(*g.Option, r.Command, r.Signal)) {
       error = std::string(g.Option->Name) + ": not an option of " + CommandName(*sub, r.Signal) +
@@ -590,7 +767,7 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
       return false;
     }
     if (!g.Option->Set(g.Value, r, error)) return false;
-    givenRows |= 1u << (g.Option - CliOptions);
+    givenRows |= std::uint64_t{1} << (g.Option - CliOptions);
   }
 
   if (sub->Signals != 0 && r.Signal == CliSignal::Call) {
@@ -618,16 +795,28 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
       return false;
     }
     ++next;
+  } else if (r.Signal == CliSignal::Recording && next < positional.size()) {
+    if (positional[next].empty()) {
+      error = "FILE: needs a path, or - for standard input";
+      return false;
+    }
+    r.InputPath = std::string(positional[next]);
+    ++next;
   }
   if (next < positional.size()) {
     error = "'" + EchoArgument(positional[next]) + "': unexpected argument" + seeHelp;
+    return false;
+  }
+  if (r.Signal == CliSignal::Recording && r.ChannelIndex > 0 &&
+      (r.HasRate || r.InputPath == "-")) {
+    error = "--channel-index: raw s16le input has one channel, 0";
     return false;
   }
 
   for (int i = 0; i < CliOptionCount; ++i) {
     const CliOption& option = CliOptions[i];
     if (option.Required && OptionApplies(option, r.Command, r.Signal) &&
-        (givenRows & (1u << i)) == 0) {
+        (givenRows & (std::uint64_t{1} << i)) == 0) {
       error = std::string(option.Name) + " " + option.Value + " is missing: " + option.Help;
       return false;
     }

@@ -10,18 +10,30 @@
 #include "encoding/call_catalogue.h"
 #include "encoding/message_details.h"
 #include "synthesis/fsk_modulator.h"
+#include "synthesis/impairments.h"
 #include "synthesis/test_signals.h"
 
-enum class CliCommand { Symbols, Sequence, Bits, Render, Calls, Tone, Dotting, Play };
-enum class CliSignal { Call, Tone, Dotting };  // what a subcommand makes or plays
+enum class CliCommand {
+  Symbols, Sequence, Bits, Render, Calls, Tone, Dotting, Play, Devices, Decode, Listen
+};
+// What a subcommand makes or plays, or where the samples it decodes come from: a recording
+// (a file or standard input) or the live sound input.
+enum class CliSignal { Call, Tone, Dotting, Recording, Live };
 enum class SampleFormat { FromPath, Wav, Raw };
+// What each decoded call prints as.
+enum class RecordFormat { Text, Symbols, Json, Nmea };
 
-inline constexpr int CliCommandCount = 8;
-inline constexpr int CliSignalCount = 3;
+// The inputs decode takes: sample rates and channel counts of a file.
+inline constexpr int MinInputRateHz = 8000;
+inline constexpr int MaxInputRateHz = 384000;
+inline constexpr int MaxInputChannels = 64;
+
+inline constexpr int CliCommandCount = 11;
+inline constexpr int CliSignalCount = 5;
 
 // Sets of commands and of signals, a bit per enumerator.
-constexpr std::uint8_t Bit(CliCommand command) {
-  return static_cast<std::uint8_t>(1u << static_cast<int>(command));
+constexpr std::uint16_t Bit(CliCommand command) {
+  return static_cast<std::uint16_t>(1u << static_cast<int>(command));
 }
 constexpr std::uint8_t Bit(CliSignal signal) {
   return static_cast<std::uint8_t>(1u << static_cast<int>(signal));
@@ -39,11 +51,23 @@ struct CliRequest {
   double ToneHz = 0.0;
   double Seconds = ToneDurationS;
   int Level = -1;  // 0 to 65535; -1 leaves the output level alone
+  // The output to play on, or the input to listen to; empty: the sound server's routing.
+  std::string Device;
+  Impairments Impair{};  // render's; all neutral: the samples as the sound card gets them
   std::string OutputPath;
   bool HasOutput = false;
   SampleFormat Format = SampleFormat::FromPath;
+  // What decode reads: a path, or "-" for standard input, which is raw s16le at RateHz.
+  std::string InputPath = "-";
+  bool HasRate = false;  // a path given with --rate is read as raw s16le too
+  int RateHz = 48000;
+  int ChannelIndex = 0;  // of a file with several channels, 0 for the first
+  RecordFormat Records = RecordFormat::Text;
   bool Help = false;
 };
+
+// Whether `impairments` change the samples at all; a seed alone does not.
+bool ImpairsSamples(const Impairments& impairments);
 
 struct CliSubcommand {
   const char* Name;  // as typed: "symbols"
@@ -65,7 +89,7 @@ extern const CliSubcommand CliSubcommands[CliSubcommandCount];
 struct CliSignalInfo {
   CliSignal Signal;
   const char* PlayWord;    // "tone"
-  const char* Positional;  // "HZ"; "" for none
+  const char* Positional;  // "HZ"; "" for none; in brackets when it may be left out
 };
 
 extern const CliSignalInfo CliSignals[CliSignalCount];
@@ -79,20 +103,22 @@ struct CliOption {
   // The default as the help shows it, read from a request as the parser makes it before
   // any option: a single word is the option's value as it would be typed; "" shows none.
   std::string (*Default)(const CliRequest& defaults);
-  std::uint8_t Commands;  // CliCommand set
-  std::uint8_t Signals;   // CliSignal set
+  std::uint16_t Commands;  // CliCommand set
+  std::uint8_t Signals;    // CliSignal set
   std::uint32_t Detail;   // the DetailFlag set of the fields it sets; 0 for no detail
   bool Required;          // every subcommand that takes it needs it
   // Sets the option from `value` (empty for a flag) or gives false with a one-line `error`.
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 22;
+inline constexpr int CliOptionCount = 34;
 extern const CliOption CliOptions[CliOptionCount];
 
-// The row named `name`, or nullptr.
+// The row named `name`, or nullptr. Two subcommands may take options of one name with
+// different rows (--format of render and of decode): the row `command` takes, else the first.
 const CliSubcommand* FindSubcommand(std::string_view name);
 const CliOption* FindOption(std::string_view name);
+const CliOption* FindOption(std::string_view name, CliCommand command);
 
 // Whether `option` is taken by `command` when it makes `signal`.
 bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal);

@@ -6,15 +6,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
 #include "app/utc_source.h"
+#include "cli/call_records.h"
 #include "cli/cli_help.h"
 #include "cli/cli_options.h"
+#include "cli/decode_session.h"
+#include "cli/listen_session.h"
 #include "cli/play_session.h"
 #include "cli/sample_output.h"
 #include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
+#include "synthesis/impairments.h"
 #include "synthesis/test_signals.h"
 
 #ifndef KOVRA_VERSION
@@ -32,13 +37,9 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
+// decode --format symbols prints a received call's symbols through the same function.
 void PrintNumbers(const DscSymbol* symbols, int count) {
-  std::string line;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) line += ' ';
-    line += std::to_string(symbols[i]);
-  }
-  std::printf("%s\n", line.c_str());
+  std::fputs(SymbolLine(symbols, count).c_str(), stdout);
 }
 
 // What picking the call type in the dialog does: check the fields, compose at the
@@ -59,13 +60,15 @@ std::int32_t RenderSignal(const CliRequest& r, Session& session) {
     case CliSignal::Dotting:
       return RenderDotting(r.Amplitude, session.CurrentBitStream, session.Samples);
     case CliSignal::Call:
+    case CliSignal::Recording:
+    case CliSignal::Live:
       break;
   }
   return RenderBitStream(session.CurrentBitStream, r.Amplitude, session.Samples);
 }
 
 int Play(const CliRequest& r, Session& session) {
-  if (const int status = BeginPlaySession(r.Level); status != 0) return status;
+  if (const int status = BeginPlaySession(r.Level, r.Device); status != 0) return status;
   std::int32_t handed = -1;
   switch (r.Signal) {
     case CliSignal::Tone:
@@ -75,6 +78,8 @@ int Play(const CliRequest& r, Session& session) {
       handed = PlayDotting(session, TestSignalAmplitude);
       break;
     case CliSignal::Call:
+    case CliSignal::Recording:
+    case CliSignal::Live:
       handed = TransmitCurrentBitStream(session, CallAmplitude);
       break;
   }
@@ -86,6 +91,15 @@ int Run(const CliRequest& r) {
     std::fputs(CliCallsListing().c_str(), stdout);
     return ExitDone;
   }
+  if (r.Command == CliCommand::Devices) {
+    std::string listing;
+    int status = ListOutputDevices(listing);
+    if (status == 0) status = ListInputDevices(listing);
+    if (status == 0) std::fputs(listing.c_str(), stdout);
+    return status;
+  }
+  if (r.Command == CliCommand::Decode) return DecodeRecording(r);
+  if (r.Command == CliCommand::Listen) return ListenLive(r);
   Session& session = TheSession();
   PreparedCall call{};
   if (r.Signal == CliSignal::Call) {
@@ -112,8 +126,17 @@ int Run(const CliRequest& r) {
     case CliCommand::Tone:
     case CliCommand::Dotting: {
       const std::int32_t count = RenderSignal(r, session);
+      const std::int16_t* samples = session.Samples.Samples;
+      std::int32_t written = count;
+      std::vector<std::int16_t> impaired;
+      if (ImpairsSamples(r.Impair)) {
+        impaired.resize(static_cast<std::size_t>(ImpairedLength(count, r.Impair)));
+        written = ApplyImpairments(samples, count, r.Impair, impaired.data(),
+                                   static_cast<std::int32_t>(impaired.size()));
+        samples = impaired.data();
+      }
       std::string error;
-      if (!WriteSamples(r.OutputPath, r.Format, session.Samples.Samples, count, error)) {
+      if (!WriteSamples(r.OutputPath, r.Format, samples, written, error)) {
         return Fail(ExitFailed, error);
       }
       return ExitDone;
@@ -121,6 +144,9 @@ int Run(const CliRequest& r) {
     case CliCommand::Play:
       return Play(r, session);
     case CliCommand::Calls:
+    case CliCommand::Devices:
+    case CliCommand::Decode:
+    case CliCommand::Listen:
       break;
   }
   return ExitFailed;

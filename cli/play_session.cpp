@@ -1,15 +1,17 @@
 // The command line's play session: the audio output with a notice function that prints
 // on standard error and an owner that wakes the main thread, which waits, bounded, for
-// the one buffer's end.
+// the one buffer's end; and the listing of the outputs it can play on.
 #include "cli/play_session.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <semaphore>
+#include <vector>
 
 #include "audio/audio_output.h"
 #include "audio/notice.h"
+#include "cli/argument_echo.h"
 
 namespace {
 
@@ -48,22 +50,35 @@ std::chrono::milliseconds PlaybackBound(std::int32_t samples) {
 int EndSession(int status, bool restoreLevel) {
   if (restoreLevel && !IsAudioOutputLost()) RestoreOutputLevel();
   CloseAudioOutput();
+  SetAudioOutputDevice(nullptr);
   SetAudioOutputOwner(nullptr);
   SetNoticeFunction(nullptr);
   return status;
 }
 
+constexpr const char* CannotOpen = "Unable To Initialize Sound Card";
+
 }  // namespace
 
 // Main thread.
-int BeginPlaySession(int level) {
+int BeginPlaySession(int level, std::string_view device) {
   noticesShown = 0;
   while (playbackDone.try_acquire()) {
   }
   SetNoticeFunction(PrintNotice);
   SetAudioOutputOwner(WakeMainThread);
-  if (OpenAudioOutput() != 0) {
-    ShowNotice("Unable To Initialize Sound Card", "Audio");
+  const std::string name(device);
+  SetAudioOutputDevice(name.c_str());
+  if (const int opened = OpenAudioOutput(); opened != 0) {
+    if (opened == AudioOutputNoSuchDevice) {
+      std::fprintf(stderr,
+                   "kovra-dsc-cli: no such output device '%s' (kovra-dsc-cli devices lists "
+                   "them)\n",
+                   EchoArgument(device).c_str());
+    } else {
+      ShowNotice(CannotOpen, "Audio");
+    }
+    SetAudioOutputDevice(nullptr);
     SetAudioOutputOwner(nullptr);
     SetNoticeFunction(nullptr);
     return 1;
@@ -90,4 +105,29 @@ int FinishPlaySession(std::int32_t handedSamples) {
   }
   ReleaseFinishedBuffer();  // says so if the buffer was cut short
   return EndSession(noticesShown > 0 ? 1 : 0, true);
+}
+
+// Main thread. Asks again when the server has more outputs than the first answer held.
+int ListOutputDevices(std::string& listing) {
+  std::vector<AudioOutputInfo> outputs(16);
+  int count = AudioDeviceListOutputs(outputs.data(), static_cast<int>(outputs.size()));
+  if (count > static_cast<int>(outputs.size())) {
+    outputs.resize(static_cast<std::size_t>(count));
+    count = AudioDeviceListOutputs(outputs.data(), count);
+  }
+  if (count < 0) {
+    std::fprintf(stderr, "kovra-dsc-cli: %s\n", CannotOpen);
+    return 1;
+  }
+  listing.clear();
+  for (int i = 0; i < count && i < static_cast<int>(outputs.size()); ++i) {
+    const AudioOutputInfo& output = outputs[static_cast<std::size_t>(i)];
+    std::string description = output.Description;
+    for (char& c : description) {
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    listing += std::string("output\t") + output.Name + "\t" + description + "\t" +
+               (output.IsDefault ? "default" : "") + "\n";
+  }
+  return 0;
 }

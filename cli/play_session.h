@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Installs a notice function that prints one line on standard error, registers the
-// waiting thread as the output's owner, opens the output (1 with "Unable To Initialize
-// Sound Card" when it cannot), saves its level and sets `level` (0 to 65535; -1 leaves it).
-// 0 when a buffer may be played.
-int BeginPlaySession(int level);
+// waiting thread as the output's owner, opens the output on `device` (a name as
+// ListOutputDevices gives it; empty for the sound server's routing), saves its level and
+// sets `level` (0 to 65535; -1 leaves it). 0 when a buffer may be played; 1 with "Unable
+// To Initialize Sound Card" when the output cannot be opened, or with "no such output
+// device" and the name when the server has none of that name.
+int BeginPlaySession(int level, std::string_view device = {});
 
 // After PlayTone, PlayDotting or TransmitCurrentBitStream: waits until the buffer of
 // `handedSamples` samples (what the play command gave; at 48000 per second) has finished, at
@@ -18,3 +22,10 @@ int BeginPlaySession(int level);
 // 0 when the buffer played whole; 1 with one line on standard error when it was refused,
 // failed, interrupted or did not finish in time.
 int FinishPlaySession(std::int32_t handedSamples);
+
+// The `devices` listing: a line per output of the sound server, four fields separated by
+// tabs: "output", its name, its description (tabs and line ends in it as blanks), and
+// "default" for the one the server plays on without a name, else nothing. 0 with the
+// lines in `listing`, 1 with "Unable To Initialize Sound Card" on standard error when the
+// server cannot be asked.
+int ListOutputDevices(std::string& listing);

@@ -68,6 +68,7 @@ const char* ModeRefusal(std::uint8_t allowed) {
 
 const char* CheckDetailsForCall(CallType type, const MessageDetails& d) {
   const CallCatalogueRow* row = FindCall(type);
+  static_assert(CallTypeCount == 37, "the refusal below names the catalogue's range");
   if (row == nullptr) return "Call type must be 1 to 37";
   const std::uint32_t reads = DetailsReadBy(*row);
   const auto reading = [reads](std::uint32_t flag) { return (reads & flag) != 0; };

@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libpulse-dev libsndfile1-dev
+  qt6-base-dev libpulse-dev libsndfile1-dev libliquid-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core sox
+  dpkg-dev lintian desktop-file-utils appstream man-db
   # The Windows build: the MinGW-w64 cross compiler, Wine to run its tests, GoogleTest's
   # sources to build for it, and zip for the programs' archive.
   g++-mingw-w64-x86-64 wine64 fonts-wine googletest zip

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and makes the pictures of the documentation, docs/main-window.png and
-# docs/distress-dialog.png, offscreen. With --xvfb it shows the same windows on a private
+# one of each call-group dialog (docs/distress-dialog.png, docs/urgency-safety-dialog.png,
+# docs/routine-dialog.png, docs/auto-vhf-dialog.png), offscreen. With --xvfb it shows the same windows on a private
 # Xvfb display and grabs its screen into OUTDIR (default /tmp/kovra-xvfb) instead, to check
 # them as the X window system draws them; those pictures are not kept. KOVRA_BUILD_DIR
 # chooses the build folder (default build/).
@@ -22,6 +23,8 @@ trap cleanup EXIT
 # No sound server: the pictures never depend on the desktop's.
 export PULSE_SERVER="unix:$scratch/no-server"
 export HOME="$scratch" XDG_RUNTIME_DIR="$scratch"
+# In the order the tool takes them.
+pictures=(main-window.png distress-dialog.png urgency-safety-dialog.png routine-dialog.png auto-vhf-dialog.png)
 
 if [ "${1:-}" = "--xvfb" ]; then
   out=${2:-/tmp/kovra-xvfb}
@@ -31,10 +34,10 @@ if [ "${1:-}" = "--xvfb" ]; then
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
   display=$(head -n1 "$scratch/display")
-  DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$tool" "$out/main-window.png" "$out/distress-dialog.png" --screen
-  echo "screenshots: $out/main-window.png $out/distress-dialog.png"
+  DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$tool" "${pictures[@]/#/$out/}" --screen
+  echo "screenshots: ${pictures[*]/#/$out/}"
 else
   mkdir -p "$top/docs"
-  QT_QPA_PLATFORM=offscreen "$tool" "$top/docs/main-window.png" "$top/docs/distress-dialog.png"
-  echo "screenshots: docs/main-window.png docs/distress-dialog.png"
+  QT_QPA_PLATFORM=offscreen "$tool" "${pictures[@]/#/$top/docs/}"
+  echo "screenshots: ${pictures[*]/#/docs/}"
 fi

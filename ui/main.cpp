@@ -1,17 +1,25 @@
 // The entry point of the desktop program: the main window, shown once, and the event loop,
-// which ends when the window has gone. It takes no command line; the exit code is 0.
+// which ends when the window has gone; the exit code is 0. A command line is answered
+// before Qt starts (--help, --version, or a usage error), so Qt never reads one.
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <cstdio>
 
+#include "app/beep.h"
 #include "audio/notice.h"
+#include "ui/desktop_command_line.h"
 #include "ui/main_window.h"
 #include "ui/notice_box.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1) return AnswerDesktopCommandLine(argc - 1, argv + 1, stdout, stderr);
   QApplication application(argc, argv);
+  // Docks and task bars match the window to the installed desktop entry by this name.
+  QGuiApplication::setDesktopFileName(KOVRA_APP_ID);
   SetNoticeFunction(ShowNoticeBox);
+  SetSoundBeepFunction([] { QApplication::beep(); });
 
   QPointer<QWidget> window = CreateMainWindow();
   if (window == nullptr) return 0;

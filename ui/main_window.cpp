@@ -1,6 +1,7 @@
-// The main window: its control layout, the colour rule, and the start-up, command, level,
-// playback-done and clean-up steps. The audio output's completion arrives from the audio
-// thread as a posted event of type WM_PLAYBACK_DONE.
+// The main window's widgets from the layout table, the colour rule applied to them, and
+// its events: a click of a button, every event of the level slider, the first showing,
+// the clock's tick, the posted WM_PLAYBACK_DONE and the window going, each handed to its
+// step. Its buttons show what the steps say after each change.
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
@@ -18,54 +19,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/dashboard.h"
+#include "app/main_window_layout.h"
 #include "app/session.h"
-#include "app/utc_source.h"
 #include "audio/audio_output.h"
-#include "audio/notice.h"
+#include "ui/call_dialog_window.h"
 #include "ui/controls.h"
-#include "ui/distress_dialog.h"
-#include "ui/main_window_internal.h"
 #include "ui/utc_clock.h"
 
 namespace {
-using K = MainWindowControlKind;
-}  // namespace
-
-// In creation order; the clock's two controls follow.
-const MainWindowControlRow MainWindowLayout[MainWindowLayoutRows] = {
-    {K::Separator, nullptr, 0, nullptr, 10, 10, 0, 2},
-    {K::Separator, nullptr, 0, nullptr, 10, 125, 0, 2},
-    {K::Separator, nullptr, 0, nullptr, 10, 251, 0, 2},
-    {K::Label, "Modulation", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 25, 100, 24},
-    {K::ModulationButton, "M.493", IDC_MOD_M493, "IDC_MOD_M493", 120, 25, 100, 24},
-    {K::ModulationButton, "1300Hz", IDC_MOD_1300, "IDC_MOD_1300", 220, 25, 100, 24},
-    {K::ModulationButton, "1700Hz", IDC_MOD_1700, "IDC_MOD_1700", 320, 25, 100, 24},
-    {K::ModulationButton, "2100Hz", IDC_MOD_2100, "IDC_MOD_2100", 420, 25, 100, 24},
-    {K::ModulationButton, "Dotting", IDC_MOD_DOTTING, "IDC_MOD_DOTTING", 520, 25, 100, 24},
-    {K::Label, "Soundcard\nLevel", IDC_LEVEL_LABEL, "IDC_LEVEL_LABEL", 10, 69, 100, 48},
-    {K::Slider, nullptr, IDC_LEVEL, "IDC_LEVEL", 120, 69, 500, 48},
-    {K::Label, "M.493 Group", IDC_GROUP_LABEL, "IDC_GROUP_LABEL", 10, 138, 100, 24},
-    {K::CallGroupButton, "Distress", IDC_GRP_DISTRESS, "IDC_GRP_DISTRESS", 120, 138, 200, 24},
-    {K::CallGroupButton, "Urgency and Safety ", IDC_GRP_URGENCY_SAFETY,
-     "IDC_GRP_URGENCY_SAFETY", 120, 164, 200, 24},
-    {K::CallGroupButton, "Routine Group and Individual", IDC_GRP_ROUTINE,
-     "IDC_GRP_ROUTINE", 120, 190, 200, 24},
-    {K::CallGroupButton, "Auto VHF ", IDC_GRP_AUTO_VHF, "IDC_GRP_AUTO_VHF", 120, 216, 200, 24},
-};
-
-namespace {
-
-struct TestSignal {
-  int Id;
-  double FrequencyHz;  // 0 for the dot pattern
-};
-
-constexpr TestSignal TestSignals[] = {
-    {IDC_MOD_1300, 1300.0},
-    {IDC_MOD_1700, 1700.0},
-    {IDC_MOD_2100, 2100.0},
-    {IDC_MOD_DOTTING, 0.0},
-};
 
 // A window message posted to the main window: its number is the event type.
 class WindowMessageEvent : public QEvent {
@@ -78,6 +40,7 @@ class WindowMessageEvent : public QEvent {
 
 class MainWindow;
 
+Dashboard dashboard{};
 MainWindow* mainWindow = nullptr;
 QButtonGroup* modulationGroup = nullptr;
 QButtonGroup* callGroup = nullptr;
@@ -87,10 +50,7 @@ bool shown = false;
 // arrives; -1 when none.
 int levelAppliedByAction = -1;
 
-void OnShowWindow();
-void OnClockTick();
 void OnCommand(int id);
-void OnPlaybackDone(std::uintptr_t wParam);
 void OnDestroy();
 
 class MainWindow : public QWidget {
@@ -105,14 +65,16 @@ class MainWindow : public QWidget {
     QWidget::showEvent(event);
     if (!shown) {
       shown = true;
-      OnShowWindow();
+      OnMainWindowShown(dashboard);
     }
   }
 
   // Only the audio output's own message counts: another event may carry the same number.
   void customEvent(QEvent* event) override {
     if (event->type() != static_cast<QEvent::Type>(WM_PLAYBACK_DONE)) return;
-    if (const auto* message = dynamic_cast<const WindowMessageEvent*>(event)) OnPlaybackDone(message->WParam);
+    if (const auto* message = dynamic_cast<const WindowMessageEvent*>(event)) {
+      OnPlaybackDone(dashboard, message->WParam);
+    }
   }
 
   // Nothing is drawn but the white background.
@@ -160,10 +122,15 @@ void PostToMainWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lPa
   QCoreApplication::postEvent(mailbox, new WindowMessageEvent(message, wParam, lParam));
 }
 
-// Black on white for the labels, the modulation buttons, the slider and "UTC".
-bool InColourRule(int id) {
-  return id == IDC_LEVEL_LABEL || id == IDC_LEVEL || (id >= IDC_MOD_M493 && id <= IDC_GROUP_LABEL) ||
-         id == IDC_UTC_LABEL;
+void StartClockTimer() { clockTimer->start(); }
+
+// The buttons as the steps say they are.
+void ShowButtons(const DashboardButtons& buttons) {
+  CheckButtonInRange(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, buttons.ModulationChecked);
+  for (int id = IDC_GRP_DISTRESS; id <= IDC_GRP_AUTO_VHF; ++id) {
+    if (QWidget* button = FindControl(mainWindow, id)) button->setEnabled(buttons.CallGroupsEnabled);
+  }
+  CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, buttons.CallGroupChecked);
 }
 
 void ApplyColourRule(QWidget* control) {
@@ -177,24 +144,24 @@ void ApplyColourRule(QWidget* control) {
   control->setAutoFillBackground(true);
 }
 
-// Every event of the slider sets the level of the position it shows, as each scroll
-// message of the platform's trackbar does: a press, a release, a step, a move, also one
+// Every event of the slider is a level step at the position it shows, as each scroll
+// message of the platform's trackbar is: a press, a release, a step, a move, also one
 // that leaves the position as it was. A step or a move changes the value right after its
-// action; that change is the same event and is not applied twice. A change of the value
-// by program applies too. Connected after the start position is set: that is not applied.
+// action; that change is the same event and is not forwarded twice. A change of the value
+// by program is an event too. Connected after the start position is set: that is not one.
 void ConnectLevelSlider(QSlider* slider) {
-  const auto applyShown = [slider] { SetOutputLevel(LevelFromPosition(slider->sliderPosition())); };
-  QObject::connect(slider, &QSlider::sliderPressed, slider, applyShown);
-  QObject::connect(slider, &QSlider::sliderReleased, slider, applyShown);
+  const auto forwardShown = [slider] { OnLevelPosition(slider->sliderPosition()); };
+  QObject::connect(slider, &QSlider::sliderPressed, slider, forwardShown);
+  QObject::connect(slider, &QSlider::sliderReleased, slider, forwardShown);
   // Emitted with the new position shown, before the value follows it.
-  QObject::connect(slider, &QSlider::actionTriggered, slider, [slider, applyShown] {
-    applyShown();
+  QObject::connect(slider, &QSlider::actionTriggered, slider, [slider, forwardShown] {
+    forwardShown();
     levelAppliedByAction = slider->sliderPosition();
   });
   QObject::connect(slider, &QSlider::valueChanged, slider, [](int position) {
     const bool applied = position == levelAppliedByAction;
     levelAppliedByAction = -1;
-    if (!applied) SetOutputLevel(LevelFromPosition(position));
+    if (!applied) OnLevelPosition(position);
   });
 }
 
@@ -250,77 +217,15 @@ QWidget* CreateControl(const MainWindowControlRow& row, QObject* arrowKeyBlocker
   return control;
 }
 
-void EnableCallGroupButtons(bool enable) {
-  for (int id = IDC_GRP_DISTRESS; id <= IDC_GRP_AUTO_VHF; ++id) {
-    if (QWidget* button = FindControl(mainWindow, id)) button->setEnabled(enable);
-  }
-}
-
-void OnShowWindow() {
-  CheckButtonInRange(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, 0);
-  EnableCallGroupButtons(false);
-  clockTimer->start();
-  if (OpenAudioOutput() == -1) {
-    ShowNotice("Unable To Initialize Sound Card", "Audio");
-  } else {
-    SaveOutputLevel();
-  }
-}
-
-void OnClockTick() {
-  const UtcTime now = ReadUtcTime();
-  UpdateUtcClock(now.Hour, now.Minute, now.Second);
-}
-
-void StartTestSignal(int id) {
-  for (const TestSignal& signal : TestSignals) {
-    if (signal.Id != id) continue;
-    if (signal.FrequencyHz > 0.0) {
-      PlayTone(TheSession(), signal.FrequencyHz, TestToneSeconds, TestSignalAmplitude);
-    } else {
-      PlayDotting(TheSession(), TestSignalAmplitude);
-    }
-  }
-}
-
 void OnCommand(int id) {
-  switch (id) {
-    case IDC_MOD_M493:
-      EnableCallGroupButtons(true);
-      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
-      break;
-    case IDC_MOD_1300:
-    case IDC_MOD_1700:
-    case IDC_MOD_2100:
-    case IDC_MOD_DOTTING:
-      EnableCallGroupButtons(false);
-      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
-      StartTestSignal(id);
-      break;
-    case IDC_GRP_DISTRESS:
-      RunDistressDialog(mainWindow);
-      CheckButtonInRange(callGroup, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF, 0);
-      break;
-    default:
-      // "Urgency and Safety ", "Routine Group and Individual" and "Auto VHF " open
-      // nothing yet.
-      break;
-  }
-}
-
-void OnPlaybackDone(std::uintptr_t wParam) {
-  ReleaseFinishedBuffer();
-  // The audio output posts 1, which is no button's number: all five clear.
-  if (wParam != 0) {
-    CheckButtonInRange(modulationGroup, IDC_MOD_M493, IDC_MOD_DOTTING, static_cast<int>(wParam));
-  }
+  const MainWindowCommand command = OnMainWindowCommand(dashboard, id);
+  if (!command.OpensDialog) return;
+  RunCallDialog(command.Group, mainWindow);
+  OnCallDialogClosed(dashboard);
 }
 
 void OnDestroy() {
-  // A buffer may still finish after the close; nothing needs telling then.
-  SetAudioOutputOwner(nullptr);
-  RestoreOutputLevel();
-  CloseAudioOutput();
+  OnMainWindowDestroyed(dashboard);
   ReleaseUtcClock();
   mainWindow = nullptr;
   modulationGroup = nullptr;
@@ -331,11 +236,6 @@ void OnDestroy() {
 }
 
 }  // namespace
-
-std::uint16_t LevelFromPosition(int position) {
-  const std::int32_t quotient = (static_cast<std::int32_t>(position) * 65535) / LevelMaximum;
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(quotient) & 0xFFFFu);
-}
 
 QWidget* CreateMainWindow() {
   mainWindow = new MainWindow();
@@ -349,18 +249,18 @@ QWidget* CreateMainWindow() {
   CreateUtcClock(mainWindow);
   if (QWidget* utcLabel = FindControl(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
 
-  // Checked as built; the start-up step clears it before the window is seen.
-  if (QAbstractButton* m493 = FindButton(mainWindow, IDC_MOD_M493)) m493->setChecked(true);
-
   clockTimer = new QTimer(mainWindow);
   clockTimer->setObjectName(QStringLiteral("IDT_CLOCK"));
   clockTimer->setInterval(ClockIntervalMs);
   clockTimer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(clockTimer, &QTimer::timeout, clockTimer, [] { OnClockTick(); });
+  QObject::connect(clockTimer, &QTimer::timeout, clockTimer, [] { ShowUtcClockText(OnClockTick(dashboard)); });
 
   if (mailbox == nullptr) mailbox = new Mailbox();
-  SetAudioOutputOwner(PostToMainWindow);
+  OnMainWindowCreated(dashboard, TheSession(), DashboardFrontEnd{PostToMainWindow, StartClockTimer, ShowButtons});
+  ShowUtcClockText(dashboard.ClockText);
   return mainWindow;
 }
 
 QWidget* TheMainWindow() { return mainWindow; }
+
+const Dashboard& TheDashboard() { return dashboard; }

@@ -1,5 +1,5 @@
 // The desktop program's notice: a modal message box with the text, the caption and an OK
-// button, owned by the main window or, for its own errors, the open distress dialog.
+// button, owned by the main window or, for its own errors, the open call-group dialog.
 // Installed by the entry point with SetNoticeFunction (audio/notice.h).
 #pragma once
 

@@ -1,10 +1,9 @@
-// The UTC clock: its two controls, the display's font and the text last shown.
+// The UTC clock's two controls and the display's font.
 #include "ui/utc_clock.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
-#include <cstdio>
 
 #include "ui/controls.h"
 
@@ -13,22 +12,17 @@ namespace {
 QLabel* utcLabel = nullptr;
 QLabel* clockDisplay = nullptr;
 QFont* clockFont = nullptr;
-char clockText[16] = "";
-
-void ShowClockText() {
-  if (clockDisplay != nullptr) clockDisplay->setText(QString::fromLatin1(clockText));
-}
 
 }  // namespace
 
 void CreateUtcClock(QWidget* mainWindow) {
-  utcLabel = new QLabel(QStringLiteral("UTC"), mainWindow);
+  utcLabel = new QLabel(QString::fromLatin1(UtcLabelCaption), mainWindow);
   SetControlId(utcLabel, "IDC_UTC_LABEL", IDC_UTC_LABEL);
   utcLabel->setGeometry(UtcLabelGeometry);
   utcLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   utcLabel->setWordWrap(true);
 
-  clockDisplay = new QLabel(QStringLiteral("00:00:00"), mainWindow);
+  clockDisplay = new QLabel(mainWindow);
   SetControlId(clockDisplay, nullptr, 0);
   clockDisplay->setGeometry(ClockDisplayGeometry);
   clockDisplay->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -45,14 +39,10 @@ void CreateUtcClock(QWidget* mainWindow) {
   clockFont->setPixelSize(ClockFontPixels);
   clockFont->setWeight(QFont::Normal);
   clockDisplay->setFont(*clockFont);
-
-  std::snprintf(clockText, sizeof clockText, "%s", "00:00:00");
-  ShowClockText();
 }
 
-void UpdateUtcClock(int hour, int minute, int second) {
-  std::snprintf(clockText, sizeof clockText, "%02d:%02d:%02d", hour, minute, second);
-  ShowClockText();
+void ShowUtcClockText(const char* text) {
+  if (clockDisplay != nullptr) clockDisplay->setText(QString::fromLatin1(text));
 }
 
 void ReleaseUtcClock() {
@@ -60,9 +50,6 @@ void ReleaseUtcClock() {
   clockFont = nullptr;
   utcLabel = nullptr;
   clockDisplay = nullptr;
-  clockText[0] = '\0';
 }
-
-const char* UtcClockText() { return clockText; }
 
 QWidget* UtcClockDisplay() { return clockDisplay; }

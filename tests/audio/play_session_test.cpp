@@ -1,11 +1,14 @@
 // The command line's play session on the test device: the wait for the buffer's end is
-// bounded by the buffer's own length, and the level set for the play is put back only on
-// a device that still answers.
+// bounded by the buffer's own length, the level set for the play is put back only on a
+// device that still answers, a chosen output is opened or refused by name, and the
+// outputs are listed a line each.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "audio/audio_output.h"
@@ -79,5 +82,97 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionRow{"ConnectionLost", Ending::Interrupted, 1, false},
                       SessionRow{"NeverFinishes", Ending::Never, 1, false}),
     [](const ::testing::TestParamInfo<SessionRow>& row) { return row.param.Name; });
+
+struct DeviceRow {
+  const char* Name;
+  const char* Device;  // as given to BeginPlaySession
+  int Status;
+  const char* Err;     // standard error
+};
+
+void PrintTo(const DeviceRow& row, std::ostream* out) { *out << row.Name; }
+
+class PlaySessionDeviceTest : public ::testing::TestWithParam<DeviceRow> {
+ protected:
+  void SetUp() override {
+    FakeAudioDeviceReset();
+    ResetAudioOutput();
+  }
+  void TearDown() override {
+    FakeAudioDeviceReset();
+    ResetAudioOutput();
+  }
+};
+
+// The session opens the output it was given, or says that there is none of that name and
+// plays nothing; either way the next session without a name has the server's routing.
+TEST_P(PlaySessionDeviceTest, OpensTheNamedOutputOrRefusesIt) {
+  const DeviceRow& row = GetParam();
+  ::testing::internal::CaptureStderr();
+  const int status = BeginPlaySession(-1, row.Device);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, row.Status);
+  EXPECT_EQ(err, row.Err);
+  if (status == 0) {
+    EXPECT_EQ(FakeAudioDevice().OpenOutput, row.Device);
+    PlaySamples(samples, 480);
+    ASSERT_TRUE(FakeAudioDeviceComplete());
+    EXPECT_EQ(FinishPlaySession(480), 0);
+  } else {
+    EXPECT_FALSE(FakeAudioDevice().Open);
+    EXPECT_EQ(FakeAudioDevice().WriteCount, 0);
+  }
+
+  ASSERT_EQ(BeginPlaySession(-1), 0);
+  EXPECT_EQ(FakeAudioDevice().OpenOutput, "");
+  PlaySamples(samples, 480);
+  ASSERT_TRUE(FakeAudioDeviceComplete());
+  EXPECT_EQ(FinishPlaySession(480), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PlaySessionDeviceTest,
+    ::testing::Values(
+        DeviceRow{"Default", "", 0, ""}, DeviceRow{"Second", "fake_b", 0, ""},
+        DeviceRow{"Unknown", "nosuch", 1,
+                  "kovra-dsc-cli: no such output device 'nosuch' (kovra-dsc-cli devices lists "
+                  "them)\n"},
+        DeviceRow{"UnknownWithAControlCharacter", "no\x1b[2Jsuch", 1,
+                  "kovra-dsc-cli: no such output device 'no\\x1B[2Jsuch' (kovra-dsc-cli "
+                  "devices lists them)\n"}),
+    [](const ::testing::TestParamInfo<DeviceRow>& row) { return row.param.Name; });
+
+TEST(OutputDevicesTest, ListsEachOutputOnALineOfFourFields) {
+  FakeAudioDeviceReset();
+  // More outputs than the first answer holds, and a description that would break a line.
+  std::vector<AudioOutputInfo> outputs;
+  for (int i = 0; i < 20; ++i) {
+    AudioOutputInfo output{};
+    std::snprintf(output.Name, sizeof output.Name, "out%d", i);
+    std::snprintf(output.Description, sizeof output.Description, "Output\t%d\nnow", i);
+    output.IsDefault = i == 17;
+    outputs.push_back(output);
+  }
+  FakeAudioDeviceSetOutputs(outputs);
+  std::string listing;
+  ASSERT_EQ(ListOutputDevices(listing), 0);
+  std::string want;
+  for (int i = 0; i < 20; ++i) {
+    want += "output\tout" + std::to_string(i) + "\tOutput " + std::to_string(i) + " now\t" +
+            (i == 17 ? "default" : "") + "\n";
+  }
+  EXPECT_EQ(listing, want);
+
+  FakeAudioDeviceSetOutputs({});
+  ASSERT_EQ(ListOutputDevices(listing), 0);
+  EXPECT_EQ(listing, "");
+
+  FakeAudioDeviceFailOpen(true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ListOutputDevices(listing), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kovra-dsc-cli: Unable To Initialize Sound Card\n");
+  FakeAudioDeviceReset();
+}
 
 }  // namespace

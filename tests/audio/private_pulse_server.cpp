@@ -159,12 +159,20 @@ bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
   unlink(server.Socket.c_str());
 
   const std::vector<std::string> env = PrivatePulseEnvironment(server);
-  server.Pid = SpawnProcess(
-      {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
-       "--use-pid-file=no", "--realtime=no", "--high-priority=no",
-       "--load=module-null-sink sink_name=" + server.Sink + " rate=48000 norewinds=1",
-       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + server.Socket},
-      env, server.Folder + "/pulseaudio.out", server.Folder + "/pulseaudio.log");
+  std::vector<std::string> argv = {
+      "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
+      "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+      "--load=module-null-sink sink_name=" + server.Sink + " rate=48000 norewinds=1"};
+  // The first sink loaded is the default. The description is quoted for the module's
+  // arguments and again for the property list inside them.
+  if (!server.SecondSink.empty()) {
+    argv.push_back("--load=module-null-sink sink_name=" + server.SecondSink +
+                   " rate=48000 norewinds=1 sink_properties=\"device.description='" +
+                   server.SecondSinkDescription + "'\"");
+  }
+  argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + server.Socket);
+  server.Pid = SpawnProcess(argv, env, server.Folder + "/pulseaudio.out",
+                            server.Folder + "/pulseaudio.log");
   if (server.Pid < 0) {
     error = "cannot start pulseaudio";
     return false;
@@ -218,9 +226,14 @@ void StopPrivatePulseServer(PrivatePulseServer& server) {
 
 bool StartMonitorRecording(const PrivatePulseServer& server, MonitorRecording& recording,
                            std::string& error) {
+  return StartMonitorRecording(server, server.Sink, recording, error);
+}
+
+bool StartMonitorRecording(const PrivatePulseServer& server, const std::string& sink,
+                           MonitorRecording& recording, std::string& error) {
   static int count = 0;
   recording.Path = server.Folder + "/monitor" + std::to_string(++count) + ".raw";
-  recording.Pid = SpawnProcess({"parec", "-d", server.Sink + ".monitor", "--rate=48000",
+  recording.Pid = SpawnProcess({"parec", "-d", sink + ".monitor", "--rate=48000",
                                 "--channels=1", "--format=s16le", "--raw",
                                 "--latency-msec=20"},
                                PrivatePulseEnvironment(server), recording.Path,

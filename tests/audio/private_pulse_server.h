@@ -15,6 +15,10 @@ struct PrivatePulseServer {
   std::string Socket;  // the unix socket clients connect to
   std::string Sink;    // the null sink's name; its monitor is Sink + ".monitor"
   pid_t Pid = -1;
+  // When named before the start, a second null sink, described by SecondSinkDescription;
+  // Sink stays the default.
+  std::string SecondSink;
+  std::string SecondSinkDescription;
 };
 
 // Makes the scratch folder and names the socket and the sink, and starts nothing: clients
@@ -87,6 +91,9 @@ struct MonitorRecording {
 // Starts parec on the sink's monitor and waits (at most 5 s) until it has written.
 bool StartMonitorRecording(const PrivatePulseServer& server, MonitorRecording& recording,
                            std::string& error);
+// The same on the monitor of the server's sink named `sink`.
+bool StartMonitorRecording(const PrivatePulseServer& server, const std::string& sink,
+                           MonitorRecording& recording, std::string& error);
 
 // The samples recorded so far.
 std::vector<std::int16_t> ReadRecording(const MonitorRecording& recording);

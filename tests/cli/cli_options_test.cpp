@@ -37,9 +37,11 @@ const Key Keys[] = {
      }},
     {"Signal",
      [](const CliRequest& r) {
-       return Text(r.Signal == CliSignal::Call   ? "call"
-                   : r.Signal == CliSignal::Tone ? "tone"
-                                                 : "dotting");
+       return Text(r.Signal == CliSignal::Call        ? "call"
+                   : r.Signal == CliSignal::Tone      ? "tone"
+                   : r.Signal == CliSignal::Dotting   ? "dotting"
+                   : r.Signal == CliSignal::Recording ? "recording"
+                                                      : "live");
      }},
     {"Call", [](const CliRequest& r) { return std::to_string(int(r.Call)); }},
     {"SelfId", [](const CliRequest& r) { return Text(r.Details.SelfId); }},
@@ -90,6 +92,7 @@ const Key Keys[] = {
     {"ToneHz", [](const CliRequest& r) { return Number(r.ToneHz); }},
     {"Seconds", [](const CliRequest& r) { return Number(r.Seconds); }},
     {"Level", [](const CliRequest& r) { return std::to_string(r.Level); }},
+    {"Device", [](const CliRequest& r) { return r.Device.empty() ? Text("routing") : r.Device; }},
     {"Output", [](const CliRequest& r) { return r.HasOutput ? r.OutputPath : Text("none"); }},
     {"Format",
      [](const CliRequest& r) {
@@ -97,6 +100,25 @@ const Key Keys[] = {
                    : r.Format == SampleFormat::Raw ? "raw"
                                                    : "path");
      }},
+    {"Input", [](const CliRequest& r) { return r.InputPath; }},
+    // Whether the input is read as raw samples: standard input always is.
+    {"Raw", [](const CliRequest& r) { return std::to_string(int(r.InputPath == "-" || r.HasRate)); }},
+    {"Rate", [](const CliRequest& r) { return std::to_string(r.RateHz); }},
+    {"ChannelIndex", [](const CliRequest& r) { return std::to_string(r.ChannelIndex); }},
+    {"Records",
+     [](const CliRequest& r) {
+       return Text(r.Records == RecordFormat::Text      ? "text"
+                   : r.Records == RecordFormat::Symbols ? "symbols"
+                   : r.Records == RecordFormat::Json    ? "json"
+                                                        : "nmea");
+     }},
+    {"Snr", [](const CliRequest& r) { return Number(r.Impair.SnrDb); }},
+    {"Seed", [](const CliRequest& r) { return std::to_string(r.Impair.Seed); }},
+    {"FreqOffset", [](const CliRequest& r) { return Number(r.Impair.FrequencyOffsetHz); }},
+    {"RateError", [](const CliRequest& r) { return Number(r.Impair.RateErrorPpm); }},
+    {"ToneBalance", [](const CliRequest& r) { return Number(r.Impair.ToneBalanceDb); }},
+    {"Lead", [](const CliRequest& r) { return Number(r.Impair.LeadS); }},
+    {"Tail", [](const CliRequest& r) { return Number(r.Impair.TailS); }},
     {"Help", [](const CliRequest& r) { return std::to_string(int(r.Help)); }},
 };
 
@@ -186,6 +208,11 @@ const ParseRow ParseRows[] = {
      nullptr, "'1': unexpected argument (see kovra-dsc-cli calls --help)"},
     {"calls takes no option", {"calls", "--utc", "12:00"},
      nullptr, "--utc: not an option of calls (see kovra-dsc-cli calls --help)"},
+    {"devices", {"devices"}, "Command=devices", nullptr},
+    {"devices takes no argument", {"devices", "kovra_test"},
+     nullptr, "'kovra_test': unexpected argument (see kovra-dsc-cli devices --help)"},
+    {"devices takes no --device", {"devices", "--device", "kovra_test"},
+     nullptr, "--device: not an option of devices (see kovra-dsc-cli devices --help)"},
     {"help after a refused option", {"symbols", "99", "--bogus", "--help"}, "Help=1", nullptr},
     {"short help", {"tone", "-h"}, "Help=1", nullptr},
     // The called station, group and coast station
@@ -371,6 +398,73 @@ const ParseRow ParseRows[] = {
      nullptr, "--level: must be a whole number 0 to 65535"},
     {"--level -1", {"play", "1", "--level", "-1"},
      nullptr, "--level: must be a whole number 0 to 65535"},
+    {"play without --device", {"play", "1"}, "Device=routing", nullptr},
+    {"play a call on a device", {"play", "1", "--device", "alsa_output.usb-0d8c.analog-stereo"},
+     "Signal=call Device=alsa_output.usb-0d8c.analog-stereo", nullptr},
+    {"play a tone on a device", {"play", "tone", "1300", "--device=kovra_b"},
+     "Signal=tone Device=kovra_b", nullptr},
+    {"play dotting on a device", {"play", "dotting", "--device", "kovra_b"},
+     "Signal=dotting Device=kovra_b", nullptr},
+    {"--device without a name", {"play", "1", "--device", ""},
+     nullptr, "--device: needs an output's name (kovra-dsc-cli devices lists them)"},
+    {"--device is no option of render", {"render", "1", "--device", "kovra_b", "-o", "-"},
+     nullptr, "--device: not an option of render (see kovra-dsc-cli render --help)"},
+    // decode
+    {"decode reads standard input", {"decode"},
+     "Command=decode Signal=recording Input=- Raw=1 Rate=48000 ChannelIndex=0 Records=text", nullptr},
+    {"decode a file as JSON", {"decode", "call.wav", "--format", "json"},
+     "Input=call.wav Raw=0 Records=json", nullptr},
+    {"decode a raw file", {"decode", "call.s16", "--rate=8000"}, "Input=call.s16 Raw=1 Rate=8000", nullptr},
+    {"decode - at the highest rate", {"decode", "-", "--rate", "384000"}, "Input=- Raw=1 Rate=384000", nullptr},
+    {"--rate below the lowest", {"decode", "--rate", "7999"},
+     nullptr, "--rate: must be a whole number of samples per second, 8000 to 384000"},
+    {"--rate above the highest", {"decode", "--rate", "384001"},
+     nullptr, "--rate: must be a whole number of samples per second, 8000 to 384000"},
+    {"the last channel index", {"decode", "x.wav", "--channel-index", "63"}, "ChannelIndex=63", nullptr},
+    {"a channel index past the last", {"decode", "x.wav", "--channel-index", "64"},
+     nullptr, "--channel-index: must be a whole number 0 to 63, 0 for the first channel"},
+    {"a channel of standard input", {"decode", "--channel-index", "1"},
+     nullptr, "--channel-index: raw s16le input has one channel, 0"},
+    {"a channel of a raw file", {"decode", "x.s16", "--rate", "8000", "--channel-index", "1"},
+     nullptr, "--channel-index: raw s16le input has one channel, 0"},
+    {"an empty FILE", {"decode", ""}, nullptr, "FILE: needs a path, or - for standard input"},
+    {"two files", {"decode", "a.wav", "b.wav"},
+     nullptr, "'b.wav': unexpected argument (see kovra-dsc-cli decode --help)"},
+    {"decode's --format is not render's", {"decode", "--format", "wav"},
+     nullptr, "--format: must be text, symbols, json or nmea"},
+    {"render's --format is not decode's", {"render", "1", "--format", "json", "-o", "-"},
+     nullptr, "--format: must be wav or raw"},
+    // listen
+    {"listen", {"listen"}, "Command=listen Signal=live Device=routing Records=text", nullptr},
+    {"listen to a source", {"listen", "--device", "kovra_test.monitor", "--format", "nmea"},
+     "Device=kovra_test.monitor Records=nmea", nullptr},
+    {"listen without a source's name", {"listen", "--device", ""},
+     nullptr, "--device: needs an input's name (kovra-dsc-cli devices lists them)"},
+    {"listen reads no file", {"listen", "x.wav"},
+     nullptr, "'x.wav': unexpected argument (see kovra-dsc-cli listen --help)"},
+    {"--rate is no option of listen", {"listen", "--rate", "8000"},
+     nullptr, "--rate: not an option of listen (see kovra-dsc-cli listen --help)"},
+    // render's impairments
+    {"no impairment", {"render", "1", "-o", "-"},
+     "Snr=inf Seed=1 FreqOffset=0 RateError=0 ToneBalance=0 Lead=0 Tail=0", nullptr},
+    {"every impairment",
+     {"render", "1", "--snr", "6", "--seed", "18446744073709551615", "--freq-offset", "-12.5",
+      "--rate-error", "100", "--tone-balance", "6", "--lead", "0.5", "--tail=60", "-o", "-"},
+     "Snr=6 Seed=18446744073709551615 FreqOffset=-12.5 RateError=100 ToneBalance=6 Lead=0.5 Tail=60",
+     nullptr},
+    {"noise far above the call", {"render", "1", "--snr", "-30", "-o", "-"}, "Snr=-30", nullptr},
+    {"--snr beyond its range", {"render", "1", "--snr", "101", "-o", "-"},
+     nullptr, "--snr: must be a number of dB from -30.0 to 100.0"},
+    {"--snr that is no number", {"render", "1", "--snr", "inf", "-o", "-"},
+     nullptr, "--snr: must be a number of dB from -30.0 to 100.0"},
+    {"--tone-balance beyond the tilt's", {"render", "1", "--tone-balance", "-8.5", "-o", "-"},
+     nullptr, "--tone-balance: must be a number of dB from -8.0 to 8.0"},
+    {"negative --lead", {"render", "1", "--lead", "-0.1", "-o", "-"},
+     nullptr, "--lead: must be a number of seconds from 0.0 to 60.0"},
+    {"--seed past 64 bits", {"render", "1", "--seed", "18446744073709551616", "-o", "-"},
+     nullptr, "--seed: must be a whole number 0 to 18446744073709551615"},
+    {"impairments are render's", {"tone", "1300", "--snr", "6", "-o", "-"},
+     nullptr, "--snr: not an option of tone (see kovra-dsc-cli tone --help)"},
 };
 // clang-format on
 
@@ -444,8 +538,19 @@ TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
       const std::size_t bar = std::min(value.find('|', start), value.size());
       const std::string word(value.substr(start, bar - start));
       SCOPED_TRACE(std::string(option.Name) + " " + word);
-      const Parsed p = Parse({"render", "1", option.Name, word, "-o", "-"});
-      EXPECT_TRUE(p.Ok) << p.Error;
+      // By every subcommand that takes this row.
+      for (const CliSubcommand& sub : CliSubcommands) {
+        for (const CliSignalInfo& signal : CliSignals) {
+          if ((sub.Signals & Bit(signal.Signal)) == 0 ||
+              !OptionApplies(option, sub.Command, signal.Signal)) {
+            continue;
+          }
+          std::vector<std::string> args = LeastArguments(sub, signal.Signal);
+          args.insert(args.end(), {option.Name, word});
+          const Parsed p = Parse(args);
+          EXPECT_TRUE(p.Ok) << sub.Name << ": " << p.Error;
+        }
+      }
       start = bar + 1;
     }
   }

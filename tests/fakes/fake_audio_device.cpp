@@ -23,6 +23,14 @@ bool lost = false;  // the connection went; cleared by the next open
 AudioDeviceCallback deviceCallback = nullptr;
 std::uintptr_t deviceInstance = 0;
 AudioBufferHeader* pending = nullptr;  // written and not completed yet
+std::string chosen;                    // by AudioDeviceChooseOutput
+
+std::vector<AudioOutputInfo> StartOutputs() {
+  return {AudioOutputInfo{"fake_a", "Fake output A", true},
+          AudioOutputInfo{"fake_b", "Fake output B", false}};
+}
+
+std::vector<AudioOutputInfo> outputs = StartOutputs();
 
 bool IsOurs(AudioDeviceHandle device) { return device == &fakeDevice && state.Open; }
 
@@ -51,7 +59,11 @@ void FakeAudioDeviceReset() {
   deviceCallback = nullptr;
   deviceInstance = 0;
   pending = nullptr;
+  chosen.clear();
+  outputs = StartOutputs();
 }
+
+void FakeAudioDeviceSetOutputs(const std::vector<AudioOutputInfo>& list) { outputs = list; }
 
 void FakeAudioDeviceFailOpen(bool fail) { failOpen = fail; }
 void FakeAudioDeviceFailPrepare(bool fail) { failPrepare = fail; }
@@ -76,6 +88,10 @@ int AudioDeviceOpen(AudioDeviceHandle* device, const AudioFormat& format,
   ++state.OpenCount;
   state.LastOpenFormat = format;
   if (failOpen) return AudioDeviceError;
+  bool known = chosen.empty();
+  for (const AudioOutputInfo& output : outputs) known = known || chosen == output.Name;
+  if (!known) return AudioDeviceNoSuchOutput;
+  state.OpenOutput = chosen;
   state.Open = true;
   lost = false;
   deviceCallback = callback;
@@ -144,3 +160,12 @@ int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level) {
 }
 
 bool AudioDeviceIsLost(AudioDeviceHandle device) { return lost || !IsOurs(device); }
+
+void AudioDeviceChooseOutput(const char* name) { chosen = name != nullptr ? name : ""; }
+
+int AudioDeviceListOutputs(AudioOutputInfo* list, int capacity) {
+  if (failOpen) return -1;
+  const int count = static_cast<int>(outputs.size());
+  for (int i = 0; i < count && i < capacity; ++i) list[i] = outputs[static_cast<std::size_t>(i)];
+  return count;
+}

@@ -1,10 +1,12 @@
 // A test device under the audio output: it can refuse an open, a prepare, a write or a
-// level read, records what was written and the levels set, fires the completion of the
+// level read, has outputs of its own to choose by name, records what was written and the
+// levels set, fires the completion of the
 // playing buffer from a thread of its own when the test says so, and can lose its
 // connection the way a device does when the sound server goes away.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/audio_device.h"
@@ -21,6 +23,7 @@ struct FakeAudioDeviceState {
   std::vector<std::uint32_t> VolumesSet;  // every AudioDeviceSetVolume accepted, in order
   int SetVolumeCount = 0;                 // every AudioDeviceSetVolume, refused or not
   AudioFormat LastOpenFormat{};           // what the last AudioDeviceOpen was asked for
+  std::string OpenOutput;                 // the output chosen at the last open; "" the default
 };
 
 // All of these run on the test's thread, like the device functions on the user-interface
@@ -29,11 +32,16 @@ struct FakeAudioDeviceState {
 // Forgets everything and accepts every request again; the device is closed.
 void FakeAudioDeviceReset();
 
+// A failed open fails a listing of the outputs too: the system cannot be asked.
 void FakeAudioDeviceFailOpen(bool fail);
 void FakeAudioDeviceFailPrepare(bool fail);
 void FakeAudioDeviceFailWrite(bool fail);
 // AudioDeviceGetVolume fails, as when the server does not answer in time.
 void FakeAudioDeviceFailGetVolume(bool fail);
+
+// The outputs the device has and lists, the first of them the default; an open on a
+// chosen name not among them gives AudioDeviceNoSuchOutput. Reset: "fake_a", "fake_b".
+void FakeAudioDeviceSetOutputs(const std::vector<AudioOutputInfo>& outputs);
 
 // True while a written buffer has not been completed yet.
 bool FakeAudioDeviceHasPending();

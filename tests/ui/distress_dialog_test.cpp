@@ -1,7 +1,8 @@
-// The distress call dialog against the test device, opened without a modal loop over a
-// shown main window: its template and tree, the defaults at every opening, the transfer of
-// every field on every notice, the edit limits, picks in the tree, CALL, and the keys that
-// do nothing.
+// The distress call dialog's glue against the test device, opened without a modal loop
+// over a shown main window: its widgets from the template and the tree, the defaults shown
+// at every opening, the transfer of every field on every notice, the edit limits, picks in
+// the tree, CALL, and the keys that do nothing. What the layer makes of the notices is
+// tested on the layer (tests/app/call_dialog_test.cpp).
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -20,6 +21,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/call_dialog.h"
+#include "app/dialog_templates.h"
+#include "app/main_window_layout.h"
 #include "app/session.h"
 #include "audio/audio_output.h"
 #include "encoding/bit_stream.h"
@@ -29,16 +33,18 @@
 #include "synthesis/fsk_modulator.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/call_dialog_window.h"
 #include "ui/controls.h"
 #include "ui/dialog_units.h"
-#include "ui/distress_dialog.h"
-#include "ui/distress_template.h"
 #include "ui/main_window.h"
 
 namespace {
 
+// The distress dialog's record.
+MessageDetails& Distress() { return DetailsOf(TheSession(), CallGroup::Distress); }
+
 QString FieldOf(int id) {
-  const MessageDetails& d = TheSession().Details;
+  const MessageDetails& d = Distress();
   switch (id) {
     case IDC_SELF_ID: return QString::fromLatin1(d.SelfId);
     case IDC_DISTRESS_ID: return QString::fromLatin1(d.DistressId);
@@ -57,7 +63,7 @@ QString FieldOf(int id) {
 
 // The eight flags as "LatNorth LatSouth LonWest LonEast AreaNorth AreaSouth AreaWest AreaEast".
 QString Flags() {
-  const MessageDetails& d = TheSession().Details;
+  const MessageDetails& d = Distress();
   return QStringLiteral("%1%2 %3%4 %5%6 %7%8")
       .arg(d.LatNorth).arg(d.LatSouth).arg(d.LonWest).arg(d.LonEast)
       .arg(d.AreaNorth).arg(d.AreaSouth).arg(d.AreaWest).arg(d.AreaEast);
@@ -81,7 +87,7 @@ bool SameBits(const BitStreamCopy& a, const BitStreamCopy& b) {
 
 // The bit stream of `type` from the session's details at `utc`, built anew.
 BitStreamCopy BitStreamOf(CallType type, const UtcTime& utc) {
-  return CopyOf(PrepareCall(type, TheSession().Details, utc).Bits);
+  return CopyOf(PrepareCall(type, Distress(), utc).Bits);
 }
 
 class DistressDialogTest : public QObject {
@@ -92,7 +98,7 @@ class DistressDialogTest : public QObject {
   QPointer<QDialog> dialog;
 
   void OpenDialog() {
-    dialog = CreateDistressDialog(window);
+    dialog = CreateCallDialog(CallGroup::Distress, window);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
   }
@@ -197,7 +203,7 @@ class DistressDialogTest : public QObject {
     QVERIFY(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(TheDistressDialog(), dialog.data());
+    QCOMPARE(TheCallDialog(), dialog.data());
     QCOMPARE(dialog->focusWidget(), Tree());
   }
 
@@ -226,153 +232,6 @@ class DistressDialogTest : public QObject {
       QCOMPARE(control->geometry(),
                DialogUnitsToPixels(dlu.x(), dlu.y(), dlu.width(), dlu.height(), Base()));
     }
-  }
-
-  void templateLayout_data() {
-    QTest::addColumn<int>("index");
-    for (int i = 0; i < DistressControlCount; ++i) {
-      const DialogControlTemplate& row = DistressTemplate[i];
-      const QByteArray label =
-          row.Name != nullptr ? QByteArray(row.Name) : QByteArray(row.Caption).split('\n').front();
-      QTest::addRow("%d %s", i + 1, label.constData()) << i;
-    }
-  }
-
-  // Each control of the template in the order of its row, of its row's kind, with its
-  // caption, number and name, where its rectangle in dialog units puts it with the dialog
-  // font's base units.
-  void templateLayout() {
-    QFETCH(int, index);
-    const DialogControlTemplate& row = DistressTemplate[index];
-    const QList<QWidget*> controls = DirectChildWidgets(dialog);
-    QCOMPARE(controls.size(), DistressControlCount);
-    QWidget* control = controls.at(index);
-    QCOMPARE(ControlId(control), row.Id);
-    QCOMPARE(control->objectName(), QString::fromLatin1(row.Name));
-    QVERIFY(control->isVisible());
-    const QString caption = QString::fromLatin1(row.Caption);
-    const QRect want = DialogUnitsToPixels(row.X, row.Y, row.Width, row.Height, Base());
-    if (row.Kind == DialogControlKind::DropDown) {
-      // The template's height is that of the open list; closed, the list is one line.
-      QCOMPARE(control->pos(), want.topLeft());
-      QCOMPARE(control->width(), want.width());
-      QVERIFY(control->height() < want.height());
-    } else {
-      QCOMPARE(control->geometry(), want);
-    }
-    switch (row.Kind) {
-      case DialogControlKind::Tree:
-        QVERIFY(qobject_cast<QTreeWidget*>(control) != nullptr);
-        break;
-      case DialogControlKind::GroupBox:
-        QVERIFY(qobject_cast<QGroupBox*>(control) != nullptr);
-        QCOMPARE(qobject_cast<QGroupBox*>(control)->title(), caption);
-        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
-        break;
-      case DialogControlKind::Label:
-      case DialogControlKind::SymbolLine: {
-        auto* label = qobject_cast<QLabel*>(control);
-        QVERIFY(label != nullptr);
-        QCOMPARE(label->text(), caption);
-        QCOMPARE(label->frameShadow() == QFrame::Sunken, row.Kind == DialogControlKind::SymbolLine);
-        break;
-      }
-      case DialogControlKind::Edit:
-        QVERIFY(qobject_cast<QLineEdit*>(control) != nullptr);
-        break;
-      case DialogControlKind::DropDown:
-        QVERIFY(qobject_cast<QComboBox*>(control) != nullptr);
-        QVERIFY(!qobject_cast<QComboBox*>(control)->isEditable());
-        break;
-      case DialogControlKind::RadioFirst:
-      case DialogControlKind::RadioSecond: {
-        auto* radio = qobject_cast<QRadioButton*>(control);
-        QVERIFY(radio != nullptr);
-        QCOMPARE(radio->text(), caption);
-        // A pair: the first with the row after it, the second with the row before.
-        const int partner = row.Kind == DialogControlKind::RadioFirst ? index + 1 : index - 1;
-        QVERIFY(radio->group() != nullptr);
-        QCOMPARE(radio->group()->buttons().size(), 2);
-        QVERIFY(radio->group()->buttons().contains(qobject_cast<QAbstractButton*>(controls.at(partner))));
-        break;
-      }
-      case DialogControlKind::PushButton: {
-        auto* button = qobject_cast<QPushButton*>(control);
-        QVERIFY(button != nullptr);
-        QCOMPARE(button->text(), caption);
-        QVERIFY(!button->isDefault());
-        QVERIFY(!button->autoDefault());
-        break;
-      }
-    }
-  }
-
-  // Tab walks the controls that take the focus in template order and comes back to the
-  // tree; in a pair of radio buttons it stops at the checked one.
-  void tabOrder() {
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
-    QList<int> want;
-    const QList<QWidget*> controls = DirectChildWidgets(dialog);
-    for (int i = 0; i < DistressControlCount; ++i) {
-      switch (DistressTemplate[i].Kind) {
-        case DialogControlKind::Tree:
-        case DialogControlKind::Edit:
-        case DialogControlKind::DropDown:
-        case DialogControlKind::PushButton:
-          want << DistressTemplate[i].Id;
-          break;
-        case DialogControlKind::RadioFirst:
-        case DialogControlKind::RadioSecond:
-          if (qobject_cast<QAbstractButton*>(controls.at(i))->isChecked()) want << DistressTemplate[i].Id;
-          break;
-        default:
-          break;
-      }
-    }
-    want << want.front();
-    QCOMPARE(QApplication::focusWidget(), Tree());
-    QList<int> order;
-    for (int i = 0; i < want.size(); ++i) {
-      order << ControlId(QApplication::focusWidget());
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(order, want);
-  }
-
-  // The tree as the call catalogue gives it: the distress group's tree root, expanded; a
-  // branch per group caption of its calls, collapsed, in the order of the rows; under each
-  // its calls, each leaf carrying its CallType value. Nothing is selected.
-  void tree() {
-    struct Item {
-      QString Caption;
-      int Level;
-      int Data;
-    };
-    QList<Item> want{{QString::fromLatin1(CallGroups[static_cast<int>(CallGroup::Distress)].TreeRoot), 0, 0}};
-    const char* branch = nullptr;
-    for (const CallCatalogueRow& row : CallCatalogue) {
-      if (row.Group != CallGroup::Distress) continue;
-      if (branch == nullptr || std::strcmp(branch, row.GroupCaption) != 0) {
-        branch = row.GroupCaption;
-        want.append({QString::fromLatin1(branch), 1, 0});
-      }
-      want.append({QString::fromLatin1(row.Caption), 2, static_cast<int>(row.Type)});
-    }
-    QTreeWidget* tree = Tree();
-    QCOMPARE(tree->topLevelItemCount(), 1);
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it, ++index) {
-      QVERIFY(index < want.size());
-      QTreeWidgetItem* item = *it;
-      int level = 0;
-      for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent()) ++level;
-      QCOMPARE(item->text(0), want[index].Caption);
-      QCOMPARE(level, want[index].Level);
-      QCOMPARE(item->data(0, Qt::UserRole).toInt(), want[index].Data);
-      QCOMPARE(item->isExpanded(), level == 0);
-    }
-    QCOMPARE(index, want.size());
-    QVERIFY(tree->selectedItems().isEmpty());
   }
 
   void describedTree_data() {
@@ -416,7 +275,7 @@ class DistressDialogTest : public QObject {
       QTest::keyClick(Nature(), Qt::Key_Up);
       QTest::keyClick(Nature(), Qt::Key_Up);
       QCOMPARE(Nature()->currentText(), QStringLiteral("Sinking"));
-      QCOMPARE(TheSession().Details.NatureIndex, 5);
+      QCOMPARE(Distress().NatureIndex, 5);
       Retype(IDC_SELF_ID, QStringLiteral("111111111"));
       ClickControl(dialog, IDC_LAT_N);
       ClickControl(dialog, IDC_AREA_LON_W);
@@ -443,8 +302,8 @@ class DistressDialogTest : public QObject {
     QCOMPARE(Nature()->count(), 12);
     QCOMPARE(Nature()->currentIndex(), 7);
     QCOMPARE(Nature()->currentText(), QStringLiteral("Undesignated distress"));
-    QCOMPARE(TheSession().Details.NatureIndex, 7);
-    QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Undesignated distress"));
+    QCOMPARE(Distress().NatureIndex, 7);
+    QCOMPARE(QString::fromLatin1(Distress().NatureText), QStringLiteral("Undesignated distress"));
     QCOMPARE(SymbolLine(), QStringLiteral("Symbols"));
     // The alert composed from the defaults names "Undesignated distress", 107.
     Pick("A1-4.1 ALERT", "Distress (RT)");
@@ -494,15 +353,15 @@ class DistressDialogTest : public QObject {
 
   // Gaining and losing the focus copy the field too, so the record holds what is shown.
   void focusCopiesTheField() {
-    CopyField(TheSession().Details.Mmsi, "stale");
+    CopyField(Distress().Mmsi, "stale");
     Edit(IDC_MMSI)->setFocus();
     QCOMPARE(FieldOf(IDC_MMSI), QStringLiteral("135792468"));
-    CopyField(TheSession().Details.Mmsi, "stale");
+    CopyField(Distress().Mmsi, "stale");
     Edit(IDC_LAT_DEG)->setFocus();
     QCOMPARE(FieldOf(IDC_MMSI), QStringLiteral("135792468"));
-    TheSession().Details.NatureIndex = 0;
+    Distress().NatureIndex = 0;
     Nature()->setFocus();
-    QCOMPARE(TheSession().Details.NatureIndex, 7);
+    QCOMPARE(Distress().NatureIndex, 7);
   }
 
   void natureNotices_data() {
@@ -519,25 +378,25 @@ class DistressDialogTest : public QObject {
     nature->setFocus();
     if (how == 0) {
       QTest::keyClick(nature, Qt::Key_Down);
-      QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Abandoning ship"));
-      QCOMPARE(TheSession().Details.NatureIndex, 8);
+      QCOMPARE(QString::fromLatin1(Distress().NatureText), QStringLiteral("Abandoning ship"));
+      QCOMPARE(Distress().NatureIndex, 8);
       QTest::keyClick(nature, Qt::Key_End);
-      QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("EPIRB emission"));
-      QCOMPARE(TheSession().Details.NatureIndex, 11);
+      QCOMPARE(QString::fromLatin1(Distress().NatureText), QStringLiteral("EPIRB emission"));
+      QCOMPARE(Distress().NatureIndex, 11);
       return;
     }
-    CopyField(TheSession().Details.NatureText, "stale");
-    TheSession().Details.NatureIndex = 3;
+    CopyField(Distress().NatureText, "stale");
+    Distress().NatureIndex = 3;
     if (how == 1) {
       nature->showPopup();
     } else {
       nature->showPopup();
-      CopyField(TheSession().Details.NatureText, "stale");
-      TheSession().Details.NatureIndex = 3;
+      CopyField(Distress().NatureText, "stale");
+      Distress().NatureIndex = 3;
       nature->hidePopup();
     }
-    QCOMPARE(QString::fromLatin1(TheSession().Details.NatureText), QStringLiteral("Undesignated distress"));
-    QCOMPARE(TheSession().Details.NatureIndex, 7);
+    QCOMPARE(QString::fromLatin1(Distress().NatureText), QStringLiteral("Undesignated distress"));
+    QCOMPARE(Distress().NatureIndex, 7);
     nature->hidePopup();
   }
 
@@ -588,7 +447,7 @@ class DistressDialogTest : public QObject {
     QFETCH(QString, flags);
     for (const int id : clicks) ClickControl(dialog, id);
     QCOMPARE(Flags(), flags);
-    const MessageDetails& d = TheSession().Details;
+    const MessageDetails& d = Distress();
     QCOMPARE(FindButton(dialog, IDC_LAT_N)->isChecked(), d.LatNorth == 1);
     QCOMPARE(FindButton(dialog, IDC_LAT_S)->isChecked(), d.LatSouth == 1);
     QCOMPARE(FindButton(dialog, IDC_LON_W)->isChecked(), d.LonWest == 1);
@@ -600,51 +459,34 @@ class DistressDialogTest : public QObject {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("callType");
-    QTest::addColumn<QString>("symbols");
-    // The thirteen calls from the defaults at 12:34 UTC, as the symbol line shows them.
-    QTest::newRow("1 Distress (RT)") << "A1-4.1 ALERT" << "Distress (RT)" << 1
-        << "112 112 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 1 127 127 ";
-    QTest::newRow("2 Distress acknowledgement RT") << "A1-4.2 ACK" << "Distress acknowledgement RT" << 2
-        << "116 116 112 12 34 56 78 90 110 98 76 54 32 10 107 23 40 0 18 0 12 34 100 127 41 127 127 ";
-    QTest::newRow("3 Distress acknowledgement EPIRB") << "A1-4.2 ACK" << "Distress acknowledgement EPIRB" << 3
-        << "116 116 112 12 34 56 78 90 110 98 76 54 32 10 112 23 40 0 18 0 12 34 126 127 40 127 127 ";
-    QTest::newRow("4 Distress Self Cancel") << "A1-4.2 ACK" << "Distress Self Cancel" << 4
-        << "116 116 112 12 34 56 78 90 110 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 25 127 127 ";
-    QTest::newRow("5 relay Individual RT") << "A1-4.3 RELAY" << "Individual RT" << 5
-        << "120 120 13 57 92 46 80 112 12 34 56 78 90 112 98 76 54 32 10 107 23 40 0 18 0 12 34 100 117 39 117 117 ";
-    QTest::newRow("6 relay MOB Individual") << "A1-4.3 RELAY" << "MOB Individual" << 6
-        << "120 120 13 57 92 46 80 112 12 34 56 78 90 112 98 76 54 32 10 110 23 40 0 18 0 12 34 126 117 56 117 117 ";
-    QTest::newRow("7 relay MOB Group") << "A1-4.3 RELAY" << "MOB Group" << 7
-        << "114 114 13 57 92 46 80 112 12 34 56 78 90 112 98 76 54 32 10 110 23 40 0 18 0 12 34 126 127 56 127 127 ";
-    QTest::newRow("8 Geographic Area") << "A1-4.3 RELAY" << "Geographic Area" << 8
-        << "102 102 22 20 16 12 16 112 12 34 56 78 90 112 98 76 54 32 10 107 23 40 0 18 0 12 34 100 127 43 127 127 ";
-    QTest::newRow("9 relay All Ships") << "A1-4.3 RELAY" << "All Ships" << 9
-        << "116 116 112 12 34 56 78 90 112 98 76 54 32 10 107 23 40 0 18 0 12 34 100 127 55 127 127 ";
-    QTest::newRow("10 relay ack Individual RT") << "A1-4.4 RELAY ACK" << "Individual RT" << 10
-        << "120 120 13 57 92 46 80 112 12 34 56 78 90 112 98 76 54 32 10 107 23 40 0 18 0 12 34 100 122 40 122 122 ";
-    QTest::newRow("11 relay ack MOB Group") << "A1-4.4 RELAY ACK" << "MOB Group" << 11
-        << "114 114 13 57 92 46 80 112 12 34 56 78 90 112 98 76 54 32 10 110 23 40 0 18 0 12 34 126 122 61 122 122 ";
-    QTest::newRow("12 relay ack MOB Individual") << "A1-4.4 RELAY ACK" << "MOB Individual" << 12
-        << "120 120 13 57 92 46 80 112 12 34 56 78 90 112 98 76 54 32 10 110 23 40 0 18 0 12 34 126 122 55 122 122 ";
-    QTest::newRow("13 relay ack All Ships") << "A1-4.4 RELAY ACK" << "All Ships" << 13
-        << "116 116 112 12 34 56 78 90 112 98 76 54 32 10 107 23 40 0 18 0 12 34 100 122 50 122 122 ";
+    const CallTypeTree tree = CallTypeTreeOf(CallGroup::Distress);
+    const char* branch = nullptr;
+    for (int i = 0; i < tree.Count; ++i) {
+      const CallTreeItem& item = tree.Items[i];
+      if (item.Level == 1) branch = item.Caption;
+      if (item.Level != 2) continue;
+      QTest::addRow("%d %s %s", item.ItemData, branch, item.Caption)
+          << QString::fromLatin1(branch) << QString::fromLatin1(item.Caption) << item.ItemData;
+    }
   }
 
-  // A leaf beeps, shows its call, makes it the current bit stream and leaves nothing
-  // selected.
+  // A click on a leaf is the layer's pick of its call type: one beep, its call on the
+  // symbol line and as the current bit stream, and nothing left selected. The symbols of
+  // each call are checked on the layer (tests/app/call_dialog_test.cpp).
   void pickLeaf() {
     QFETCH(QString, group);
     QFETCH(QString, caption);
     QFETCH(int, callType);
-    QFETCH(QString, symbols);
     SetFixedUtc(12, 34, 56);
     Pick(group.toLatin1().constData(), caption.toLatin1().constData());
     QCOMPARE(BeepCount(), 1);
-    QCOMPARE(SymbolLine(), symbols);
-    const BitStreamCopy want = BitStreamOf(static_cast<CallType>(callType), UtcTime{12, 34, 56});
+    const PreparedCall call = PrepareCall(static_cast<CallType>(callType), Distress(), UtcTime{12, 34, 56});
+    char line[SymbolLineCharacters + 1];
+    FormatCallSymbols(call.Symbols.Symbols, call.Symbols.Count, line);
+    QCOMPARE(SymbolLine(), QString::fromLatin1(line));
     const BitStreamCopy got = CopyOfCurrentBitStream();
-    QCOMPARE(got.Count, want.Count);
-    QVERIFY(SameBits(got, want));
+    QCOMPARE(got.Count, call.Bits.Count);
+    QVERIFY(SameBits(got, CopyOf(call.Bits)));
     QVERIFY(Tree()->currentItem() == nullptr);
     QVERIFY(Tree()->selectedItems().isEmpty());
     QCOMPARE(RecordedNoticeTexts(), QStringList());
@@ -739,7 +581,7 @@ class DistressDialogTest : public QObject {
     QCOMPARE(RecordedNotices().size(), std::size_t{1});
     QCOMPARE(RecordedNotices().front().Text, refusal);
     QCOMPARE(RecordedNotices().front().Caption, QStringLiteral("Error"));
-    QVERIFY(RecordedNotices().front().Owner == NoticeOwner::Dialog);
+    QVERIFY(RecordedNotices().front().Owner == NoticeOwnerOf(dialog.data()));
     QCOMPARE(SymbolLine(), line);
     const BitStreamCopy after = CopyOfCurrentBitStream();
     QCOMPARE(after.Count, before.Count);
@@ -869,35 +711,12 @@ class DistressDialogTest : public QObject {
   void closeBoxEndsWithZero() {
     delete dialog.data();
     int result = -1;
-    QTimer::singleShot(0, [] { TheDistressDialog()->close(); });
-    result = RunDistressDialog(window);
+    QTimer::singleShot(0, [] { TheCallDialog()->close(); });
+    result = RunCallDialog(CallGroup::Distress, window);
     QCOMPARE(result, 0);
-    QVERIFY(TheDistressDialog() == nullptr);
+    QVERIFY(TheCallDialog() == nullptr);
   }
 
-  void symbolLine_data() {
-    QTest::addColumn<QList<int>>("symbols");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("none") << QList<int>{} << "";
-    QTest::newRow("one") << QList<int>{7} << "7 ";
-    QList<int> many(128, 127);
-    // 31 numbers of four characters, then the first three of the 32nd.
-    QTest::newRow("cut at 127 characters") << many << QString(QStringLiteral("127 ")).repeated(31) + "127";
-    QList<int> digits(64, 5);
-    QTest::newRow("64 one-digit symbols") << digits << QString(QStringLiteral("5 ")).repeated(63) + "5";
-  }
-
-  void symbolLine() {
-    QFETCH(QList<int>, symbols);
-    QFETCH(QString, shown);
-    std::vector<DscSymbol> bytes;
-    for (const int s : symbols) bytes.push_back(static_cast<DscSymbol>(s));
-    char text[SymbolLineCharacters + 1];
-    FormatCallSymbols(bytes.data(), static_cast<std::int32_t>(bytes.size()), text);
-    QCOMPARE(QString::fromLatin1(text), shown);
-    ShowCallSymbols(dialog, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    QCOMPARE(SymbolLine(), shown);
-  }
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The main window against the test device: its layout and colours, the state of its two
-// button groups after each step, the level slider, the start-up and clean-up of the sound
-// card, the playback-done event from the device's thread, and the UTC clock.
+// The main window's glue against the test device: its widgets built from the layout
+// table, the colour rule applied, its buttons showing the steps' state, the dialog each
+// call-group button opens, every event of the level slider, the playback-done event from
+// the device's thread, the clock's timer and display, the notice boxes and the clean-up.
+// What the steps themselves do is tested on the layer (tests/app/dashboard_test.cpp).
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
@@ -18,16 +20,18 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/call_dialog.h"
+#include "app/dashboard.h"
+#include "app/dialog_templates.h"
+#include "app/main_window_layout.h"
 #include "app/session.h"
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/call_dialog_window.h"
 #include "ui/controls.h"
-#include "ui/distress_dialog.h"
-#include "ui/distress_template.h"
 #include "ui/main_window.h"
-#include "ui/main_window_internal.h"
 #include "ui/notice_box.h"
 #include "ui/utc_clock.h"
 
@@ -36,26 +40,26 @@ namespace {
 // Bits of CheckedMask/EnabledMask over 2000 to 2004 and 4132 to 4135.
 constexpr int M493 = 1 << 0;
 constexpr int Tone1300 = 1 << 1;
-constexpr int Tone1700 = 1 << 2;
-constexpr int Tone2100 = 1 << 3;
 constexpr int Dotting = 1 << 4;
-constexpr int Distress = 1 << 0;
-constexpr int Urgency = 1 << 1;
 constexpr int AllCallGroups = 0xF;
 
-// The steps of the state table.
+// The steps of buttonsShowTheSteps.
 enum Step {
   ClickM493,
   Click1300,
   Click1700,
   Click2100,
   ClickDotting,
-  ClickUrgency,
-  ClickRoutine,
   OpenAndCloseDistress,
+  OpenAndCloseUrgency,
+  OpenAndCloseRoutine,
+  OpenAndCloseAutoVhf,
   CompletePlayback,
   ClickBackground,
 };
+
+// The mask bit of button `id` in a range that starts at `first`; 0 for no button.
+int ButtonMask(int id, int first) { return id == 0 ? 0 : 1 << (id - first); }
 
 int ModulationChecked(const QWidget* window) { return CheckedMask(window, IDC_MOD_M493, IDC_MOD_DOTTING); }
 int CallGroupChecked(const QWidget* window) { return CheckedMask(window, IDC_GRP_DISTRESS, IDC_GRP_AUTO_VHF); }
@@ -85,7 +89,7 @@ QRect SliderThumb(const QSlider* slider) {
 // Runs `inside` once the modal loop of the dialog that the next action opens is running.
 void WhenDialogOpens(std::function<void(QDialog*)> inside) {
   QTimer::singleShot(0, [inside] {
-    QDialog* dialog = TheDistressDialog();
+    QDialog* dialog = TheCallDialog();
     QVERIFY2(dialog != nullptr, "no dialog is open");
     inside(dialog);
   });
@@ -106,6 +110,14 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window));
   }
 
+  // The buttons as the steps' state says.
+  void ExpectButtonsShowTheSteps() {
+    const DashboardButtons& buttons = TheDashboard().Buttons;
+    QCOMPARE(ModulationChecked(window), ButtonMask(buttons.ModulationChecked, IDC_MOD_M493));
+    QCOMPARE(CallGroupEnabled(window), buttons.CallGroupsEnabled ? AllCallGroups : 0);
+    QCOMPARE(CallGroupChecked(window), ButtonMask(buttons.CallGroupChecked, IDC_GRP_DISTRESS));
+  }
+
   void RunStep(int step) {
     switch (step) {
       case ClickM493: ClickControl(window, IDC_MOD_M493); break;
@@ -113,12 +125,29 @@ class MainWindowTest : public QObject {
       case Click1700: ClickControl(window, IDC_MOD_1700); break;
       case Click2100: ClickControl(window, IDC_MOD_2100); break;
       case ClickDotting: ClickControl(window, IDC_MOD_DOTTING); break;
-      case ClickUrgency: ClickControl(window, IDC_GRP_URGENCY_SAFETY); break;
-      case ClickRoutine: ClickControl(window, IDC_GRP_ROUTINE); break;
       case OpenAndCloseDistress:
-        WhenDialogOpens([](QDialog* dialog) { dialog->close(); });
-        ClickControl(window, IDC_GRP_DISTRESS);
+      case OpenAndCloseUrgency:
+      case OpenAndCloseRoutine:
+      case OpenAndCloseAutoVhf: {
+        const int id = IDC_GRP_DISTRESS + (step - OpenAndCloseDistress);
+        if (!TheDashboard().Buttons.CallGroupsEnabled) {
+          // A disabled button takes no click, and no dialog opens.
+          ClickControl(window, id);
+          QVERIFY(TheCallDialog() == nullptr);
+          break;
+        }
+        bool ran = false;
+        WhenDialogOpens([this, id, &ran](QDialog* dialog) {
+          // While the dialog is open its button shows checked.
+          QCOMPARE(CallGroupChecked(window), ButtonMask(id, IDC_GRP_DISTRESS));
+          ExpectButtonsShowTheSteps();
+          ran = true;
+          dialog->close();
+        });
+        ClickControl(window, id);
+        QVERIFY(ran);
         break;
+      }
       case CompletePlayback:
         QVERIFY(FakeAudioDeviceComplete());
         DeliverPostedEvents();
@@ -271,31 +300,27 @@ class MainWindowTest : public QObject {
     QVERIFY(display->isVisible());
   }
 
-  void colourRule_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("blackOnWhite");
-    const char* names[] = {"Modulation", "M.493", "1300Hz", "1700Hz", "2100Hz", "Dotting",
-                           "Soundcard Level", "slider", "M.493 Group", "Distress", "Urgency",
-                           "Routine", "Auto VHF", "UTC", "clock"};
-    const bool rule[] = {true, true, true, true, true, true, true, true, true,
-                         false, false, false, false, true, false};
-    for (int i = 0; i < 15; ++i) QTest::newRow(names[i]) << i + 3 << rule[i];
-  }
-
-  // Black on white for 1073, 1075, 2000 to 2006 and 4137; the call-group buttons and the
-  // clock display keep the default colours.
+  // The colour rule of the steps is applied to exactly the controls it names: black on
+  // white, the others in the default colours.
   void colourRule() {
-    QFETCH(int, index);
-    QFETCH(bool, blackOnWhite);
-    QWidget* control = DirectChildWidgets(window).at(index);
-    QCOMPARE(control->testAttribute(Qt::WA_SetPalette), blackOnWhite);
-    if (blackOnWhite) {
-      QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::white));
-      QCOMPARE(control->palette().color(QPalette::WindowText), QColor(Qt::black));
-      QVERIFY(control->autoFillBackground());
-    } else {
-      QVERIFY(control->palette().color(QPalette::Window) != QColor(Qt::white));
+    const QList<QWidget*> controls = DirectChildWidgets(window);
+    QCOMPARE(controls.size(), MainWindowLayoutRows + 2);
+    int ruled = 0;
+    // After the three separators, which are black.
+    for (QWidget* control : controls.mid(3)) {
+      const bool blackOnWhite = InColourRule(ControlId(control));
+      QCOMPARE(control->testAttribute(Qt::WA_SetPalette), blackOnWhite);
+      if (blackOnWhite) {
+        ++ruled;
+        QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(control->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(control->autoFillBackground());
+      } else {
+        QVERIFY(control->palette().color(QPalette::Window) != QColor(Qt::white));
+      }
     }
+    // The two group labels, the five modulation buttons, the level's label and slider, "UTC".
+    QCOMPARE(ruled, 10);
   }
 
   // The window is white wherever no control stands.
@@ -317,77 +342,86 @@ class MainWindowTest : public QObject {
     for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls.at(i)->geometry(), before.at(i));
   }
 
-  void stateTable_data() {
+  void buttonsShowTheSteps_data() {
     QTest::addColumn<QList<int>>("steps");
-    QTest::addColumn<int>("modulationChecked");
-    QTest::addColumn<int>("callGroupEnabled");
-    QTest::addColumn<int>("callGroupChecked");
-    QTest::addColumn<QStringList>("notices");
-    QTest::addColumn<int>("writes");
-    const QStringList none;
-    const QStringList busy{"Busy playing buffer"};
-    QTest::newRow("right after start") << QList<int>{} << 0 << 0 << 0 << none << 0;
-    QTest::newRow("M.493") << QList<int>{ClickM493} << M493 << AllCallGroups << 0 << none << 0;
-    QTest::newRow("M.493 clicked again stays checked") << QList<int>{ClickM493, ClickM493} << M493 << AllCallGroups << 0 << none << 0;
-    QTest::newRow("1300Hz plays") << QList<int>{Click1300} << Tone1300 << 0 << 0 << none << 1;
-    QTest::newRow("Dotting plays") << QList<int>{ClickDotting} << Dotting << 0 << 0 << none << 1;
-    QTest::newRow("M.493 while busy") << QList<int>{Click1300, ClickM493} << M493 << AllCallGroups << 0 << none << 1;
-    QTest::newRow("1700Hz refused as busy") << QList<int>{Click1300, Click1700} << Tone1700 << 0 << 0 << busy << 1;
-    QTest::newRow("Dotting refused as busy") << QList<int>{Click2100, ClickDotting} << Dotting << 0 << 0 << busy << 1;
-    QTest::newRow("refused, then playback done") << QList<int>{Click1300, Click1700, CompletePlayback} << 0 << 0 << 0 << busy << 1;
-    QTest::newRow("playback done") << QList<int>{ClickDotting, CompletePlayback} << 0 << 0 << 0 << none << 1;
-    QTest::newRow("playback done after M.493") << QList<int>{Click1300, ClickM493, CompletePlayback} << 0 << AllCallGroups << 0 << none << 1;
-    QTest::newRow("a tone after playback done") << QList<int>{Click1300, CompletePlayback, Click2100} << Tone2100 << 0 << 0 << none << 2;
-    QTest::newRow("Distress opened and closed") << QList<int>{ClickM493, OpenAndCloseDistress} << M493 << AllCallGroups << 0 << none << 0;
-    QTest::newRow("Urgency and Safety opens nothing") << QList<int>{ClickM493, ClickUrgency} << M493 << AllCallGroups << Urgency << none << 0;
-    QTest::newRow("call groups are radio buttons") << QList<int>{ClickM493, ClickUrgency, ClickRoutine} << M493 << AllCallGroups << (1 << 2) << none << 0;
-    QTest::newRow("M.493 clears the call groups") << QList<int>{ClickM493, ClickUrgency, ClickM493} << M493 << AllCallGroups << 0 << none << 0;
-    QTest::newRow("a tone clears and disables them") << QList<int>{ClickM493, ClickUrgency, Click2100} << Tone2100 << 0 << 0 << none << 1;
-    QTest::newRow("background clicks do nothing") << QList<int>{ClickM493, ClickBackground} << M493 << AllCallGroups << 0 << none << 0;
+    QTest::newRow("right after start") << QList<int>{};
+    QTest::newRow("M.493") << QList<int>{ClickM493};
+    QTest::newRow("M.493 clicked again") << QList<int>{ClickM493, ClickM493};
+    QTest::newRow("1300Hz plays") << QList<int>{Click1300};
+    QTest::newRow("M.493 while busy") << QList<int>{Click1300, ClickM493};
+    QTest::newRow("1700Hz refused as busy") << QList<int>{Click1300, Click1700};
+    QTest::newRow("refused, then playback done") << QList<int>{Click1300, Click1700, CompletePlayback};
+    QTest::newRow("playback done after M.493") << QList<int>{Click2100, ClickM493, CompletePlayback};
+    QTest::newRow("Distress opened and closed") << QList<int>{ClickM493, OpenAndCloseDistress};
+    QTest::newRow("the other dialogs opened and closed")
+        << QList<int>{ClickM493, OpenAndCloseUrgency, OpenAndCloseRoutine, OpenAndCloseAutoVhf};
+    QTest::newRow("a tone disables the call groups") << QList<int>{ClickM493, OpenAndCloseRoutine, ClickDotting};
+    QTest::newRow("disabled call groups open nothing") << QList<int>{Click1300, OpenAndCloseUrgency};
+    QTest::newRow("background clicks do nothing") << QList<int>{ClickM493, ClickBackground};
   }
 
-  void stateTable() {
+  // After every step the buttons show the steps' state (tests/app/dashboard_test.cpp
+  // holds what that state is); the notices are the main window's.
+  void buttonsShowTheSteps() {
     QFETCH(QList<int>, steps);
-    QFETCH(int, modulationChecked);
-    QFETCH(int, callGroupEnabled);
-    QFETCH(int, callGroupChecked);
-    QFETCH(QStringList, notices);
-    QFETCH(int, writes);
-    for (const int step : steps) RunStep(step);
-    QCOMPARE(ModulationChecked(window), modulationChecked);
-    QCOMPARE(CallGroupEnabled(window), callGroupEnabled);
-    QCOMPARE(CallGroupChecked(window), callGroupChecked);
-    QCOMPARE(RecordedNoticeTexts(), notices);
-    for (const NoticeRecord& notice : RecordedNotices()) {
-      QCOMPARE(notice.Caption, QStringLiteral("Audio"));
-      QVERIFY(notice.Owner == NoticeOwner::MainWindow);
+    ExpectButtonsShowTheSteps();
+    for (const int step : steps) {
+      RunStep(step);
+      ExpectButtonsShowTheSteps();
     }
-    QCOMPARE(FakeAudioDevice().WriteCount, writes);
+    for (const NoticeRecord& notice : RecordedNotices()) QVERIFY(notice.Owner == NoticeOwner::MainWindow);
+  }
+
+  void callGroupButtonsOpenTheirDialogs_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("group");
+    for (int g = 0; g < CallGroupCount; ++g) QTest::newRow(CallGroups[g].Name) << IDC_GRP_DISTRESS + g << g;
+  }
+
+  // Each call-group button opens the modal dialog of its group over the window, at the top
+  // left of its client area; closing it clears the call groups and leaves "M.493".
+  void callGroupButtonsOpenTheirDialogs() {
+    QFETCH(int, id);
+    QFETCH(int, group);
+    ClickControl(window, IDC_MOD_M493);
+    bool ran = false;
+    WhenDialogOpens([this, group, &ran](QDialog* dialog) {
+      QVERIFY(dialog->isVisible());
+      QVERIFY(dialog->isModal());
+      QCOMPARE(QApplication::activeModalWidget(), dialog);
+      QCOMPARE(dialog->parentWidget(), window.data());
+      QCOMPARE(dialog->pos(), window->mapToGlobal(QPoint(0, 0)));
+      QCOMPARE(dialog->windowTitle(), QString::fromLatin1(CallDialogTemplate(static_cast<CallGroup>(group)).Caption));
+      QVERIFY(TheCallDialogState() != nullptr);
+      QCOMPARE(static_cast<int>(TheCallDialogState()->Group), group);
+      ran = true;
+      dialog->close();
+    });
+    ClickControl(window, id);
+    QVERIFY(ran);
+    QVERIFY(TheCallDialog() == nullptr);
+    QCOMPARE(CallGroupChecked(window), 0);
+    QCOMPARE(CallGroupEnabled(window), AllCallGroups);
+    QCOMPARE(ModulationChecked(window), M493);
   }
 
   void testSignals_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("samples");
-    QTest::addColumn<QList<int>>("firstSamples");
-    // The first samples of each signal at amplitude 0.7.
-    QTest::newRow("1300Hz") << IDC_MOD_1300 << 192000 << QList<int>{0, 3884, 7656, 11207, 14434};
-    QTest::newRow("1700Hz") << IDC_MOD_1700 << 192000 << QList<int>{0, 5062, 9874, 14200, 17825};
-    QTest::newRow("2100Hz") << IDC_MOD_2100 << 192000 << QList<int>{0, 6226, 11984, 16843, 20436};
-    QTest::newRow("Dotting") << IDC_MOD_DOTTING << 40960 << QList<int>{6226, 11984, 16843, 20436, 22496};
+    QTest::newRow("1300Hz") << IDC_MOD_1300 << 192000;
+    QTest::newRow("1700Hz") << IDC_MOD_1700 << 192000;
+    QTest::newRow("2100Hz") << IDC_MOD_2100 << 192000;
+    QTest::newRow("Dotting") << IDC_MOD_DOTTING << 40960;
   }
 
-  // Each modulation button plays its signal whole through the sound card.
+  // A click of each modulation button reaches its step, which plays its signal whole.
   void testSignals() {
     QFETCH(int, id);
     QFETCH(int, samples);
-    QFETCH(QList<int>, firstSamples);
     ClickControl(window, id);
-    const std::vector<std::int16_t>& written = FakeAudioDevice().LastWritten;
-    QCOMPARE(static_cast<int>(written.size()), samples);
-    for (int i = 0; i < firstSamples.size(); ++i) QCOMPARE(static_cast<int>(written[i]), firstSamples.at(i));
-    if (id == IDC_MOD_DOTTING) {
-      QCOMPARE(TheSession().CurrentBitStream.Count, 1024);
-    }
+    QCOMPARE(FakeAudioDevice().WriteCount, 1);
+    QCOMPARE(static_cast<int>(FakeAudioDevice().LastWritten.size()), samples);
+    QCOMPARE(ModulationChecked(window), ButtonMask(id, IDC_MOD_M493));
   }
 
   // The playback-done event reaches the window also while the dialog's modal loop runs;
@@ -408,13 +442,13 @@ class MainWindowTest : public QObject {
       QCOMPARE(ModulationChecked(window), M493);
       QVERIFY(FakeAudioDeviceComplete());
       QTRY_COMPARE(ModulationChecked(window), 0);
-      QTRY_COMPARE_WITH_TIMEOUT(QString::fromLatin1(UtcClockText()), QStringLiteral("01:02:03"), 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(QString::fromLatin1(TheDashboard().ClockText), QStringLiteral("01:02:03"), 3000);
       ran = true;
       dialog->close();
     });
     ClickControl(window, IDC_GRP_DISTRESS);
     QVERIFY(ran);
-    QVERIFY(TheDistressDialog() == nullptr);
+    QVERIFY(TheCallDialog() == nullptr);
     QCOMPARE(CallGroupEnabled(window), AllCallGroups);
     QCOMPARE(CallGroupChecked(window), 0);
     QCOMPARE(RecordedNoticeTexts(), QStringList());
@@ -461,22 +495,17 @@ class MainWindowTest : public QObject {
 
   void levelSteps_data() {
     QTest::addColumn<int>("position");
-    QTest::addColumn<int>("level");
     QTest::addColumn<quint32>("volume");
-    QTest::newRow("0") << 0 << 0 << 0x00000000u;
-    QTest::newRow("1") << 1 << 516 << 0x02040204u;
-    QTest::newRow("33") << 33 << 17028 << 0x42844284u;
-    QTest::newRow("64") << 64 << 33025 << 0x81018101u;
-    QTest::newRow("126") << 126 << 65018 << 0xFDFAFDFAu;
-    QTest::newRow("127") << 127 << 65535 << 0xFFFFFFFFu;
+    QTest::newRow("0") << 0 << 0x00000000u;
+    QTest::newRow("1") << 1 << 0x02040204u;
+    QTest::newRow("64") << 64 << 0x81018101u;
+    QTest::newRow("127") << 127 << 0xFFFFFFFFu;
   }
 
-  // position * 65535 / 127 on both channels, at every change of the slider.
+  // A change of the slider reaches the level step with its position.
   void levelSteps() {
     QFETCH(int, position);
-    QFETCH(int, level);
     QFETCH(quint32, volume);
-    QCOMPARE(static_cast<int>(LevelFromPosition(position)), level);
     auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(position == 64 ? 0 : 64);
     slider->setValue(position);
@@ -553,8 +582,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(FakeAudioDevice().WriteCount, 0);
   }
 
-  // Closing the window restores the saved level, closes the sound card and releases the
-  // clock; a buffer still playing then ends without reaching the window.
+  // Closing the window runs the clean-up step: the saved level restored, the sound card
+  // closed, the clock released; a buffer still playing then ends without reaching it.
   void cleanUp() {
     auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
     slider->setValue(127);
@@ -565,29 +594,8 @@ class MainWindowTest : public QObject {
     QVERIFY(TheMainWindow() == nullptr);
     QCOMPARE(FakeAudioDevice().VolumesSet.back(), 0x80008000u);
     QCOMPARE(FakeAudioDevice().CloseCount, 1);
-    QCOMPARE(QString::fromLatin1(UtcClockText()), QString());
+    QCOMPARE(QString::fromLatin1(TheDashboard().ClockText), QString());
     QVERIFY(UtcClockDisplay() == nullptr);
-  }
-
-  void clockPadding_data() {
-    QTest::addColumn<int>("hour");
-    QTest::addColumn<int>("minute");
-    QTest::addColumn<int>("second");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("single digits") << 9 << 5 << 3 << "09:05:03";
-    QTest::newRow("midnight") << 0 << 0 << 0 << "00:00:00";
-    QTest::newRow("last second of the day") << 23 << 59 << 59 << "23:59:59";
-    QTest::newRow("noon") << 12 << 0 << 7 << "12:00:07";
-  }
-
-  void clockPadding() {
-    QFETCH(int, hour);
-    QFETCH(int, minute);
-    QFETCH(int, second);
-    QFETCH(QString, shown);
-    UpdateUtcClock(hour, minute, second);
-    QCOMPARE(QString::fromLatin1(UtcClockText()), shown);
-    QCOMPARE(qobject_cast<QLabel*>(UtcClockDisplay())->text(), shown);
   }
 
   // "00:00:00" until the first tick of the one-second timer, then the UTC source's time.
@@ -625,53 +633,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(qobject_cast<QLabel*>(UtcClockDisplay())->frameShape(), QFrame::Box);
   }
 
-  // With no usable sound card: one notice at start, every test signal refused, the level
-  // dropped, and the window still works and closes.
-  void noSoundCard() {
-    delete window.data();
-    FakeAudioDeviceReset();
-    ResetUiTestState();
-    FakeAudioDeviceFailOpen(true);
-    window = CreateMainWindow();
-    window->show();
-    QCOMPARE(RecordedNoticeTexts(), QStringList{"Unable To Initialize Sound Card"});
-    QCOMPARE(RecordedNotices().front().Caption, QStringLiteral("Audio"));
-    // Every request tries the sound card again and says so when it still cannot open it.
-    ClickControl(window, IDC_MOD_1300);
-    ClickControl(window, IDC_MOD_DOTTING);
-    QCOMPARE(RecordedNoticeTexts(), (QStringList{"Unable To Initialize Sound Card",
-                                                 "Unable To Initialize Sound Card",
-                                                 "Unable To Initialize Sound Card"}));
-    QCOMPARE(ModulationChecked(window), Dotting);
-    auto* slider = qobject_cast<QSlider*>(FindControl(window, IDC_LEVEL));
-    slider->setValue(127);
-    slider->setValue(0);
-    QVERIFY(FakeAudioDevice().VolumesSet.empty());
-    QCOMPARE(FakeAudioDevice().WriteCount, 0);
-    delete window.data();
-    QVERIFY(FakeAudioDevice().VolumesSet.empty());
-    QCOMPARE(FakeAudioDevice().CloseCount, 0);
-  }
-
-  // A sound card that comes after the start (the server started later, or restarted) is
-  // opened by the next request, which then plays: no restart of the program is needed.
-  void soundCardLater() {
-    delete window.data();
-    FakeAudioDeviceReset();
-    ResetUiTestState();
-    FakeAudioDeviceFailOpen(true);
-    window = CreateMainWindow();
-    window->show();
-    FakeAudioDeviceFailOpen(false);
-    ClickControl(window, IDC_MOD_1700);
-    QCOMPARE(RecordedNoticeTexts(), QStringList{"Unable To Initialize Sound Card"});
-    QCOMPARE(FakeAudioDevice().WriteCount, 1);
-    QVERIFY(!IsAudioOutputReady());
-  }
-
-  // The program's notice is a message box with OK, owned by the main window or, for the
-  // dialog's own errors, the open dialog. The one at start comes before the window is
-  // seen, and dismissing it does not end the program.
+  // The program's notice is a message box with OK, owned by the main window or, for a
+  // dialog's own errors, that dialog while it is open. The one at start comes before the
+  // window is seen, and dismissing it does not end the program.
   void noticeBoxes() {
     delete window.data();
     FakeAudioDeviceReset();
@@ -702,17 +666,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(seen.Parent, window.data());
     QVERIFY(window->isVisible());
 
-    QDialog* dialog = CreateDistressDialog(window);
+    QDialog* dialog = CreateCallDialog(CallGroup::Routine, window);
     dialog->show();
     dismissNextBox();
-    ShowNotice(NoticeOwner::Dialog, "Self ID must be nine digits", "Error");
+    ShowNotice(NoticeOwnerOf(dialog), "Called ID must be nine digits", "Error");
     QCOMPARE(seen.Caption, QStringLiteral("Error"));
     QCOMPARE(seen.Parent, dialog);
     dismissNextBox();
     ClickControl(dialog, IDC_CALL);
     QCOMPARE(seen.Text, QStringLiteral("Unable To Initialize Sound Card"));
     QCOMPARE(seen.Parent, window.data());
+    const NoticeOwner gone = NoticeOwnerOf(dialog);
     delete dialog;
+    dismissNextBox();
+    ShowNotice(gone, "Called ID must be nine digits", "Error");
+    QCOMPARE(seen.Parent, window.data());
     QVERIFY(!lastWindowClosed);
     QObject::disconnect(watch);
   }

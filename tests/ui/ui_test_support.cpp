@@ -9,7 +9,7 @@
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
 #include "app/utc_source.h"
-#include "ui/beep.h"
+#include "app/beep.h"
 #include "ui/controls.h"
 
 namespace {

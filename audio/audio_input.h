@@ -1,0 +1,37 @@
+// The sound input beside the output: one record stream of 48000 Hz mono signed 16-bit
+// samples from the system's default input or a chosen one, read by the caller in the blocks
+// the system delivers, and the list of the system's inputs. One implementation per backend:
+// audio_input_pulse.cpp for Linux. Every call is made on one thread, the caller's; every
+// wait is bounded.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int AudioInputOk = 0;
+inline constexpr int AudioInputError = 1;         // the system cannot be asked, or refused
+inline constexpr int AudioInputNoSuchSource = 3;  // the input chosen by name is not there
+
+// Opens the record stream on the input named `source` (as AudioDeviceListInputs gives it),
+// or on the system's default input for nullptr or "". Gives AudioInputOk once the stream
+// records; nothing is read before that. One stream at a time.
+int OpenAudioInput(const char* source);
+
+// Waits at most `timeoutMs` for samples and copies up to `capacity` of them to `samples`.
+// Gives how many (0 when none came in time), or -1 when the stream is lost (the server
+// went away or dropped it) or none is open.
+int ReadAudioInput(std::int16_t* samples, int capacity, int timeoutMs);
+
+// Ends the stream and the connection. Nothing once none is open.
+void CloseAudioInput();
+
+// One input of the system; a monitor of an output is an input too.
+struct AudioInputInfo {
+  char Name[256];         // what OpenAudioInput takes
+  char Description[256];  // as the desktop's mixer shows it; cut short if longer
+  bool IsDefault;         // where the system records without a name
+};
+
+// Asks the system for its inputs: fills the first `capacity` entries of `inputs` and gives
+// how many there are, which may be more; -1 when the system cannot be asked. An input whose
+// name does not fit Name is left out.
+int AudioDeviceListInputs(AudioInputInfo* inputs, int capacity);

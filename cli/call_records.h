@@ -1,0 +1,42 @@
+// The records decode and listen print for a received call: a line a person reads, the
+// symbols as `symbols` prints them, one JSON object, or the NMEA sentence a marine
+// instrument gives. Each is one or more whole lines, made from the call alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_options.h"
+#include "decoding/call_parser.h"
+
+// Where a call began in the input, in the input's own terms.
+struct CallPlace {
+  double OffsetS;       // seconds from the input's first sample to the dot pattern's start
+  std::int64_t Sample;  // that instant as a sample index at the input's own rate
+};
+
+// "120 120 0 36 ...": the numbers in decimal, single blanks between them, and a newline.
+std::string SymbolLine(const DscSymbol* symbols, int count);
+
+// "Test call from 003669901 to 003669928, safety, acknowledgement requested" and a newline.
+std::string CallText(const DecodedCall& call);
+
+// One JSON object on one line: the call type's name and caption, the fields, the symbols,
+// where the call began, its level and SNR, how many symbols the RX copy or the ECC decided.
+// Keys in a fixed order, each always there (null when the call carries no such field).
+std::string CallJson(const DecodedCall& call, const CallPlace& place);
+
+// The $CDDSC sentence, ended by CR LF.
+std::string CallNmea(const DecodedCall& call);
+
+// The two upper-case hex digits of an NMEA checksum: the XOR of every character of `body`,
+// the text between '$' and '*'.
+std::string NmeaChecksum(std::string_view body);
+
+// The record of `call` in `format`.
+std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place);
+
+// `text` as the inside of a JSON string: quotes, backslashes and control characters escaped,
+// everything else as it is.
+std::string JsonEscaped(std::string_view text);

@@ -1,0 +1,104 @@
+// The receive loop of decode and listen, and decode's reading of a file or standard input
+// through it.
+#include "cli/decode_session.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/sample_input.h"
+
+namespace {
+
+constexpr std::int32_t CallCapacity = 8;
+
+bool Print(CallPrinter& p, const DecodedCall* calls, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::string record =
+        CallRecord(calls[i], p.Format, p.Place(p.Context, calls[i].FirstSample));
+    if (std::fputs(record.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
+    ++p.Printed;
+  }
+  return true;
+}
+
+template <typename Sample>
+bool Feed(CallPrinter& p, const Sample* samples, std::int32_t count) {
+  DecodedCall calls[CallCapacity];
+  std::int32_t at = 0;
+  while (at < count) {
+    const FeedResult f = FeedReceiver(*p.Rx, samples + at, count - at, calls, CallCapacity);
+    if (!Print(p, calls, f.Calls)) return false;
+    at += f.Consumed;
+  }
+  return true;
+}
+
+struct RecordingPlace {
+  const SampleInput* Input;
+};
+
+CallPlace PlaceInRecording(const void* context, std::int64_t index) {
+  const SampleInput& in = *static_cast<const RecordingPlace*>(context)->Input;
+  const double seconds = InputSeconds(in, index);
+  return CallPlace{seconds, std::llround(seconds * in.RateHz)};
+}
+
+int Failed(const std::string& message) {
+  std::fprintf(stderr, "kovra-dsc-cli: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+void InitCallPrinter(CallPrinter& p, RecordFormat format,
+                     CallPlace (*place)(const void*, std::int64_t), const void* context) {
+  if (!p.Rx) p.Rx = std::make_unique<Receiver>();
+  InitReceiver(*p.Rx);
+  p.Format = format;
+  p.Place = place;
+  p.Context = context;
+  p.Printed = 0;
+}
+
+bool FeedCallPrinter(CallPrinter& p, const float* samples, std::int32_t count) {
+  return Feed(p, samples, count);
+}
+
+bool FeedCallPrinter(CallPrinter& p, const std::int16_t* samples, std::int32_t count) {
+  return Feed(p, samples, count);
+}
+
+bool FinishCallPrinter(CallPrinter& p) {
+  DecodedCall calls[CallCapacity];
+  for (;;) {
+    const std::int32_t n = FinishReceiver(*p.Rx, calls, CallCapacity);
+    if (!Print(p, calls, n)) return false;
+    if (n < CallCapacity) return true;
+  }
+}
+
+int DecodeRecording(const CliRequest& r) {
+  SampleInput input;
+  std::string error;
+  if (!OpenSampleInput(r, input, error)) {
+    CloseSampleInput(input);
+    return Failed(error);
+  }
+  RecordingPlace place{&input};
+  CallPrinter printer;
+  InitCallPrinter(printer, r.Records, PlaceInRecording, &place);
+  std::vector<float> block;
+  bool printed = true;
+  while (printed && ReadSampleInput(input, block, error)) {
+    printed = FeedCallPrinter(printer, block.data(), static_cast<std::int32_t>(block.size()));
+  }
+  printed = printed && error.empty() && FinishCallPrinter(printer);
+  CloseSampleInput(input);
+  if (!error.empty()) return Failed(error);
+  if (!printed) return Failed(std::string("standard output: ") + std::strerror(errno));
+  return 0;
+}

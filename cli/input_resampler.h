@@ -1,0 +1,25 @@
+// The resampler between an input's own rate and the receiver's 48000 samples per second:
+// liquid-dsp's multi-stage resampler (half-band stages and one arbitrary stage), chosen over
+// libsamplerate for its speed; both are far cleaner in the band than the receiver needs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct InputResampler {
+  void* Stages;       // liquid-dsp's msresamp_rrrf; nullptr when the rates are equal
+  double Ratio;       // output samples per input sample
+  double DelayS;      // how much later a sound comes out than it went in, in seconds
+  std::vector<float> Out;
+};
+
+// Sets `resampler` up for `inputRateHz` into the receiver's rate. Gives false when
+// liquid-dsp cannot make it.
+bool InitInputResampler(InputResampler& resampler, int inputRateHz);
+
+// Resamples `count` samples; the result is in resampler.Out (the samples themselves when
+// the rates are equal), valid until the next call, which may take its place.
+const std::vector<float>& ResampleInput(InputResampler& resampler, const float* samples,
+                                        std::int32_t count);
+
+void FreeInputResampler(InputResampler& resampler);

@@ -1,0 +1,98 @@
+// The live receive loop. A signal only sets a flag; each read waits a bounded time, so the
+// loop sees the flag soon after and ends as cleanly as it would at the end of a file.
+#include "cli/listen_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio/audio_input.h"
+#include "cli/argument_echo.h"
+#include "cli/decode_session.h"
+
+namespace {
+
+// A tenth of the time a call's record may take after its end, so that a block reaches the
+// receiver well within it.
+constexpr int BlockSamples = 480;
+constexpr int ReadWaitMs = 50;
+constexpr double SamplesPerSecond = 48000.0;
+constexpr const char* CannotOpen = "Unable To Initialize Sound Card";
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+void InstallStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Where a call began: seconds and samples since listening began.
+CallPlace PlaceSinceStart(const void*, std::int64_t index) {
+  return CallPlace{static_cast<double>(index) / SamplesPerSecond, index};
+}
+
+int Failed(const std::string& message) {
+  std::fprintf(stderr, "kovra-dsc-cli: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int ListenLive(const CliRequest& r) {
+  stopRequested = 0;
+  InstallStopHandlers();
+  const int opened = OpenAudioInput(r.Device.c_str());
+  if (opened == AudioInputNoSuchSource) {
+    return Failed("no such input device '" + EchoArgument(r.Device) +
+                  "' (kovra-dsc-cli devices lists them)");
+  }
+  if (opened != AudioInputOk) return Failed(CannotOpen);
+
+  CallPrinter printer;
+  InitCallPrinter(printer, r.Records, PlaceSinceStart, nullptr);
+  std::int16_t block[BlockSamples];
+  int status = 0;
+  while (stopRequested == 0) {
+    const int n = ReadAudioInput(block, BlockSamples, ReadWaitMs);
+    if (n < 0) {
+      status = Failed("the sound input was lost");
+      break;
+    }
+    if (!FeedCallPrinter(printer, block, n)) {
+      status = Failed(std::string("standard output: ") + std::strerror(errno));
+      break;
+    }
+  }
+  CloseAudioInput();
+  if (status == 0 && !FinishCallPrinter(printer)) {
+    status = Failed(std::string("standard output: ") + std::strerror(errno));
+  }
+  return status;
+}
+
+int ListInputDevices(std::string& listing) {
+  std::vector<AudioInputInfo> inputs(16);
+  int count = AudioDeviceListInputs(inputs.data(), static_cast<int>(inputs.size()));
+  if (count > static_cast<int>(inputs.size())) {
+    inputs.resize(static_cast<std::size_t>(count));
+    count = AudioDeviceListInputs(inputs.data(), count);
+  }
+  if (count < 0) return Failed(CannotOpen);
+  for (int i = 0; i < count && i < static_cast<int>(inputs.size()); ++i) {
+    const AudioInputInfo& input = inputs[static_cast<std::size_t>(i)];
+    std::string description = input.Description;
+    for (char& c : description) {
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    listing += std::string("input\t") + input.Name + "\t" + description + "\t" +
+               (input.IsDefault ? "default" : "") + "\n";
+  }
+  return 0;
+}

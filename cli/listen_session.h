@@ -1,0 +1,19 @@
+// listen: the sound input read in small blocks into the receiver until SIGINT or SIGTERM,
+// each call printed as soon as it has ended; and the inputs' lines of the devices listing.
+#pragma once
+
+#include <string>
+
+#include "cli/cli_options.h"
+
+// Installs the handlers of SIGINT and SIGTERM, opens the input the request names (Device;
+// empty for the default) and decodes until one of them comes. 0 when stopped so; 1 with one
+// line on standard error when the input cannot be opened ("Unable To Initialize Sound Card",
+// or "no such input device" and the name, before anything is read) or is lost.
+int ListenLive(const CliRequest& request);
+
+// The inputs' lines of the devices listing: "input", the name, the description (tabs and
+// line ends as blanks), and "default" for the one the server records from without a name.
+// 0 with the lines appended to `listing`, 1 with "Unable To Initialize Sound Card" on
+// standard error when the server cannot be asked.
+int ListInputDevices(std::string& listing);

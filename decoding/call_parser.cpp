@@ -1,0 +1,357 @@
+// Matching a call's symbols against every catalogue row, and reading the fields of the row
+// that fits best.
+#include "decoding/call_parser.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "encoding/message_details.h"
+
+namespace {
+
+constexpr DscSymbol NoInformation = 126;
+constexpr DscSymbol VhfChannel = 90;
+constexpr DscSymbol UnknownTime = 88;
+constexpr DscSymbol UnknownPosition = 99;
+constexpr DscSymbol OddNumber = 105;
+constexpr DscSymbol EvenNumber = 106;
+constexpr DscSymbol EosValues[3] = {117, 122, 127};
+
+bool Digits(const DscSymbol* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (s[i] > 99) return false;
+  }
+  return true;
+}
+
+bool IsIdentity(const DscSymbol* s) { return Digits(s, 5) && s[4] % 10 == 0; }
+
+bool ChannelElementFits(const DscSymbol* s) {
+  if (s[0] == NoInformation) return s[1] == NoInformation && s[2] == NoInformation;
+  if (s[0] != VhfChannel || s[1] > 99 || s[2] > 99) return false;
+  const int m = s[1] / 10, h = s[1] % 10, tu = s[2];
+  const bool vhf = (tu >= 1 && tu <= 28) || (tu >= 60 && tu <= 88);
+  return m <= 2 && h == 0 && vhf;
+}
+
+bool AllNoInformation(const DscSymbol* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (s[i] != NoInformation) return false;
+  }
+  return true;
+}
+
+bool TimeFits(const DscSymbol* s) {
+  if (s[0] == UnknownTime && s[1] == UnknownTime) return true;
+  return s[0] <= 23 && s[1] <= 59;
+}
+
+bool PositionFits(const DscSymbol* s) {
+  bool unknown = true;
+  for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
+  return unknown || (Digits(s, 5) && s[0] / 10 <= 3);
+}
+
+bool ModeFits(DscSymbol mode, std::uint8_t modes) {
+  return (mode == ModeTelephony && (modes & AllowsTelephony) != 0) ||
+         (mode == ModeDuplexTelephony && (modes & AllowsDuplex) != 0) ||
+         (mode == ModeData && (modes & AllowsData) != 0);
+}
+
+bool NatureFits(DscSymbol s) {
+  for (const NatureOfDistressEntry& e : NatureOfDistress) {
+    if (e.Symbol == s) return true;
+  }
+  return false;
+}
+
+// The symbols Number takes when the call has `count` symbols and the number starts at `at`:
+// everything up to the EOS.
+int NumberWidth(int at, int count) { return count - 4 - at; }
+
+bool NumberFits(const DscSymbol* s, int width) {
+  if (width < 2 || width > CallFieldWidth(CallField::Number)) return false;
+  if (s[0] != OddNumber && s[0] != EvenNumber) return false;
+  if (!Digits(s + 1, width - 1)) return false;
+  return s[0] == EvenNumber || s[1] / 10 == 0;  // an odd count starts with a padding 0
+}
+
+// How well `row` fits the call: the count of symbols it fixes, or -1 when it does not fit.
+int RowFit(const CallCatalogueRow& row, const DscSymbol* s, int count) {
+  if (count < 6 || s[0] != row.Format || s[1] != row.Format) return -1;
+  int at = 2;
+  int fixed = 0;
+  int selfAt = -1;
+  for (const CallPart& part : row.Parts) {
+    if (part.Field == CallField::End) break;
+    const int width = part.Field == CallField::Number ? NumberWidth(at, count)
+                                                      : CallFieldWidth(part.Field);
+    if (width < 0 || at + width > count - 4) return -1;
+    const DscSymbol* f = s + at;
+    bool fits = true;
+    switch (part.Field) {
+      case CallField::End:
+        break;
+      case CallField::Symbol:
+        fits = f[0] == part.Symbol;
+        ++fixed;
+        break;
+      case CallField::SelfId:
+        selfAt = at;
+        fits = IsIdentity(f);
+        break;
+      case CallField::DistressId:
+      case CallField::Mmsi:
+      case CallField::CalledId:
+        fits = IsIdentity(f);
+        break;
+      case CallField::SelfAsDistressId:
+        fits = IsIdentity(f) && selfAt >= 0 && std::memcmp(f, s + selfAt, 5) == 0;
+        ++fixed;
+        break;
+      case CallField::GroupId:
+        fits = IsIdentity(f) && f[0] >= 1 && f[0] <= 9;
+        break;
+      case CallField::CoastId:
+        fits = IsIdentity(f) && f[0] == 0;
+        break;
+      case CallField::Area:
+        fits = Digits(f, 5) && f[0] / 10 <= 3;
+        break;
+      case CallField::Nature:
+        fits = NatureFits(f[0]);
+        break;
+      case CallField::Position:
+        fits = PositionFits(f);
+        break;
+      case CallField::Time:
+        fits = TimeFits(f);
+        break;
+      case CallField::Mode:
+        fits = ModeFits(f[0], row.Modes);
+        break;
+      case CallField::Category:
+        fits = f[0] == CategorySafety || f[0] == CategoryUrgency;
+        break;
+      case CallField::Reason:
+        fits = f[0] >= FirstReason && f[0] <= LastReason;
+        break;
+      case CallField::Channels:
+        fits = ChannelElementFits(f) && ChannelElementFits(f + 3) &&
+               !(f[0] == NoInformation && f[3] != NoInformation);
+        break;
+      case CallField::Channel:
+        fits = ChannelElementFits(f);
+        break;
+      case CallField::NoChannel:
+        fits = AllNoInformation(f, 6);
+        break;
+      case CallField::ReplyPosition:
+        fits = AllNoInformation(f, 6) || (PositionFits(f) && f[5] == NoInformation);
+        break;
+      case CallField::ReplyTime:
+        fits = TimeFits(f);
+        break;
+      case CallField::Number:
+        fits = NumberFits(f, width);
+        break;
+      case CallField::Duration:
+        fits = Digits(f, 1) && f[1] <= 59 && f[2] <= 59;
+        break;
+    }
+    if (!fits) return -1;
+    at += width;
+  }
+  if (at != count - 4 || s[at] != row.Eos) return -1;
+  return fixed;
+}
+
+void IdentityText(const DscSymbol* s, char* out) {
+  char ten[11];
+  std::snprintf(ten, sizeof ten, "%02d%02d%02d%02d%02d", s[0] % 100, s[1] % 100, s[2] % 100,
+                s[3] % 100, s[4] % 100);
+  std::memcpy(out, ten, 9);
+  out[9] = '\0';
+}
+
+void ChannelText(const DscSymbol* s, char* out) {
+  out[0] = '\0';
+  if (s[0] != VhfChannel) return;
+  if (s[1] == 0) {
+    std::snprintf(out, 5, "%02d", s[2] % 100);
+  } else {
+    std::snprintf(out, 5, "%d%d%02d", s[1] / 10 % 10, s[1] % 10, s[2] % 100);
+  }
+}
+
+DecodedPosition PositionOf(const DscSymbol* s) {
+  DecodedPosition p{};
+  p.Present = true;
+  if (s[0] == NoInformation) {
+    p.Declined = true;
+    return p;
+  }
+  bool unknown = true;
+  for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
+  if (unknown) return p;
+  // Ten digits: quadrant, latitude 2 + 2, longitude 3 + 2.
+  int d[10];
+  for (int i = 0; i < 5; ++i) {
+    d[2 * i] = s[i] / 10;
+    d[2 * i + 1] = s[i] % 10;
+  }
+  p.Known = true;
+  p.Quadrant = d[0];
+  p.LatitudeDegrees = d[1] * 10 + d[2];
+  p.LatitudeMinutes = d[3] * 10 + d[4];
+  p.LongitudeDegrees = d[5] * 100 + d[6] * 10 + d[7];
+  p.LongitudeMinutes = d[8] * 10 + d[9];
+  return p;
+}
+
+DecodedTime TimeOf(const DscSymbol* s) {
+  DecodedTime t{};
+  t.Present = true;
+  t.Known = !(s[0] == UnknownTime && s[1] == UnknownTime);
+  t.Hour = s[0];
+  t.Minute = s[1];
+  return t;
+}
+
+void NumberText(const DscSymbol* s, int width, char* out) {
+  int n = 0;
+  for (int i = 1; i < width; ++i) {
+    out[n++] = static_cast<char>('0' + s[i] / 10 % 10);
+    out[n++] = static_cast<char>('0' + s[i] % 10);
+  }
+  out[n] = '\0';
+  if (s[0] == OddNumber && n > 0) std::memmove(out, out + 1, static_cast<std::size_t>(n));
+}
+
+void ReadFields(const CallCatalogueRow& row, const DscSymbol* s, int count, DecodedCall& c) {
+  int at = 2;
+  bool afterSelf = false;
+  CallField previous = CallField::End;
+  for (const CallPart& part : row.Parts) {
+    if (part.Field == CallField::End) break;
+    const int width = part.Field == CallField::Number ? NumberWidth(at, count)
+                                                      : CallFieldWidth(part.Field);
+    const DscSymbol* f = s + at;
+    const auto command = [&](DscSymbol v) {
+      if (!afterSelf) {
+        if (c.Category == 0) c.Category = v;
+      } else if (c.FirstTelecommand == 0) {
+        c.FirstTelecommand = v;
+      } else if (c.SecondTelecommand == 0) {
+        c.SecondTelecommand = v;
+      }
+    };
+    switch (part.Field) {
+      case CallField::End:
+        break;
+      case CallField::Symbol:
+        // Where a nature stands, after the identity of the ship in distress.
+        if (previous == CallField::DistressId || previous == CallField::SelfAsDistressId) {
+          c.Nature = f[0];
+        } else {
+          command(f[0]);
+        }
+        break;
+      case CallField::SelfId:
+        IdentityText(f, c.SelfId);
+        afterSelf = true;
+        break;
+      case CallField::DistressId:
+      case CallField::SelfAsDistressId:
+        IdentityText(f, c.DistressId);
+        break;
+      case CallField::Mmsi:
+      case CallField::CalledId:
+      case CallField::GroupId:
+      case CallField::CoastId:
+        c.AddressField = part.Field;
+        IdentityText(f, c.Address);
+        break;
+      case CallField::Area:
+        std::snprintf(c.Area, sizeof c.Area, "%02d%02d%02d%02d%02d", f[0] % 100, f[1] % 100,
+                      f[2] % 100, f[3] % 100, f[4] % 100);
+        break;
+      case CallField::Nature:
+        c.Nature = f[0];
+        break;
+      case CallField::Position:
+      case CallField::ReplyPosition:
+        c.Position = PositionOf(f);
+        break;
+      case CallField::Time:
+      case CallField::ReplyTime:
+        c.Time = TimeOf(f);
+        break;
+      case CallField::Mode:
+      case CallField::Reason:
+        command(f[0]);
+        break;
+      case CallField::Category:
+        c.Category = f[0];
+        break;
+      case CallField::Channels:
+        ChannelText(f, c.Channel);
+        ChannelText(f + 3, c.TxChannel);
+        break;
+      case CallField::Channel:
+        ChannelText(f, c.Channel);
+        break;
+      case CallField::NoChannel:
+        break;
+      case CallField::Number:
+        NumberText(f, width, c.Number);
+        break;
+      case CallField::Duration:
+        c.Duration = DecodedDuration{true, f[0], f[1], f[2]};
+        break;
+    }
+    previous = part.Field;
+    at += width;
+  }
+}
+
+}  // namespace
+
+bool IsEosSymbol(DscSymbol symbol) {
+  for (DscSymbol e : EosValues) {
+    if (symbol == e) return true;
+  }
+  return false;
+}
+
+bool EccMatches(const DscSymbol* symbols, std::int32_t eos) {
+  if (eos < 2 || !IsEosSymbol(symbols[eos])) return false;
+  DscSymbol x = 0;
+  for (std::int32_t i = 1; i <= eos; ++i) x = static_cast<DscSymbol>(x ^ symbols[i]);
+  return x == symbols[eos + 1];
+}
+
+DecodedCall ParseCall(const DscSymbol* symbols, std::int32_t count) {
+  DecodedCall c{};
+  if (count < 0) count = 0;
+  if (count > MaxCallSymbols) count = MaxCallSymbols;
+  for (std::int32_t i = 0; i < count; ++i) c.Symbols[i] = symbols[i];
+  c.Count = count;
+  if (count == 0) return c;
+  c.Format = symbols[0];
+  if (count >= 4) c.Eos = symbols[count - 4];
+
+  const CallCatalogueRow* best = nullptr;
+  int bestFit = -1;
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    const int fit = RowFit(row, symbols, count);
+    if (fit > bestFit) {
+      bestFit = fit;
+      best = &row;
+    }
+  }
+  if (best == nullptr) return c;
+  c.Type = best->Type;
+  ReadFields(*best, symbols, count, c);
+  return c;
+}

@@ -1,0 +1,762 @@
+// Reading one call: the refinement on the phasing, then one position (ten bits) after the
+// other as the samples come, each symbol decided when its RX copy is in.
+#include "decoding/call_reader.h"
+
+#include <array>
+#include <cmath>
+
+#include "encoding/bit_stream.h"
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+// Tone index 0 is the one tone (bit 1), index 1 the zero tone.
+constexpr double Omega[2] = {TwoPi * OneToneHz / ReceiverRateHz,
+                             TwoPi * ZeroToneHz / ReceiverRateHz};
+constexpr DscSymbol DxPhasing = 125;
+constexpr DscSymbol FirstRxPhasing = 111;
+constexpr int CallPositionsStart = 12;  // DX copy of symbol 0
+constexpr int RxDelay = 5;              // positions from a DX copy to its RX copy
+constexpr int PhasingLength = 16;  // positions, DX and RX phasing
+
+// Search ranges in samples: the phasing search's timings lie a fifth of a bit apart and its
+// start assumes the nominal rate over sixteen positions.
+constexpr int CoarseSearch = 28;
+constexpr int HalfSearch = 8;
+constexpr int MaxShift = 2;  // positions either way from where the search put the call
+constexpr double MaxRateError = 0.003;
+constexpr double MaxOffsetHz = 150.0;
+// The timing loop, per position: a second-order loop of about seven positions' time constant.
+constexpr double TimingGain = 0.25;
+constexpr double RateGain = 0.02;
+constexpr int TimingProbe = 2;  // samples either side
+// A position whose best codeword correlates below this share of what a call gives holds no
+// call; two in a row end the reading.
+constexpr float LostShare = 0.25f;
+constexpr double MaxSnrDb = 40.0;
+constexpr double CoherentShare = 0.65;
+
+constexpr int ToneOfBit(int bit) { return bit != 0 ? 0 : 1; }
+
+constexpr std::array<int, CodewordCount> MakeOnes() {
+  std::array<int, CodewordCount> ones{};
+  for (int s = 0; s < CodewordCount; ++s) {
+    for (int b = 0; b < CodewordBits; ++b) ones[s] += CodewordTable[s][b];
+  }
+  return ones;
+}
+constexpr std::array<int, CodewordCount> Ones = MakeOnes();
+
+DscSymbol KnownSymbol(int position) {
+  return position % 2 == 0 ? DxPhasing : static_cast<DscSymbol>(FirstRxPhasing - position / 2);
+}
+
+constexpr int KnownPosition[KnownPhasingPositions] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15};
+
+struct Windows {
+  std::int64_t S[CodewordBits + 1];  // the bit windows' first samples, and the next position's
+};
+
+Windows Place(double start, double period) {
+  Windows w{};
+  for (int i = 0; i <= CodewordBits; ++i) w.S[i] = std::llround(start + i * period);
+  return w;
+}
+
+// The ten bit correlations of a position and, per bit and tone, e^{-j phase} by which the
+// tone's phase moves on to the next bit.
+struct WordInput {
+  float Re[CodewordBits][2], Im[CodewordBits][2];
+  float RotRe[CodewordBits][2], RotIm[CodewordBits][2];
+};
+
+void Prepare(const ToneFrontEnd& fe, const Windows& w, int shift, double offsetRad,
+             WordInput& in) {
+  // The windows lie a whole number of samples apart, one of two or three lengths: each
+  // length's turn is worked out once.
+  std::int64_t lastStep = -1;
+  float rotRe[2] = {}, rotIm[2] = {};
+  for (int i = 0; i < CodewordBits; ++i) {
+    const BitCorrelation c = CorrelateBit(fe, w.S[i] + shift);
+    const std::int64_t step = w.S[i + 1] - w.S[i];
+    if (step != lastStep) {
+      for (int t = 0; t < 2; ++t) {
+        const double phase = (Omega[t] + offsetRad) * static_cast<double>(step);
+        rotRe[t] = static_cast<float>(std::cos(phase));
+        rotIm[t] = static_cast<float>(-std::sin(phase));
+      }
+      lastStep = step;
+    }
+    for (int t = 0; t < 2; ++t) {
+      in.Re[i][t] = c.Re[t];
+      in.Im[i][t] = c.Im[t];
+      in.RotRe[i][t] = rotRe[t];
+      in.RotIm[i][t] = rotIm[t];
+    }
+  }
+}
+
+struct Complex {
+  float Re, Im;
+};
+
+// The correlation of the position with the waveform of `symbol` at the tones' complex gains:
+// sum_i conj(g) c_i e^{-j phase_i}. `split`, when given, gets the part of each tone.
+Complex Correlate(const WordInput& in, DscSymbol symbol, const ToneGains& g,
+                  Complex* split = nullptr) {
+  float accRe = 0.0f, accIm = 0.0f, rotRe = 1.0f, rotIm = 0.0f;
+  const Codeword& bits = CodewordTable[symbol];
+  for (int i = 0; i < CodewordBits; ++i) {
+    const int t = ToneOfBit(bits[i]);
+    const float cr = in.Re[i][t] * g.Re[t] + in.Im[i][t] * g.Im[t];
+    const float ci = in.Im[i][t] * g.Re[t] - in.Re[i][t] * g.Im[t];
+    const float pr = rotRe * cr - rotIm * ci, pi = rotRe * ci + rotIm * cr;
+    accRe += pr;
+    accIm += pi;
+    if (split != nullptr) {
+      split[t].Re += pr;
+      split[t].Im += pi;
+    }
+    const float nr = rotRe * in.RotRe[i][t] - rotIm * in.RotIm[i][t];
+    rotIm = rotRe * in.RotIm[i][t] + rotIm * in.RotRe[i][t];
+    rotRe = nr;
+  }
+  return Complex{accRe, accIm};
+}
+
+constexpr ToneGains UnitGains = {{1.0f, 1.0f}, {0.0f, 0.0f}};
+constexpr float UnitAmplitude[2] = {1.0f, 1.0f};
+
+float Magnitude(Complex z) { return std::sqrt(z.Re * z.Re + z.Im * z.Im); }
+
+// The bits' correlations each on its own, added in magnitude: what a call whose tones do not
+// keep their phase from bit to bit still gives.
+float BitwiseMagnitude(const WordInput& in, DscSymbol symbol, const float* amplitude) {
+  float sum = 0.0f;
+  const Codeword& bits = CodewordTable[symbol];
+  for (int i = 0; i < CodewordBits; ++i) {
+    const int t = ToneOfBit(bits[i]);
+    sum += amplitude[t] * std::sqrt(in.Re[i][t] * in.Re[i][t] + in.Im[i][t] * in.Im[i][t]);
+  }
+  return sum;
+}
+
+// How well `symbol` fits the position, as the reader's detector sees it.
+float Score(const WordInput& in, DscSymbol symbol, const CallReader& r) {
+  return r.Coherent ? Magnitude(Correlate(in, symbol, r.Gains))
+                    : BitwiseMagnitude(in, symbol, r.Amplitude);
+}
+
+// ln I0(x), from the polynomial approximations of Abramowitz and Stegun 9.8.1 and 9.8.2.
+float LogBesselI0(float x) {
+  if (x < 3.75f) {
+    const float t = (x / 3.75f) * (x / 3.75f);
+    const float i0 =
+        1.0f +
+        t * (3.5156229f +
+             t * (3.0899424f + t * (1.2067492f + t * (0.2659732f + t * (0.0360768f + t * 0.0045813f)))));
+    return std::log(i0);
+  }
+  const float t = 3.75f / x;
+  const float p =
+      0.39894228f +
+      t * (0.01328592f +
+           t * (0.00225319f +
+                t * (-0.00157565f +
+                     t * (0.00916281f +
+                          t * (-0.02057706f + t * (0.02635537f + t * (-0.01647633f + t * 0.00392377f)))))));
+  return x - 0.5f * std::log(x) + std::log(p);
+}
+
+void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
+  const float inv = 1.0f / r.NoiseVariance;
+  const float a0 = r.Amplitude[0], a1 = r.Amplitude[1];
+  if (!r.Coherent) {
+    float bit[CodewordBits][2];
+    for (int i = 0; i < CodewordBits; ++i) {
+      for (int t = 0; t < 2; ++t) {
+        const float a = r.Amplitude[t];
+        const float m = std::sqrt(in.Re[i][t] * in.Re[i][t] + in.Im[i][t] * in.Im[i][t]);
+        bit[i][t] = LogBesselI0(a * m * inv) - BitSamples / 4.0f * a * a * inv;
+      }
+    }
+    for (int s = 0; s < CodewordCount; ++s) {
+      float ll = 0.0f;
+      for (int i = 0; i < CodewordBits; ++i) ll += bit[i][ToneOfBit(CodewordTable[s][i])];
+      out[s] = ll;
+    }
+    return;
+  }
+  for (int s = 0; s < CodewordCount; ++s) {
+    const float z = Magnitude(Correlate(in, static_cast<DscSymbol>(s), r.Gains));
+    const float energy =
+        BitSamples * (static_cast<float>(Ones[s]) * a0 * a0 +
+                      static_cast<float>(CodewordBits - Ones[s]) * a1 * a1);
+    out[s] = LogBesselI0(z * inv) - energy * 0.25f * inv;
+  }
+}
+
+int Best(const float* values) {
+  int best = 0;
+  for (int s = 1; s < CodewordCount; ++s) {
+    if (values[s] > values[best]) best = s;
+  }
+  return best;
+}
+
+// What a correct codeword's correlation comes to: half its waveform's energy.
+float ExpectedMagnitude(const CallReader& r, DscSymbol symbol) {
+  const float a0 = r.Amplitude[0], a1 = r.Amplitude[1];
+  return 0.5f * BitSamples *
+         (static_cast<float>(Ones[symbol]) * a0 * a0 +
+          static_cast<float>(CodewordBits - Ones[symbol]) * a1 * a1);
+}
+
+// The timing error of a position in samples (positive: the call comes later than its
+// windows), from the correlation of `symbol` with the windows moved either way.
+double TimingError(const ToneFrontEnd& fe, const Windows& w, DscSymbol symbol,
+                   const CallReader& r, const WordInput& centre) {
+  WordInput early, late;
+  Prepare(fe, w, -TimingProbe, r.OffsetRad, early);
+  Prepare(fe, w, TimingProbe, r.OffsetRad, late);
+  const float m0 = Score(centre, symbol, r);
+  const float me = Score(early, symbol, r);
+  const float ml = Score(late, symbol, r);
+  const float curvature = me - 2.0f * m0 + ml;
+  double x = 0.0;
+  if (curvature < 0.0f) {
+    x = TimingProbe * 0.5 * (me - ml) / curvature;
+  } else {
+    x = ml > me ? TimingProbe : -TimingProbe;
+  }
+  if (x > TimingProbe) x = TimingProbe;
+  if (x < -TimingProbe) x = -TimingProbe;
+  return x;
+}
+
+void Step(CallReader& r, double error) {
+  r.NextStart += CodewordBits * r.Period + TimingGain * error;
+  r.Period += RateGain * error / CodewordBits;
+  const double lo = BitSamples * (1.0 - MaxRateError), hi = BitSamples * (1.0 + MaxRateError);
+  if (r.Period < lo) r.Period = lo;
+  if (r.Period > hi) r.Period = hi;
+}
+
+// The sum over `mask`'s known positions of how well they fit, as `r`'s detector sees it,
+// the windows laid from `start` at the nominal period.
+float KnownSum(const ToneFrontEnd& fe, const CallReader& r, double start, const bool* mask) {
+  float sum = 0.0f;
+  for (int q : KnownPosition) {
+    if (!mask[q]) continue;
+    WordInput in;
+    Prepare(fe, Place(start + q * CodewordBits * BitSamples, BitSamples), 0, r.OffsetRad, in);
+    sum += Score(in, KnownSymbol(q), r);
+  }
+  return sum;
+}
+
+// The offset in [centre - range, centre + range] where KnownSum peaks, to a fraction of a
+// sample.
+double PeakOffset(const ToneFrontEnd& fe, const CallReader& r, std::int64_t base, int centre,
+                  int range, const bool* mask) {
+  float values[2 * CoarseSearch + 1];
+  int best = 0;
+  for (int d = -range; d <= range; ++d) {
+    values[d + range] = KnownSum(fe, r, static_cast<double>(base + centre + d), mask);
+    if (values[d + range] > values[best]) best = d + range;
+  }
+  double x = best - range;
+  if (best > 0 && best < 2 * range) {
+    const float a = values[best - 1], b = values[best], c = values[best + 1];
+    const float curvature = a - 2.0f * b + c;
+    if (curvature < 0.0f) x += 0.5 * (a - c) / curvature;
+  }
+  return centre + x;
+}
+
+// The timing loop over positions 0 to 11 from r.Start, on the characters present; leaves
+// r.NextStart at position 12 and the windows laid in `placed`.
+void TrackPhasing(CallReader& r, const ToneFrontEnd& fe, const bool* present, Windows* placed) {
+  r.NextStart = r.Start;
+  for (int q = 0; q < CallPositionsStart; ++q) {
+    placed[q] = Place(r.NextStart, r.Period);
+    double error = 0.0;
+    if (present[q]) {
+      WordInput in;
+      Prepare(fe, placed[q], 0, r.OffsetRad, in);
+      error = TimingError(fe, placed[q], KnownSymbol(q), r, in);
+    }
+    Step(r, error);
+  }
+}
+
+bool PhasingRuleHolds(const bool* present) {
+  int dx = 0, rx = 0;
+  for (int q : KnownPosition) {
+    if (present[q]) (q % 2 == 0 ? dx : rx) += 1;
+  }
+  return (dx >= 2 && rx >= 1) || (rx >= 2 && dx >= 1) || rx >= 3;
+}
+
+// The start and the rate from the timing of the earlier and the later half of the phasing,
+// as r's detector sees it.
+void FitTiming(CallReader& r, const ToneFrontEnd& fe, std::int64_t base, int centre,
+               const bool* present) {
+  bool early[PhasingLength] = {}, late[PhasingLength] = {};
+  double earlySum = 0.0, lateSum = 0.0;
+  int earlyCount = 0, lateCount = 0;
+  for (int q : KnownPosition) {
+    if (!present[q]) continue;
+    if (q <= 7) {
+      early[q] = true;
+      earlySum += q;
+      ++earlyCount;
+    } else {
+      late[q] = true;
+      lateSum += q;
+      ++lateCount;
+    }
+  }
+  r.Period = BitSamples;
+  if (earlyCount == 0 || lateCount == 0) {
+    r.Start = static_cast<double>(base) + PeakOffset(fe, r, base, centre, HalfSearch, present);
+    return;
+  }
+  const double qa = earlySum / earlyCount, qb = lateSum / lateCount;
+  const double da = PeakOffset(fe, r, base, centre, HalfSearch, early);
+  const double db = PeakOffset(fe, r, base, centre, HalfSearch, late);
+  double period = BitSamples + (db - da) / (CodewordBits * (qb - qa));
+  const double lo = BitSamples * (1.0 - MaxRateError), hi = BitSamples * (1.0 + MaxRateError);
+  period = period < lo ? lo : (period > hi ? hi : period);
+  r.Period = period;
+  r.Start = static_cast<double>(base) + da + CodewordBits * qa * (BitSamples - period);
+}
+
+// The frequency offset in radians per sample from the known characters in `placed`: first
+// from bit to bit, then from word to word.
+double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* present,
+                      const Windows* placed) {
+  double dRe = 0.0, dIm = 0.0;
+  for (int q = 0; q < CallPositionsStart; ++q) {
+    if (!present[q]) continue;
+    const Codeword& bits = CodewordTable[KnownSymbol(q)];
+    const bool nextPresent = q + 1 < CallPositionsStart && present[q + 1];
+    const int pairs = nextPresent ? CodewordBits : CodewordBits - 1;
+    for (int i = 0; i < pairs; ++i) {
+      const std::int64_t s0 = placed[q].S[i];
+      const std::int64_t s1 = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
+      const int t0 = ToneOfBit(bits[i]);
+      const int t1 = ToneOfBit(i + 1 < CodewordBits ? bits[i + 1]
+                                                    : CodewordTable[KnownSymbol(q + 1)][0]);
+      const BitCorrelation c0 = CorrelateBit(fe, s0), c1 = CorrelateBit(fe, s1);
+      // c1 conj(c0) e^{-j w0 (s1 - s0)}
+      const double pr = c1.Re[t1] * c0.Re[t0] + c1.Im[t1] * c0.Im[t0];
+      const double pi = c1.Im[t1] * c0.Re[t0] - c1.Re[t1] * c0.Im[t0];
+      const double phase = -Omega[t0] * static_cast<double>(s1 - s0);
+      dRe += pr * std::cos(phase) - pi * std::sin(phase);
+      dIm += pr * std::sin(phase) + pi * std::cos(phase);
+    }
+  }
+  double offset = std::atan2(dIm, dRe) / r.Period;
+  double wRe = 0.0, wIm = 0.0;
+  for (int q = 0; q + 1 < CallPositionsStart; ++q) {
+    if (!present[q] || !present[q + 1]) continue;
+    WordInput a, b;
+    Prepare(fe, placed[q], 0, offset, a);
+    Prepare(fe, placed[q + 1], 0, offset, b);
+    // The phase the template moves through position q, to position q + 1's first bit.
+    double psi = 0.0;
+    const Codeword& bits = CodewordTable[KnownSymbol(q)];
+    for (int i = 0; i < CodewordBits; ++i) {
+      const std::int64_t next = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
+      psi += (Omega[ToneOfBit(bits[i])] + offset) * static_cast<double>(next - placed[q].S[i]);
+    }
+    const Complex za = Correlate(a, KnownSymbol(q), UnitGains);
+    const Complex zb = Correlate(b, KnownSymbol(q + 1), UnitGains);
+    const double pr = zb.Re * za.Re + zb.Im * za.Im, pi = zb.Im * za.Re - zb.Re * za.Im;
+    wRe += pr * std::cos(-psi) - pi * std::sin(-psi);
+    wIm += pr * std::sin(-psi) + pi * std::cos(-psi);
+  }
+  if (wRe != 0.0 || wIm != 0.0) offset += std::atan2(wIm, wRe) / (CodewordBits * r.Period);
+  const double maxOffset = TwoPi * MaxOffsetHz / ReceiverRateHz;
+  return offset > maxOffset ? maxOffset : (offset < -maxOffset ? -maxOffset : offset);
+}
+
+// The tone gains (level and phase, one tone against the other) by a coherent fit on each
+// known character, or for tones that do not keep their phase the levels bit by bit; and the
+// noise as what is left in the other tone's correlation once the tone's own leakage is taken
+// out. Gives the share of the bits' magnitudes that the characters give coherently.
+double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
+                    const Windows* placed, bool coherent) {
+  double levelSum[2] = {0.0, 0.0}, levelSumIm[2] = {0.0, 0.0}, bitLevel[2] = {0.0, 0.0};
+  double coherentSum = 0.0, bitwiseSum = 0.0;
+  int levelCount[2] = {0, 0};
+  double noiseSum = 0.0;
+  int noiseCount = 0;
+  double leakRe[2], leakIm[2];
+  for (int t = 0; t < 2; ++t) {
+    double re = 0.0, im = 0.0;
+    for (int k = 0; k < BitSamples; ++k) {
+      re += std::cos((Omega[t] - Omega[1 - t]) * k);
+      im += std::sin((Omega[t] - Omega[1 - t]) * k);
+    }
+    leakRe[t] = re / BitSamples;
+    leakIm[t] = im / BitSamples;
+  }
+  const double leakPower = leakRe[0] * leakRe[0] + leakIm[0] * leakIm[0];
+  for (int q : KnownPosition) {
+    if (!present[q]) continue;
+    const Windows w = q < CallPositionsStart
+                          ? placed[q]
+                          : Place(r.NextStart + (q - CallPositionsStart) * CodewordBits * r.Period,
+                                  r.Period);
+    WordInput in;
+    Prepare(fe, w, 0, r.OffsetRad, in);
+    Complex split[2] = {};
+    const Complex z = Correlate(in, KnownSymbol(q), UnitGains, split);
+    const float m = Magnitude(z);
+    if (m <= 0.0f) continue;
+    const Codeword& bits = CodewordTable[KnownSymbol(q)];
+    for (int t = 0; t < 2; ++t) {
+      // split[t] e^{-j arg z}
+      levelSum[t] += (split[t].Re * z.Re + split[t].Im * z.Im) / m;
+      levelSumIm[t] += (split[t].Im * z.Re - split[t].Re * z.Im) / m;
+    }
+    coherentSum += m;
+    bitwiseSum += BitwiseMagnitude(in, KnownSymbol(q), UnitAmplitude);
+    for (int i = 0; i < CodewordBits; ++i) {
+      const int t = ToneOfBit(bits[i]), u = 1 - t;
+      ++levelCount[t];
+      bitLevel[t] += std::sqrt(in.Re[i][t] * in.Re[i][t] + in.Im[i][t] * in.Im[i][t]);
+      const double rr = in.Re[i][u] - (leakRe[t] * in.Re[i][t] - leakIm[t] * in.Im[i][t]);
+      const double ri = in.Im[i][u] - (leakRe[t] * in.Im[i][t] + leakIm[t] * in.Re[i][t]);
+      noiseSum += rr * rr + ri * ri;
+      ++noiseCount;
+    }
+  }
+  for (int t = 0; t < 2; ++t) {
+    const double scale = levelCount[t] > 0 ? 1.0 / (0.5 * BitSamples * levelCount[t]) : 0.0;
+    double re = (coherent ? levelSum[t] : bitLevel[t]) * scale;
+    double im = coherent ? levelSumIm[t] * scale : 0.0;
+    double a = std::sqrt(re * re + im * im);
+    if (a < 1e-9) {
+      re = a = 1e-9;
+      im = 0.0;
+    }
+    r.Gains.Re[t] = static_cast<float>(re);
+    r.Gains.Im[t] = static_cast<float>(im);
+    r.Amplitude[t] = static_cast<float>(a);
+  }
+  const double power = 0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
+  const double noise =
+      noiseCount > 0 ? noiseSum / (noiseCount * BitSamples * (1.0 - leakPower)) : 0.0;
+  // Noise per sample from the SNR in 3 kHz: s^2 = 8 P / SNR.
+  const double floor = 8.0 * power / std::pow(10.0, MaxSnrDb / 10.0);
+  r.NoiseVariance = static_cast<float>(noise > floor ? noise : floor);
+  return bitwiseSum > 0.0 ? coherentSum / bitwiseSum : 0.0;
+}
+
+// The timing, tone levels, noise and frequency offset from the phasing. False when the
+// phasing does not hold up to soft decisions.
+bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings) {
+  // First bit by bit at unit gains: blind to the frequency offset and to the tones' phase.
+  r.Gains = UnitGains;
+  r.Amplitude[0] = r.Amplitude[1] = 1.0f;
+  r.Coherent = false;
+  r.OffsetRad = 0.0;
+  bool all[PhasingLength] = {};
+  for (int q : KnownPosition) all[q] = true;
+  std::int64_t base = r.TriggerStart;
+  const double coarse = PeakOffset(fe, r, base, 0, CoarseSearch, all);
+  const int centre = static_cast<int>(std::lround(coarse));
+  // Near the noise a phasing character can come out of a neighbouring one, and the search
+  // then hits a position or two beside the call: the phasing fits best where it stands.
+  constexpr int PositionSamples = CodewordBits * BitSamples;
+  float bestFit = KnownSum(fe, r, static_cast<double>(base + centre), all);
+  int shift = 0;
+  for (int k = -MaxShift; k <= MaxShift; ++k) {
+    if (k == 0) continue;
+    const float fit = KnownSum(fe, r, static_cast<double>(base + centre + k * PositionSamples), all);
+    if (fit > bestFit) {
+      bestFit = fit;
+      shift = k;
+    }
+  }
+  base += shift * PositionSamples;
+  r.TriggerStart = base;
+
+  bool present[PhasingLength] = {};
+  for (int q : KnownPosition) {
+    WordInput in;
+    Prepare(fe, Place(static_cast<double>(base + centre) + q * CodewordBits * BitSamples,
+                      BitSamples),
+            0, 0.0, in);
+    // Received, whether the tones keep their phase from bit to bit or not.
+    int coherent = 0, bitwise = 0;
+    float coherentValue = -1.0f, bitwiseValue = -1.0f;
+    for (int s = 0; s < CodewordCount; ++s) {
+      const auto symbol = static_cast<DscSymbol>(s);
+      const float v = Magnitude(Correlate(in, symbol, UnitGains));
+      const float b = BitwiseMagnitude(in, symbol, UnitAmplitude);
+      if (v > coherentValue) {
+        coherentValue = v;
+        coherent = s;
+      }
+      if (b > bitwiseValue) {
+        bitwiseValue = b;
+        bitwise = s;
+      }
+    }
+    present[q] = coherent == KnownSymbol(q) || bitwise == KnownSymbol(q);
+  }
+  if (!PhasingRuleHolds(present)) return false;
+
+  Windows placed[CallPositionsStart];
+  r.Start = static_cast<double>(base) + coarse;
+  r.Period = BitSamples;
+  TrackPhasing(r, fe, present, placed);
+  r.OffsetRad = EstimateOffset(fe, r, present, placed);
+  // A transmitter whose tones keep their phase from bit to bit gives nearly the whole of the
+  // bits' magnitudes coherently, even near the noise; one that does not, about a third.
+  const double share = MeasureTones(r, fe, present, placed, true);
+  r.Coherent = settings.Detector == BitDetector::WordCoherent && share >= CoherentShare;
+  if (!r.Coherent) {
+    r.OffsetRad = 0.0;
+    MeasureTones(r, fe, present, placed, false);
+  }
+  // A phase between the tones looks much like a timing error at every change of tone; the
+  // timing is found with the tones in phase, their phase measured after it.
+  for (int t = 0; t < 2; ++t) {
+    r.Gains.Re[t] = r.Amplitude[t];
+    r.Gains.Im[t] = 0.0f;
+  }
+
+  // Then the timing as the detector sees it, which for whole codewords is free of the bias
+  // that each bit's tone magnitude has near a change of tone; and the tones once more.
+  FitTiming(r, fe, base, centre, present);
+  TrackPhasing(r, fe, present, placed);
+  MeasureTones(r, fe, present, placed, r.Coherent);
+  r.Position = CallPositionsStart;
+  return true;
+}
+
+// Sets where the format's rows put their EOS and how long its calls may be. False for a
+// format specifier that no row has: a reading one position or more beside a call.
+bool LearnFormat(CallReader& r, DscSymbol format) {
+  r.EosIndices = 0;
+  r.MaxSymbols = 0;
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    if (row.Format != format) continue;
+    int fixed = 2;
+    bool number = false;
+    for (const CallPart& part : row.Parts) {
+      if (part.Field == CallField::Number) {
+        number = true;
+      } else {
+        fixed += CallFieldWidth(part.Field);
+      }
+    }
+    if (number) {
+      for (int w = 2; w <= CallFieldWidth(CallField::Number); ++w) r.EosIndices |= 1ull << (fixed + w);
+    } else {
+      r.EosIndices |= 1ull << fixed;
+    }
+    if (MaxCallLength(row) > r.MaxSymbols) r.MaxSymbols = MaxCallLength(row);
+  }
+  return r.MaxSymbols > 0;
+}
+
+// Whether the call ends at `e` (CheckCallEnd) and its symbols make a call to report. Fills
+// r.Result when they do.
+bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
+  const CallEnd end = CheckCallEnd(r.Likelihood, r.Decided, e, settings);
+  if (!end.Ends) return false;
+  DscSymbol s[MaxCallSymbols];
+  for (int i = 0; i <= e + 1; ++i) s[i] = end.Symbols[i];
+  const int repairs = end.RepairedAt >= 0 ? 1 : 0;
+  // The symbols' chances of being wrong, from their likelihoods, added up: near the noise
+  // an ECC that checks by chance must not make a call.
+  float doubt = 0.0f;
+  for (int k = 1; k <= e + 1; ++k) {
+    if (k == end.RepairedAt) continue;
+    float joint[CodewordCount];
+    const float* ll = r.Likelihood[k];
+    if (k == 1) {
+      for (int w = 0; w < CodewordCount; ++w) joint[w] = r.Likelihood[0][w] + r.Likelihood[1][w];
+      ll = joint;
+    }
+    const float top = ll[Best(ll)];
+    float sum = 0.0f;
+    for (int w = 0; w < CodewordCount; ++w) sum += std::exp(ll[w] - top);
+    doubt += 1.0f - 1.0f / sum;
+  }
+  if (doubt > settings.MaxDoubt) return false;
+  s[e + 2] = s[e + 3] = s[e];
+  DecodedCall call = ParseCall(s, e + 4);
+  int trailing = 0;
+  for (int j = e + 2; j <= e + 3; ++j) trailing += r.DxChoice[j] == s[e];
+  // A call that fits no row must at least repeat its EOS, and is never repaired.
+  if (call.Type == CallType::None && (repairs > 0 || trailing == 0)) return false;
+  // A repaired call must fit the row its ECC was repaired for.
+  call.EccRepairs = repairs;
+  call.TrailingEos = trailing;
+  for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
+  call.FirstSample = std::llround(r.Start - DotPatternBits * r.Period);
+  call.EndSample = std::llround(r.NextStart);
+  const double power =
+      0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
+  call.LevelDbfs = 10.0 * std::log10(2.0 * power);
+  call.SnrDb = 10.0 * std::log10(8.0 * power / r.NoiseVariance);
+  if (call.SnrDb < settings.MinSnrDb) return false;
+  r.Result = call;
+  return true;
+}
+
+// Reads position r.Position. False when the reading turns out to be no call.
+bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings,
+                  bool& ended) {
+  const int p = r.Position;
+  const Windows w = Place(r.NextStart, r.Period);
+  WordInput in;
+  Prepare(fe, w, 0, r.OffsetRad, in);
+  DscSymbol timingSymbol = 0;
+  if (p < CallPositionsStart + RxDelay && p % 2 == 1) {
+    // The last RX phasing characters: for the timing only.
+    timingSymbol = KnownSymbol(p);
+  } else {
+    float ll[CodewordCount];
+    Likelihoods(in, r, ll);
+    const bool dx = p % 2 == 0;
+    const int k = dx ? (p - CallPositionsStart) / 2 : (p - CallPositionsStart - RxDelay) / 2;
+    float* acc = r.Likelihood[k];
+    if (dx) {
+      for (int s = 0; s < CodewordCount; ++s) acc[s] = ll[s];
+      r.DxChoice[k] = static_cast<DscSymbol>(Best(acc));
+      timingSymbol = r.DxChoice[k];
+    } else {
+      for (int s = 0; s < CodewordCount; ++s) acc[s] += ll[s];
+      timingSymbol = static_cast<DscSymbol>(Best(acc));
+      if (k == 1) {
+        // The format specifier, sent twice in both copies.
+        float both[CodewordCount];
+        for (int s = 0; s < CodewordCount; ++s) both[s] = r.Likelihood[0][s] + acc[s];
+        r.Decided[0] = r.Decided[1] = static_cast<DscSymbol>(Best(both));
+        if (!LearnFormat(r, r.Decided[0])) return false;
+      } else if (k > 1) {
+        r.Decided[k] = timingSymbol;
+      }
+    }
+    const float share = Score(in, timingSymbol, r) / ExpectedMagnitude(r, timingSymbol);
+    r.LostRun = share < LostShare ? r.LostRun + 1 : 0;
+    if (!dx && k >= 3) {
+      const int e = k - 1;
+      if ((IsEosSymbol(r.Decided[e]) || ((r.EosIndices >> e) & 1) != 0) && TryEnd(r, e, settings)) {
+        ended = true;
+      }
+    }
+  }
+  Step(r, TimingError(fe, w, timingSymbol, r, in));
+  ++r.Position;
+  if (ended) r.Result.EndSample = std::llround(r.NextStart);
+  return true;
+}
+
+}  // namespace
+
+CallEnd CheckCallEnd(const float (*likelihood)[CodewordCount], const DscSymbol* decided,
+                     std::int32_t e, const ReaderSettings& settings) {
+  CallEnd end{};
+  end.RepairedAt = -1;
+  if (e < 2 || e + 1 >= MaxCallSymbols) return end;
+  DscSymbol* s = end.Symbols;
+  for (int i = 0; i <= e + 1; ++i) s[i] = decided[i];
+  DscSymbol syndrome = 0;
+  for (int i = 1; i <= e + 1; ++i) syndrome = static_cast<DscSymbol>(syndrome ^ s[i]);
+  const bool eosDecided = IsEosSymbol(s[e]);
+  if (syndrome == 0) {
+    end.Ends = eosDecided;
+    return end;
+  }
+  if (!settings.EccRepair) return end;
+  // Symbols 0 and 1 are the format, decided together from four copies; every other one may
+  // take the value that makes the ECC check, the EOS only an EOS value. Where no EOS was
+  // decided, only the EOS itself may be repaired.
+  float best = INFINITY, second = INFINITY;
+  int bestAt = -1;
+  for (int j = 2; j <= e + 1; ++j) {
+    if (!eosDecided && j != e) continue;
+    const auto v = static_cast<DscSymbol>(s[j] ^ syndrome);
+    if (j == e && !IsEosSymbol(v)) continue;
+    const float cost = likelihood[j][s[j]] - likelihood[j][v];
+    if (cost < best) {
+      second = best;
+      best = cost;
+      bestAt = j;
+    } else if (cost < second) {
+      second = cost;
+    }
+  }
+  if (bestAt < 0) return end;
+  // A signal far above the noise makes every cost large; what counts there is that one
+  // repair is far cheaper than any other. Near the noise the margin keeps two alike apart.
+  if (eosDecided && (best > settings.RepairShare * second || second - best < settings.RepairMargin)) {
+    return end;
+  }
+  if (!eosDecided && best > settings.RepairMaxCost) return end;
+  s[bestAt] = static_cast<DscSymbol>(s[bestAt] ^ syndrome);
+  end.RepairedAt = bestAt;
+  end.Ends = true;
+  return end;
+}
+
+void StartCallReader(CallReader& r, std::int64_t triggerStart) {
+  r.Stage = ReaderStage::Waiting;
+  r.TriggerStart = triggerStart;
+  r.Position = 0;
+  r.MaxSymbols = MaxCallSymbols;
+  r.EosIndices = 0;
+  r.LostRun = 0;
+}
+
+bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings) {
+  // The newest window that may be read, and the oldest still in the history.
+  const std::int64_t newest = fe.Count - BitSamples;
+  const std::int64_t oldest = fe.Count - CorrelatorHistory + 1;
+  if (r.Stage == ReaderStage::Waiting) {
+    const std::int64_t needs = r.TriggerStart + CoarseSearch + HalfSearch + TimingProbe + 1 +
+                               MaxShift * CodewordBits * BitSamples +
+                               static_cast<std::int64_t>(PhasingLength * CodewordBits * BitSamples * (1.0 + MaxRateError));
+    if (newest < needs) return false;
+    const std::int64_t earliest = r.TriggerStart - CoarseSearch - HalfSearch - TimingProbe - 1 -
+                                  MaxShift * CodewordBits * BitSamples;
+    if (earliest < oldest || !Refine(r, fe, settings)) {
+      r.Stage = ReaderStage::Idle;
+      return false;
+    }
+    r.Stage = ReaderStage::Reading;
+  }
+  if (r.Stage != ReaderStage::Reading) return false;
+  while (true) {
+    const double last = r.NextStart + (CodewordBits - 1) * r.Period + TimingProbe + 1;
+    if (static_cast<double>(newest) < last) return false;
+    if (r.NextStart - TimingProbe - 1 < static_cast<double>(oldest)) {
+      r.Stage = ReaderStage::Idle;
+      return false;
+    }
+    bool ended = false;
+    if (!ReadPosition(r, fe, settings, ended)) {
+      r.Stage = ReaderStage::Idle;
+      return false;
+    }
+    if (ended) {
+      r.Stage = ReaderStage::Finished;
+      return true;
+    }
+    // The ECC of the longest call is decided at the RX position of symbol MaxSymbols - 3.
+    const int lastPosition = CallPositionsStart + RxDelay + 2 * (r.MaxSymbols - 3);
+    if (r.LostRun >= 2 || r.Position > lastPosition) {
+      r.Stage = ReaderStage::Idle;
+      return false;
+    }
+  }
+}

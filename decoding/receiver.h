@@ -1,0 +1,47 @@
+// The VHF DSC receiver: a value the caller owns and feeds with blocks of samples at 48000 per
+// second, from a file or live, which reports each call when its last symbol is in. Inside,
+// the tone front end, the phasing search and a few call readers at once.
+#pragma once
+
+#include <cstdint>
+
+#include "decoding/call_parser.h"
+#include "decoding/call_reader.h"
+#include "decoding/phasing_search.h"
+#include "decoding/tone_front_end.h"
+
+inline constexpr int MaxCallReaders = 8;
+
+using ReceiverSettings = ReaderSettings;
+
+// About 400 kB: keep it static or on the heap rather than on a thread's stack.
+struct Receiver {
+  ToneFrontEnd FrontEnd;
+  PhasingSearch Search;
+  CallReader Readers[MaxCallReaders];
+  ReceiverSettings Settings;
+  std::int32_t SearchCountdown;  // samples to the next search bit
+  std::int32_t SearchTiming;     // the timing that takes that bit
+  std::int64_t ReportedUntil;    // triggers before this sample belong to a reported call
+  std::int64_t ReportedFrom;
+};
+
+struct FeedResult {
+  std::int32_t Consumed;  // samples taken; fewer than given only when `calls` filled up
+  std::int32_t Calls;     // calls written
+};
+
+// Sets `receiver` to its first sample, with `settings`.
+void InitReceiver(Receiver& receiver, const ReceiverSettings& settings = {});
+
+// Takes up to `count` samples and writes the calls that end among them to `calls`, in the
+// order they end. When `capacity` calls are written it stops and says how many samples it
+// took; feed the rest again. Samples as 16-bit values or as floats of full scale 1.0.
+FeedResult FeedReceiver(Receiver& receiver, const std::int16_t* samples, std::int32_t count,
+                        DecodedCall* calls, std::int32_t capacity);
+FeedResult FeedReceiver(Receiver& receiver, const float* samples, std::int32_t count,
+                        DecodedCall* calls, std::int32_t capacity);
+
+// At the end of the input: feeds silence long enough for any call whose samples are all in
+// to be read, and writes those calls. Gives how many.
+std::int32_t FinishReceiver(Receiver& receiver, DecodedCall* calls, std::int32_t capacity);

@@ -1,0 +1,98 @@
+// The oscillator tables and the bit correlations read back from the history.
+#include "decoding/tone_front_end.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+constexpr double ToneHz[2] = {OneToneHz, ZeroToneHz};
+
+}  // namespace
+
+void InitToneFrontEnd(ToneFrontEnd& fe) {
+  for (int t = 0; t < 2; ++t) {
+    for (int n = 0; n < OscillatorPeriod; ++n) {
+      // Reduced to one period before the sine, so the table is exact to rounding.
+      const double turns = std::fmod(ToneHz[t] * n, ReceiverRateHz) / ReceiverRateHz;
+      fe.OscRe[t][n] = std::cos(TwoPi * turns);
+      fe.OscIm[t][n] = -std::sin(TwoPi * turns);
+    }
+  }
+  fe.BlockerIn = fe.BlockerOut = 0.0;
+  for (int t = 0; t < 2; ++t) fe.SumRe[t] = fe.SumIm[t] = 0.0;
+  for (double& r : fe.Recent) r = 0.0;
+  fe.Count = 0;
+  fe.Phase = 0;
+  for (int t = 0; t < 2; ++t) {
+    for (int i = 0; i < CorrelatorHistory; ++i) fe.ZRe[t][i] = fe.ZIm[t][i] = 0.0f;
+  }
+}
+
+namespace {
+
+// The DC blocker's pole: a first-order high-pass whose corner lies far below the tones.
+constexpr double BlockerPole = 0.995;
+
+// The state lives in locals through the block, so that the running sums stay in registers.
+template <typename Sample>
+void Push(ToneFrontEnd& fe, const Sample* x, std::int32_t count, float scale) {
+  double in = fe.BlockerIn, out = fe.BlockerOut;
+  double re0 = fe.SumRe[0], im0 = fe.SumIm[0], re1 = fe.SumRe[1], im1 = fe.SumIm[1];
+  std::int64_t n = fe.Count;
+  int k = fe.Phase;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const double v = static_cast<double>(static_cast<float>(x[i]) * scale);
+    const double y = v - in + BlockerPole * out;
+    in = v;
+    out = y;
+    const double old = fe.Recent[(n - BitSamples) & 63];
+    const int kOld = k >= BitSamples ? k - BitSamples : k + OscillatorPeriod - BitSamples;
+    re0 += y * fe.OscRe[0][k] - old * fe.OscRe[0][kOld];
+    im0 += y * fe.OscIm[0][k] - old * fe.OscIm[0][kOld];
+    re1 += y * fe.OscRe[1][k] - old * fe.OscRe[1][kOld];
+    im1 += y * fe.OscIm[1][k] - old * fe.OscIm[1][kOld];
+    const auto slot = static_cast<std::int32_t>(n & (CorrelatorHistory - 1));
+    fe.ZRe[0][slot] = static_cast<float>(re0);
+    fe.ZIm[0][slot] = static_cast<float>(im0);
+    fe.ZRe[1][slot] = static_cast<float>(re1);
+    fe.ZIm[1][slot] = static_cast<float>(im1);
+    fe.Recent[n & 63] = y;
+    k = k + 1 == OscillatorPeriod ? 0 : k + 1;
+    ++n;
+  }
+  fe.BlockerIn = in;
+  fe.BlockerOut = out;
+  fe.SumRe[0] = re0;
+  fe.SumIm[0] = im0;
+  fe.SumRe[1] = re1;
+  fe.SumIm[1] = im1;
+  fe.Count = n;
+  fe.Phase = k;
+}
+
+}  // namespace
+
+void PushSamples(ToneFrontEnd& fe, const std::int16_t* samples, std::int32_t count, float scale) {
+  Push(fe, samples, count, scale);
+}
+
+void PushSamples(ToneFrontEnd& fe, const float* samples, std::int32_t count, float scale) {
+  Push(fe, samples, count, scale);
+}
+
+BitCorrelation CorrelateBit(const ToneFrontEnd& fe, std::int64_t start) {
+  // The window sum ends at start + 39 and is referred to absolute time; turning it by
+  // e^{+j w start} refers it to the window's first sample.
+  const auto slot = static_cast<std::int32_t>((start + BitSamples - 1) & (CorrelatorHistory - 1));
+  auto k = static_cast<std::int32_t>(start % OscillatorPeriod);
+  if (k < 0) k += OscillatorPeriod;
+  BitCorrelation c{};
+  for (int t = 0; t < 2; ++t) {
+    const double zr = fe.ZRe[t][slot], zi = fe.ZIm[t][slot];
+    const double cr = fe.OscRe[t][k], ci = -fe.OscIm[t][k];
+    c.Re[t] = static_cast<float>(zr * cr - zi * ci);
+    c.Im[t] = static_cast<float>(zr * ci + zi * cr);
+  }
+  return c;
+}

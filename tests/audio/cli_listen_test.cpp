@@ -1,0 +1,144 @@
+// `kovra-dsc-cli listen` against a private server, once end to end: play into the null
+// sink, listen on its monitor, the call decoded while listen runs, and SIGINT or SIGTERM
+// ending it with exit status 0; an input the server does not know ends it before anything
+// is read, and a server that goes away ends it with a message.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/audio/private_pulse_server.h"
+
+namespace {
+
+const std::string cli = KOVRA_CLI_PATH;
+
+std::vector<std::string> Command(std::vector<std::string> args) {
+  args.insert(args.begin(), cli);
+  return args;
+}
+
+class CliListenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
+    env = PrivatePulseEnvironment(server);
+  }
+  void TearDown() override { StopPrivatePulseServer(server); }
+
+  // Whether `until` holds within `timeoutMs`, asked every 20 ms.
+  template <typename Until>
+  bool Within(int timeoutMs, Until until) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!until()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  PrivatePulseServer server;
+  std::vector<std::string> env;
+};
+
+struct StopRow {
+  const char* Name;
+  int Signal;
+};
+
+TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
+  const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
+  std::vector<std::string> symbols = {"symbols"};
+  symbols.insert(symbols.end(), call.begin(), call.end());
+  const std::string want = RunProcess(Command(symbols), env, server.Folder, 10000).Out;
+  ASSERT_FALSE(want.empty());
+  std::vector<std::string> play = {"play"};
+  play.insert(play.end(), call.begin(), call.end());
+
+  for (const StopRow& row : {StopRow{"SIGINT", SIGINT}, StopRow{"SIGTERM", SIGTERM}}) {
+    SCOPED_TRACE(row.Name);
+    const std::string stem = server.Folder + "/listen-" + row.Name;
+    const pid_t listen = SpawnProcess(
+        Command({"listen", "--device", server.Sink + ".monitor", "--format", "symbols"}), env,
+        stem + ".out", stem + ".err");
+    ASSERT_GT(listen, 0);
+    // listen's record stream shows in the server once it records.
+    const bool recording = Within(10000, [&] {
+      const ProcessResult outputs =
+          RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000);
+      return outputs.ExitStatus == 0 && !outputs.Out.empty();
+    });
+    if (!recording) StopProcess(listen, SIGKILL, 1000);
+    ASSERT_TRUE(recording) << ReadWholeFile(stem + ".err");
+
+    const ProcessResult played = RunProcess(Command(play), env, server.Folder, 30000);
+    EXPECT_EQ(played.ExitStatus, 0) << played.Err;
+    // The record comes while listen still runs; the bound is for a loaded machine.
+    EXPECT_TRUE(Within(10000, [&] { return ReadWholeFile(stem + ".out") == want; }))
+        << ReadWholeFile(stem + ".out");
+
+    kill(listen, row.Signal);
+    int status = 0;
+    const bool ended = WaitForProcess(listen, 10000, status);
+    if (!ended) StopProcess(listen, SIGKILL, 1000);
+    ASSERT_TRUE(ended) << "listen did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
+    EXPECT_EQ(ReadWholeFile(stem + ".out"), want);
+    // Its stream is gone before the next one starts.
+    EXPECT_TRUE(Within(5000, [&] {
+      return RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+          .Out.empty();
+    }));
+  }
+}
+
+TEST_F(CliListenTest, AServerThatGoesAwayEndsListenWithAMessage) {
+  const std::string stem = server.Folder + "/listen";
+  const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
+                                    env, stem + ".out", stem + ".err");
+  ASSERT_GT(listen, 0);
+  const bool recording = Within(10000, [&] {
+    return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+                .Out.empty();
+  });
+  if (!recording) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_TRUE(recording) << ReadWholeFile(stem + ".err");
+  SignalPrivatePulseServer(server, SIGKILL);
+  int status = 0;
+  const bool ended = WaitForProcess(listen, 10000, status);
+  if (!ended) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "listen did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: the sound input was lost\n");
+}
+
+TEST_F(CliListenTest, AnUnknownInputEndsListenWithExitOne) {
+  const ProcessResult listen =
+      RunProcess(Command({"listen", "--device", "nosuch"}), env, server.Folder, 10000);
+  ASSERT_TRUE(listen.Finished) << "listen did not end";
+  EXPECT_EQ(listen.ExitStatus, 1);
+  EXPECT_EQ(listen.Err,
+            "kovra-dsc-cli: no such input device 'nosuch' (kovra-dsc-cli devices lists them)\n");
+  EXPECT_EQ(listen.Out, "");
+}
+
+TEST(CliListenNoServerTest, ListenWithoutAServerSaysSoAndExitsWithOne) {
+  char pattern[] = "/tmp/kovra-noserver-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  PrivatePulseServer nobody;
+  nobody.Folder = pattern;
+  nobody.Socket = nobody.Folder + "/nobody-listens-here";
+  const ProcessResult listen =
+      RunProcess(Command({"listen"}), PrivatePulseEnvironment(nobody), nobody.Folder, 10000);
+  ASSERT_TRUE(listen.Finished);
+  EXPECT_EQ(listen.ExitStatus, 1);
+  EXPECT_EQ(listen.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n");
+  StopPrivatePulseServer(nobody);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// Framing faults as small fixtures: bit errors put into one copy, both copies or the phasing
+// of a call's bit stream before it is rendered, a call cut off, a radio's garbage in the
+// trailing EOS slots; and the ECC's end check on likelihood tables made by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decoding/call_reader.h"
+#include "tests/decoding/loopback.h"
+#include "tests/decoding/random_details.h"
+
+namespace {
+
+constexpr int CallStart = 12;  // position of symbol 0's DX copy
+constexpr int RxDelay = 5;
+
+int DxPosition(int symbol) { return CallStart + 2 * symbol; }
+int RxPosition(int symbol) { return CallStart + RxDelay + 2 * symbol; }
+
+std::uint8_t& Bit(BitStream& s, int position, int bit) {
+  return s.Bits[DotPatternBits + CodewordBits * position + bit];
+}
+
+void Flip(BitStream& s, int position, int bit) { Bit(s, position, bit) ^= 1; }
+
+void Put(BitStream& s, int position, DscSymbol symbol) {
+  for (int b = 0; b < CodewordBits; ++b) Bit(s, position, b) = CodewordTable[symbol][b];
+}
+
+struct Fixture {
+  PreparedCall Call;
+  std::string Sent;
+};
+
+Fixture Routine() {
+  const RandomCall rc = MakeRandomCall(CallType::RoutineIndividual, 21);
+  Fixture f{PrepareCall(CallType::RoutineIndividual, rc.Details, rc.Utc), ""};
+  f.Sent = SymbolText(f.Call.Symbols.Symbols, f.Call.Symbols.Count);
+  return f;
+}
+
+Impairments Quiet() {
+  Impairments im;
+  im.LeadS = 0.2;
+  im.TailS = 0.2;
+  return im;
+}
+
+std::vector<DecodedCall> Decode(const BitStream& bits) {
+  return DecodeAll(Impair(RenderCall(bits), Quiet()));
+}
+
+// Two information bits of opposite value in `symbol`: swapping them keeps the count of
+// zeros, so the result is another codeword two bits away.
+void OppositeBits(DscSymbol symbol, int& i, int& j) {
+  i = j = -1;
+  for (int a = 0; a < 7 && j < 0; ++a) {
+    for (int b = a + 1; b < 7 && j < 0; ++b) {
+      if (((symbol >> a) & 1) != ((symbol >> b) & 1)) {
+        i = a;
+        j = b;
+      }
+    }
+  }
+}
+
+TEST(Framing, BitErrorInTheDxCopyOnly) {
+  for (int bit = 0; bit < CodewordBits; ++bit) {
+    SCOPED_TRACE("bit " + std::to_string(bit));
+    Fixture f = Routine();
+    Flip(f.Call.Bits, DxPosition(6), bit);
+    const auto calls = Decode(f.Call.Bits);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+    EXPECT_EQ(calls[0].EccRepairs, 0);
+    EXPECT_LE(calls[0].RxCopiesUsed, 1);
+  }
+}
+
+TEST(Framing, BitErrorInTheRxCopyOnly) {
+  for (int bit = 0; bit < CodewordBits; ++bit) {
+    SCOPED_TRACE("bit " + std::to_string(bit));
+    Fixture f = Routine();
+    Flip(f.Call.Bits, RxPosition(6), bit);
+    const auto calls = Decode(f.Call.Bits);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+    EXPECT_EQ(calls[0].EccRepairs, 0);
+    EXPECT_EQ(calls[0].RxCopiesUsed, 0);
+  }
+}
+
+// Each copy one bit away from the symbol sent and one bit away from another codeword: the
+// copies together can hardly tell the two apart. The ECC then decides: the call comes back
+// exact where one repair is far cheaper than any other, and otherwise not at all, never
+// wrong.
+TEST(Framing, BitErrorsInBothCopiesAreLeftToTheEcc) {
+  int repaired = 0, lost = 0;
+  for (int k : {2, 7, 12, 17}) {
+    const Fixture f = Routine();
+    const DscSymbol sent = f.Call.Symbols.Symbols[k];
+    for (int i = 0; i < 7; ++i) {
+      for (int j = 0; j < 7; ++j) {
+        if (i == j || ((sent >> i) & 1) == ((sent >> j) & 1)) continue;
+        SCOPED_TRACE("symbol " + std::to_string(k) + " bits " + std::to_string(i) + " and " +
+                     std::to_string(j));
+        Fixture g = f;
+        Flip(g.Call.Bits, DxPosition(k), i);
+        Flip(g.Call.Bits, RxPosition(k), j);
+        const auto calls = Decode(g.Call.Bits);
+        ASSERT_LE(calls.size(), 1u);
+        if (calls.empty()) {
+          ++lost;
+          continue;
+        }
+        EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+        repaired += calls[0].EccRepairs;
+      }
+    }
+  }
+  EXPECT_GT(repaired, 0);
+  EXPECT_GT(lost, 0);
+}
+
+// Both copies turned into another codeword: the symbol is decided wrong with confidence,
+// the ECC does not check, and no repair is cheap enough.
+TEST(Framing, BothCopiesAnotherCodewordGiveNothing) {
+  Fixture f = Routine();
+  const int k = 7;
+  const DscSymbol sent = f.Call.Symbols.Symbols[k];
+  int i, j;
+  OppositeBits(sent, i, j);
+  const auto other = static_cast<DscSymbol>(sent ^ (1 << i) ^ (1 << j));
+  Put(f.Call.Bits, DxPosition(k), other);
+  Put(f.Call.Bits, RxPosition(k), other);
+  EXPECT_TRUE(Decode(f.Call.Bits).empty());
+}
+
+// The phasing characters left intact; every other one has a bit error. Phasing is found
+// with two DX and one RX, two RX and one DX, or three RX characters in place.
+TEST(Framing, PhasingWithBitErrors) {
+  const struct {
+    const char* Name;
+    std::vector<int> Intact;  // phasing positions
+    bool Found;
+  } rows[] = {
+      {"two DX and one RX", {0, 10, 7}, true},
+      {"one DX and two RX", {4, 1, 15}, true},
+      {"three RX", {3, 9, 13}, true},
+      {"all but one", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, true},
+      {"one DX and one RX", {6, 11}, false},
+      {"three DX", {0, 2, 4}, false},
+  };
+  const int phasing[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Fixture f = Routine();
+    for (int q : phasing) {
+      bool intact = false;
+      for (int p : row.Intact) intact = intact || p == q;
+      if (!intact) Flip(f.Call.Bits, q, 2 + q % 5);
+    }
+    // No dot pattern either: the phasing alone must carry it.
+    for (int b = 0; b < DotPatternBits; ++b) f.Call.Bits.Bits[b] = 0;
+    const auto calls = Decode(f.Call.Bits);
+    if (row.Found) {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+    } else {
+      EXPECT_TRUE(calls.empty());
+    }
+  }
+}
+
+// A call that stops before every symbol has come at least once is not reported, whatever
+// follows. (One that loses only RX copies after its ECC's DX copy still checks.)
+TEST(Framing, CallCutOffIsNotReported) {
+  Fixture f = Routine();
+  const std::vector<std::int16_t> whole = RenderCall(f.Call.Bits);
+  const int positions = f.Call.Sequence.Length;
+  const struct {
+    const char* Name;
+    int KeepPositions;  // whole positions kept after the dot pattern
+    int KeepBits;       // and bits of the next
+  } cuts[] = {
+      {"after the phasing", 16, 0},
+      {"in the middle", positions / 2, 3},
+      {"inside the format", 13, 5},
+      {"before the ECC's DX copy", positions - 6, 0},
+  };
+  for (const auto& cut : cuts) {
+    for (int noisy = 0; noisy < 2; ++noisy) {
+      SCOPED_TRACE(std::string(cut.Name) + (noisy ? ", then noise" : ", then silence"));
+      const auto keep = static_cast<std::size_t>(
+          40 * (DotPatternBits + CodewordBits * cut.KeepPositions + cut.KeepBits));
+      std::vector<std::int16_t> samples(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+      samples.resize(samples.size() + 24000, 0);
+      Impairments im = Quiet();
+      if (noisy) im.SnrDb = 6.0;
+      // The noise is set against the whole input's power; the cut call dominates it.
+      EXPECT_TRUE(DecodeAll(Impair(samples, im)).empty());
+    }
+  }
+}
+
+// A radio that sends symbol 0 in the two trailing DX EOS slots and goes on sending 0 words
+// until its carrier drops: the call checks through its ECC and is accepted.
+TEST(Framing, GarbageInTheTrailingDxEosSlotsIsAccepted) {
+  Fixture f = Routine();
+  BitStream& s = f.Call.Bits;
+  const int n = f.Call.Symbols.Count;
+  Put(s, DxPosition(n - 2), 0);
+  Put(s, DxPosition(n - 1), 0);
+  const int length = f.Call.Sequence.Length;
+  for (int p = length; p < length + 10; ++p) Put(s, p, 0);
+  s.Count += 10 * CodewordBits;
+  const auto calls = Decode(s);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+  EXPECT_EQ(calls[0].TrailingEos, 0);
+}
+
+// The end check on likelihoods made by hand: every symbol's decided codeword at 0, every
+// other codeword far below, except where a row puts an alternative.
+class EndCheck : public testing::Test {
+ protected:
+  // An all-ships safety call: EOS at 16, ECC 92 at 17.
+  std::vector<DscSymbol> Symbols = {116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 90, 0, 16, 126, 126, 126, 127, 92};
+  static constexpr int Eos = 16;
+  float Likelihood[MaxCallSymbols][CodewordCount];
+  ReaderSettings Settings;
+
+  void SetUp() override {
+    for (auto& row : Likelihood) {
+      for (float& v : row) v = -100.0f;
+    }
+    for (std::size_t k = 0; k < Symbols.size(); ++k) Likelihood[k][Symbols[k]] = 0.0f;
+  }
+  // Decides `value` at `k`, the symbol sent costing `cost`.
+  void Misdecide(int k, DscSymbol value, float cost) {
+    Likelihood[k][Symbols[k]] = -cost;
+    Likelihood[k][value] = 0.0f;
+    Symbols[k] = value;
+  }
+  CallEnd Check() { return CheckCallEnd(Likelihood, Symbols.data(), Eos, Settings); }
+};
+
+TEST_F(EndCheck, EccThatChecksEndsTheCall) {
+  const CallEnd end = Check();
+  EXPECT_TRUE(end.Ends);
+  EXPECT_EQ(end.RepairedAt, -1);
+}
+
+TEST_F(EndCheck, OneCheapRepairIsMade) {
+  Misdecide(5, 43, 2.0f);
+  const CallEnd end = Check();
+  ASSERT_TRUE(end.Ends);
+  EXPECT_EQ(end.RepairedAt, 5);
+  EXPECT_EQ(end.Symbols[5], 41);
+}
+
+TEST_F(EndCheck, TwoCheapRepairsWithinTheMarginAreNotMade) {
+  Misdecide(5, 43, 2.0f);
+  // Symbol 9 could take 126 ^ 41 ^ 43 as cheaply.
+  Likelihood[9][126 ^ 41 ^ 43] = -3.0f;
+  EXPECT_FALSE(Check().Ends);
+}
+
+// Symbol 9 could take 126 ^ 41 ^ 43 at a cost of 100, every other symbol at more.
+TEST_F(EndCheck, ARepairNotFarCheaperThanTheNextIsNotMade) {
+  Misdecide(5, 43, 100.0f * Settings.RepairShare + 1.0f);
+  Likelihood[9][126 ^ 41 ^ 43] = -100.0f;
+  for (int k = 2; k <= Eos + 1; ++k) {
+    if (k != 5 && k != 9) Likelihood[k][Symbols[k] ^ 41 ^ 43] = -1000.0f;
+  }
+  EXPECT_FALSE(Check().Ends);
+}
+
+// Far above the noise every cost is large; one far below all others is still made.
+TEST_F(EndCheck, ARepairFarCheaperThanAnyOtherIsMade) {
+  for (auto& row : Likelihood) {
+    for (float& v : row) v *= 100.0f;
+  }
+  Misdecide(5, 43, 400.0f);
+  const CallEnd end = Check();
+  ASSERT_TRUE(end.Ends);
+  EXPECT_EQ(end.RepairedAt, 5);
+}
+
+TEST_F(EndCheck, NoRepairWhenRepairIsOff) {
+  Misdecide(5, 43, 2.0f);
+  Settings.EccRepair = false;
+  EXPECT_FALSE(Check().Ends);
+}
+
+TEST_F(EndCheck, AnEosDecidedAsAnotherSymbolIsRepairedToTheEos) {
+  // 127 ^ 125 = 2: the ECC asks for 127 back at the EOS.
+  Misdecide(Eos, 125, 2.0f);
+  const CallEnd end = Check();
+  ASSERT_TRUE(end.Ends);
+  EXPECT_EQ(end.RepairedAt, Eos);
+  EXPECT_EQ(end.Symbols[Eos], 127);
+}
+
+TEST_F(EndCheck, AnEosRepairMustGiveAnEos) {
+  // Symbol 5 wrong and no EOS decided: only the EOS may be repaired, and the ECC would
+  // make it 123, which is no EOS.
+  Misdecide(Eos, 126, 2.0f);
+  Misdecide(5, 45, 2.0f);
+  EXPECT_FALSE(Check().Ends);
+}
+
+TEST_F(EndCheck, TheFormatIsNeverRepaired) {
+  Misdecide(1, 116 ^ 4, 0.5f);
+  EXPECT_FALSE(Check().Ends);
+}
+
+}  // namespace
+
+namespace {
+
+BitStream StreamOf(const std::vector<int>& symbols) {
+  std::vector<DscSymbol> s(symbols.begin(), symbols.end());
+  TransmitSequence sequence{};
+  BuildTransmitSequence(s.data(), static_cast<std::int32_t>(s.size()), sequence);
+  BitStream bits{};
+  BuildBitStream(sequence, bits);
+  return bits;
+}
+
+// The three calls of the notes received off the air, sent again: each comes back symbol for
+// symbol and as its call type.
+TEST(Framing, CallsReceivedOffTheAir) {
+  const struct {
+    std::vector<int> Symbols;
+    CallType Type;
+  } rows[] = {
+      {{120, 120, 24, 73, 65, 0, 0, 100, 24, 73, 65, 0, 0, 100, 126, 90, 0, 6, 126, 126, 126, 117, 81, 117, 117},
+       CallType::RoutineIndividual},
+      {{120, 120, 0, 36, 69, 92, 80, 108, 0, 36, 69, 90, 10, 118, 126, 126, 126, 126, 126, 126, 126, 117, 53, 117, 117},
+       CallType::TestCall},
+      {{116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 90, 0, 16, 126, 126, 126, 127, 92, 127, 127},
+       CallType::AllShipsSafety},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CallCatalogue[static_cast<int>(row.Type) - 1].Enumerator);
+    std::vector<DscSymbol> sent(row.Symbols.begin(), row.Symbols.end());
+    const auto calls = Decode(StreamOf(row.Symbols));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count),
+              SymbolText(sent.data(), static_cast<std::int32_t>(sent.size())));
+    EXPECT_EQ(calls[0].Type, row.Type);
+  }
+}
+
+// A call of a known format that fits no row still ends at its EOS, which repeats, and its
+// ECC, and is reported with its symbols.
+TEST(Framing, CallThatFitsNoRowIsReportedWithItsSymbols) {
+  // All ships, safety, from 002241024, with the channel left out.
+  const std::vector<int> symbols = {116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 127, 92 ^ 90 ^ 16 ^ 126 ^ 126 ^ 126, 127, 127};
+  std::vector<DscSymbol> sent(symbols.begin(), symbols.end());
+  ASSERT_TRUE(EccMatches(sent.data(), 10));
+  const auto calls = Decode(StreamOf(symbols));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Type, CallType::None);
+  EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count),
+            SymbolText(sent.data(), static_cast<std::int32_t>(sent.size())));
+}
+
+}  // namespace

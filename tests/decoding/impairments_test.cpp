@@ -1,0 +1,174 @@
+// The signal impairments measured back: the SNR in 3 kHz, the same noise for the same seed,
+// the lengths with lead, tail and rate error, the tone balance at both tones, the frequency
+// offset and the rate error on a steady tone, and the DC offset clamped into 16 bits.
+#include "synthesis/impairments.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "encoding/prepared_call.h"
+#include "synthesis/fsk_modulator.h"
+#include "synthesis/test_signals.h"
+
+namespace {
+
+std::vector<double> CallSamples(double amplitude) {
+  MessageDetails d{};
+  ResetMessageDetails(d);
+  const PreparedCall call = PrepareCall(CallType::RoutineIndividual, d, UtcTime{12, 34, 0});
+  auto buffer = std::make_unique<SampleBuffer>();
+  const std::int32_t n = RenderBitStream(call.Bits, amplitude, *buffer);
+  return {buffer->Samples, buffer->Samples + n};
+}
+
+std::vector<double> Tone(double hz, double seconds, double peak) {
+  std::vector<double> out(static_cast<std::size_t>(seconds * 48000.0));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = peak * std::sin(TwoPi * hz * static_cast<double>(i) / 48000.0);
+  return out;
+}
+
+std::vector<double> Apply(const std::vector<double>& in, const Impairments& im) {
+  const auto n = static_cast<std::int32_t>(in.size());
+  std::vector<double> out(static_cast<std::size_t>(ImpairedLength(n, im)));
+  EXPECT_EQ(ApplyImpairments(in.data(), n, im, out.data(), static_cast<std::int32_t>(out.size())),
+            static_cast<std::int32_t>(out.size()));
+  return out;
+}
+
+// |sum x[n] e^{-j 2 pi f n / 48000}| over [from, to) of `x`, divided by half the count: the
+// amplitude of a tone at f.
+double ToneAmplitude(const std::vector<double>& x, double hz, std::size_t from, std::size_t to) {
+  double re = 0.0, im = 0.0;
+  for (std::size_t n = from; n < to; ++n) {
+    re += x[n] * std::cos(TwoPi * hz * static_cast<double>(n) / 48000.0);
+    im -= x[n] * std::sin(TwoPi * hz * static_cast<double>(n) / 48000.0);
+  }
+  return std::hypot(re, im) / (0.5 * static_cast<double>(to - from));
+}
+
+double Power(const std::vector<double>& x, std::size_t from, std::size_t to) {
+  double sum = 0.0;
+  for (std::size_t n = from; n < to; ++n) sum += x[n] * x[n];
+  return sum / static_cast<double>(to - from);
+}
+
+// The noise's variance over the call's 25 000 samples is known to about sqrt(2 / 25 000),
+// 0.9%, or 0.04 dB; four times that holds.
+constexpr double SnrToleranceDb = 0.16;
+
+TEST(Impairments, SnrIsMeasuredBackIn3kHz) {
+  const std::vector<double> clean = CallSamples(0.5);
+  for (double snr : {0.0, 6.0, 20.0}) {
+    SCOPED_TRACE(snr);
+    Impairments im;
+    im.SnrDb = snr;
+    im.Seed = 9;
+    const std::vector<double> noisy = Apply(clean, im);
+    ASSERT_EQ(noisy.size(), clean.size());
+    std::vector<double> noise(clean.size());
+    for (std::size_t i = 0; i < clean.size(); ++i) noise[i] = noisy[i] - clean[i];
+    const double signal = Power(clean, 0, clean.size());
+    const double inBand = Power(noise, 0, noise.size()) * 3000.0 / 24000.0;
+    EXPECT_NEAR(10.0 * std::log10(signal / inBand), snr, SnrToleranceDb);
+  }
+}
+
+TEST(Impairments, SameSeedSameNoise) {
+  const std::vector<double> clean = CallSamples(0.5);
+  Impairments im;
+  im.SnrDb = 3.0;
+  im.Seed = 5;
+  const std::vector<double> a = Apply(clean, im), b = Apply(clean, im);
+  EXPECT_EQ(a, b);
+  im.Seed = 6;
+  EXPECT_NE(a, Apply(clean, im));
+}
+
+// Pinned when the source was written: a change of the generator or of Box-Muller shows here.
+TEST(Impairments, GaussianSourceIsPinned) {
+  GaussianSource g = MakeGaussianSource(1);
+  const double first[4] = {NextGaussian(g), NextGaussian(g), NextGaussian(g), NextGaussian(g)};
+  const double pinned[4] = {-0.8327414344656705, -0.10752148995724782, -0.81732098111511187,
+                            0.66473296917502955};
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(first[i], pinned[i]) << i;
+}
+
+TEST(Impairments, LengthsWithLeadTailAndRateError) {
+  const std::vector<double> clean(48000, 1000.0);
+  const struct {
+    const char* Name;
+    double LeadS, TailS, Ppm;
+    std::int32_t Length;
+  } rows[] = {
+      {"none", 0.0, 0.0, 0.0, 48000},
+      {"lead and tail", 0.5, 0.25, 0.0, 48000 + 24000 + 12000},
+      // 47 999 / 1.001 = 47 951.05: samples 0 to 47 951.
+      {"fast clock", 0.0, 0.0, 1000.0, 47952},
+      // 47 999 / 0.999 = 48 047.05.
+      {"slow clock", 0.0, 0.0, -1000.0, 48048},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Impairments im;
+    im.LeadS = row.LeadS;
+    im.TailS = row.TailS;
+    im.RateErrorPpm = row.Ppm;
+    EXPECT_EQ(ImpairedLength(48000, im), row.Length);
+    EXPECT_EQ(Apply(clean, im).size(), static_cast<std::size_t>(row.Length));
+    std::vector<double> small(static_cast<std::size_t>(row.Length - 1));
+    EXPECT_EQ(ApplyImpairments(clean.data(), 48000, im, small.data(), row.Length - 1), -1);
+  }
+}
+
+// The tilt's first ten milliseconds settle; after them each tone keeps its level.
+TEST(Impairments, ToneBalanceAtBothTones) {
+  for (double balance : {6.0, -6.0, 2.0}) {
+    SCOPED_TRACE(balance);
+    Impairments im;
+    im.ToneBalanceDb = balance;
+    double gain[3];
+    const double hz[3] = {1300.0, 2100.0, 1700.0};
+    for (int t = 0; t < 3; ++t) {
+      const std::vector<double> out = Apply(Tone(hz[t], 1.0, 10000.0), im);
+      gain[t] = 20.0 * std::log10(ToneAmplitude(out, hz[t], 480, 48000) / 10000.0);
+    }
+    EXPECT_NEAR(gain[1] - gain[0], balance, 0.02);
+    EXPECT_NEAR(gain[2], 0.0, 0.02);
+  }
+}
+
+TEST(Impairments, FrequencyOffsetMovesATone) {
+  Impairments im;
+  im.FrequencyOffsetHz = 50.0;
+  const std::vector<double> out = Apply(Tone(1300.0, 1.0, 10000.0), im);
+  // Away from the Hilbert transformer's ends; whole cycles of the 50 Hz difference.
+  EXPECT_NEAR(ToneAmplitude(out, 1350.0, 960, 47040), 10000.0, 10.0);
+  EXPECT_LT(ToneAmplitude(out, 1300.0, 960, 47040), 10.0);
+}
+
+TEST(Impairments, RateErrorScalesAFrequency) {
+  Impairments im;
+  im.RateErrorPpm = 1000.0;
+  const std::vector<double> out = Apply(Tone(2000.0, 1.0, 10000.0), im);
+  // A clock 1000 ppm fast puts 2000 Hz at 2002 Hz; over the 0.9 s taken the two lie 1.8
+  // bins apart.
+  EXPECT_NEAR(ToneAmplitude(out, 2002.0, 0, 43200), 10000.0, 10.0);
+  EXPECT_LT(ToneAmplitude(out, 2000.0, 0, 43200), 2500.0);
+}
+
+TEST(Impairments, DcOffsetAndClampInto16Bits) {
+  const std::vector<std::int16_t> in(1000, 30000);
+  std::vector<std::int16_t> out(1000);
+  Impairments im;
+  im.DcOffset = 5000.0;
+  ASSERT_EQ(ApplyImpairments(in.data(), 1000, im, out.data(), 1000), 1000);
+  for (std::int16_t s : out) ASSERT_EQ(s, 32767);
+  im.DcOffset = -70000.0;
+  ASSERT_EQ(ApplyImpairments(in.data(), 1000, im, out.data(), 1000), 1000);
+  for (std::int16_t s : out) ASSERT_EQ(s, -32768);
+}
+
+}  // namespace
