@@ -10,8 +10,9 @@ packages=(
   pulseaudio pulseaudio-utils xvfb xauth fonts-dejavu-core sox
   dpkg-dev lintian desktop-file-utils appstream man-db
   # The Windows build: the MinGW-w64 cross compiler, Wine to run its tests, GoogleTest's
-  # sources to build for it, and zip for the programs' archive.
-  g++-mingw-w64-x86-64 wine64 fonts-wine googletest zip
+  # sources to build for it, zip for the programs' archive, and xdotool to drive the
+  # desktop program's window.
+  g++-mingw-w64-x86-64 wine64 fonts-wine googletest zip xdotool
 )
 
 missing=()

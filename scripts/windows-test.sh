@@ -47,5 +47,6 @@ echo "-- the Windows test programs under Wine"
 
 echo "-- the Windows programs against the Linux build, and their playback through WinMM"
 cmake -S "$top" -B "$linux_build" -G Ninja -DKOVRA_WINDOWS_BUILD_DIR="$windows_build" >/dev/null
-cmake --build "$linux_build" -j "$jobs" -t kovra-dsc-cli windows_cli_tests windows_play_tests
+cmake --build "$linux_build" -j "$jobs" -t kovra-dsc-cli windows_cli_tests windows_play_tests \
+  windows_desktop_tests
 (cd "$linux_build" && ctest --output-on-failure -j "$jobs" -L windows)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/windows/capture_match.h"
 #include "tests/windows/wine_process.h"
 
 namespace {
@@ -23,77 +24,6 @@ namespace {
 const std::string linuxCli = KOVRA_CLI_PATH;
 const std::string windowsCli = KOVRA_WINDOWS_CLI_PATH;
 const std::string winmmDeviceTests = KOVRA_WINMM_DEVICE_TESTS_PATH;
-
-// How a capture holds the samples played: from its first non-zero sample on, sample for
-// sample (within `tolerance`), with runs of silence in between allowed. Wine's PulseAudio
-// driver pads its stream with silence when the stream runs dry on a busy machine and then
-// plays on, so a run is allowed where a sample is missing, never a wrong sample.
-struct CaptureMatch {
-  std::size_t Matched = 0;  // samples played found, in order
-  bool Wrong = false;       // a captured sample differs from the one played
-  std::size_t SilentRuns = 0;
-  std::size_t SilentSamples = 0;
-  std::size_t SilenceAfter = 0;  // zeros after the last sample found, to the recording's end
-  std::int16_t Want = 0, Got = 0;  // at the first wrong sample
-};
-
-CaptureMatch MatchCapture(const std::vector<std::int16_t>& want,
-                          const std::vector<std::int16_t>& recorded, int tolerance) {
-  CaptureMatch m;
-  const std::int64_t first = FindFirstNonZero(recorded);
-  if (first < 0) return m;
-  std::size_t j = static_cast<std::size_t>(first);
-  while (m.Matched < want.size() && j < recorded.size()) {
-    const int w = want[m.Matched], g = recorded[j];
-    if (std::abs(g - w) <= tolerance) {
-      ++m.Matched;
-      ++j;
-      continue;
-    }
-    if (g != 0) {
-      m.Wrong = true;
-      m.Want = want[m.Matched];
-      m.Got = recorded[j];
-      return m;
-    }
-    // The played sample is not silent, so the whole run of zeros is padding.
-    std::size_t run = 0;
-    while (j + run < recorded.size() && recorded[j + run] == 0) ++run;
-    if (j + run == recorded.size()) {
-      m.SilenceAfter = run;
-      break;
-    }
-    ++m.SilentRuns;
-    m.SilentSamples += run;
-    j += run;
-  }
-  return m;
-}
-
-// Waits (at most `timeoutMs`) until the recording holds all of `want`, shows a wrong
-// sample, or has half a second of silence after the last sample found. The program ends
-// when WinMM reports its buffer done, while the server may still hold the last
-// milliseconds, so the wait is here, not in the program.
-CaptureMatch WaitForCapture(const MonitorRecording& recording,
-                            const std::vector<std::int16_t>& want, int tolerance,
-                            int timeoutMs) {
-  constexpr std::size_t NothingMoreComing = 24000;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    const CaptureMatch m = MatchCapture(want, ReadRecording(recording), tolerance);
-    if (m.Matched == want.size() || m.Wrong || m.SilenceAfter >= NothingMoreComing ||
-        std::chrono::steady_clock::now() >= until) {
-      return m;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
-// Wine stops its stream when WinMM closes the device, and what the server still held of
-// it is not played: the program closes right after WOM_DONE, and in some runs the end of
-// the buffer never reaches the sink, however long the recording goes on. At most this much
-// has been seen missing.
-constexpr std::size_t WineTailLoss = 240;
 
 class WindowsPlayTest : public testing::Test {
  protected:
@@ -146,11 +76,8 @@ TEST_P(WindowsPlayCaptureTest, PlayIsCapturedEqualToTheLinuxRendering) {
   EXPECT_EQ(play.Err, "");
 
   const CaptureMatch m = WaitForCapture(recording, want, row.Tolerance, 10000);
-  const std::string found = std::to_string(m.Matched) + " of " + std::to_string(want.size()) +
-                            " samples found; " + std::to_string(m.SilentRuns) +
-                            " runs of silence in between, " + std::to_string(m.SilentSamples) +
-                            " samples";
-  EXPECT_FALSE(m.Wrong) << found << ", then want " << m.Want << " got " << m.Got;
+  const std::string found = DescribeCapture(m, want.size());
+  EXPECT_FALSE(m.Wrong) << found;
   EXPECT_LE(want.size() - m.Matched, WineTailLoss) << found;
 }
 

@@ -1,0 +1,42 @@
+// What a private server's monitor captured of samples that a Windows program played
+// through WinMM and Wine's PulseAudio driver, and the wait for all of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/audio/private_pulse_server.h"
+
+// How a capture holds the samples played: from its first non-zero sample on, sample for
+// sample (within `tolerance`), with runs of silence in between allowed. Wine's PulseAudio
+// driver pads its stream with silence when the stream runs dry on a busy machine and then
+// plays on, so a run is allowed where a sample is missing, never a wrong sample.
+struct CaptureMatch {
+  std::size_t Matched = 0;  // samples played found, in order
+  bool Wrong = false;       // a captured sample differs from the one played
+  std::size_t SilentRuns = 0;
+  std::size_t SilentSamples = 0;
+  std::size_t SilenceAfter = 0;  // zeros after the last sample found, to the recording's end
+  std::int16_t Want = 0, Got = 0;  // at the first wrong sample
+};
+
+CaptureMatch MatchCapture(const std::vector<std::int16_t>& want,
+                          const std::vector<std::int16_t>& recorded, int tolerance);
+
+// Waits (at most `timeoutMs`) until the recording holds all of `want`, shows a wrong
+// sample, or has half a second of silence after the last sample found. The program ends
+// when WinMM reports its buffer done, while the server may still hold the last
+// milliseconds, so the wait is here, not in the program.
+CaptureMatch WaitForCapture(const MonitorRecording& recording,
+                            const std::vector<std::int16_t>& want, int tolerance,
+                            int timeoutMs);
+
+// One line on what was found, for a failure's message.
+std::string DescribeCapture(const CaptureMatch& m, std::size_t wanted);
+
+// Wine stops its stream when WinMM closes the device, and what the server still held of
+// it is not played: a program that closes right after WOM_DONE may lose the end of the
+// buffer, however long the recording goes on. At most this much has been seen missing.
+inline constexpr std::size_t WineTailLoss = 240;

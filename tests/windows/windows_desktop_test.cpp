@@ -1,0 +1,238 @@
+// The Windows desktop program kovra-dsc.exe under Wine, on a private Xvfb display and a
+// private sound server, driven with the mouse and the keys as an operator would: M.493,
+// Distress, "Distress (RT)" picked in the tree, CALL; what the sound card got is what the
+// Linux command line renders for that call at the same time. Then the dialog and the window
+// are closed and the program ends with 0.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/dialog_templates.h"
+#include "app/main_window_layout.h"
+#include "tests/audio/private_pulse_server.h"
+#include "tests/windows/capture_match.h"
+
+namespace {
+
+const std::string linuxCli = KOVRA_CLI_PATH;
+const std::string windowsDesktop = KOVRA_WINDOWS_DESKTOP_PATH;
+
+struct Point {
+  int X, Y;
+};
+
+Point CentreOf(int id) {
+  for (const MainWindowControlRow& row : MainWindowLayout) {
+    if (row.Id == id) return {row.X + row.Width / 2, row.Y + row.Height / 2};
+  }
+  ADD_FAILURE() << "no control " << id << " in the main window";
+  return {0, 0};
+}
+
+// The centre of a dialog control, in pixels of the dialog's client area, for the dialog
+// base units (the font's average width and height).
+Point CentreOf(const DialogTemplate& dialog, int id, int baseX, int baseY) {
+  const DialogControlTemplate* row = FindTemplateControl(dialog, id);
+  if (row == nullptr) {
+    ADD_FAILURE() << "no control " << id << " in " << dialog.Caption;
+    return {0, 0};
+  }
+  return {(2 * row->X + row->Width) * baseX / 8, (2 * row->Y + row->Height) * baseY / 16};
+}
+
+std::string TimeOfDay(std::time_t t) {
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", utc.tm_hour, utc.tm_min);
+  return text;
+}
+
+// xdotool's pattern for exactly `title`: its names are extended regular expressions.
+std::string ExactName(const std::string& title) {
+  std::string pattern = "^";
+  for (const char c : title) {
+    if (std::strchr("\\.^$|()[]{}*+?", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+class WindowsDesktopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(windowsDesktop))
+        << windowsDesktop << " is not built: scripts/windows-test.sh builds it";
+    std::string error;
+    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
+    ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
+    env = PrivatePulseEnvironment(server);
+    // Xvfb names a free display on its standard output.
+    const std::string stem = server.Folder + "/xvfb";
+    xvfb = SpawnProcess({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                        env, stem + ".out", stem + ".err");
+    ASSERT_GT(xvfb, 0);
+    std::string display;
+    for (int i = 0; i < 200 && display.empty(); ++i) {
+      const std::string out = ReadWholeFile(stem + ".out");
+      if (out.find('\n') != std::string::npos) display = out.substr(0, out.find('\n'));
+      if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display: " << ReadWholeFile(stem + ".err");
+    env.push_back("DISPLAY=:" + display);
+  }
+
+  void TearDown() override {
+    if (program > 0) StopProcess(program, SIGKILL, 5000);
+    if (xvfb > 0) StopProcess(xvfb, SIGTERM, 5000);
+    StopMonitorRecording(recording);
+    StopPrivatePulseServer(server);
+  }
+
+  ProcessResult Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunProcess(args, env, server.Folder, 10000);
+  }
+
+  // The X window of the top-level window named `title` exactly, waiting at most
+  // `timeoutMs` for it; empty when none came.
+  std::string WaitForWindow(const std::string& title, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+      const ProcessResult found = Xdotool({"search", "--name", ExactName(title)});
+      if (found.ExitStatus == 0 && !found.Out.empty()) return found.Out.substr(0, found.Out.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < until);
+    return "";
+  }
+
+  // Whether the window named `title` has gone within `timeoutMs`.
+  bool WaitForNoWindow(const std::string& title, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (HasWindow(title)) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+  }
+
+  bool HasWindow(const std::string& title) {
+    const ProcessResult found = Xdotool({"search", "--name", ExactName(title)});
+    return found.ExitStatus == 0 && !found.Out.empty();
+  }
+
+  void Click(const std::string& window, Point at) {
+    const ProcessResult clicked = Xdotool({"mousemove", "--window", window, std::to_string(at.X),
+                                           std::to_string(at.Y), "click", "1"});
+    EXPECT_EQ(clicked.ExitStatus, 0) << clicked.Err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  // Alt+F4 to `window`. Without a window manager the keys go to the window under the
+  // pointer; Wine takes Alt+F4 only with Alt held down a moment before F4 comes.
+  void AltF4(const std::string& window) {
+    EXPECT_EQ(Xdotool({"mousemove", "--window", window, "1", "1"}).ExitStatus, 0);
+    EXPECT_EQ(Xdotool({"keydown", "alt"}).ExitStatus, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Xdotool({"key", "F4"}).ExitStatus, 0);
+    EXPECT_EQ(Xdotool({"keyup", "alt"}).ExitStatus, 0);
+  }
+
+  // The client area's width and height of `window`, which is what Wine maps without a
+  // window manager.
+  bool SizeOf(const std::string& window, int& width, int& height) {
+    const ProcessResult shape = Xdotool({"getwindowgeometry", "--shell", window});
+    const auto value = [&](const char* key) {
+      const std::size_t at = shape.Out.find(key);
+      return at == std::string::npos ? -1 : std::atoi(shape.Out.c_str() + at + std::strlen(key));
+    };
+    width = value("WIDTH=");
+    height = value("HEIGHT=");
+    return width > 0 && height > 0;
+  }
+
+  std::vector<std::int16_t> Rendered(const std::string& utc) {
+    const ProcessResult r = RunProcess({linuxCli, "render", "1", "--utc", utc, "-o", "-"}, env, server.Folder, 30000);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+    std::vector<std::int16_t> samples = SamplesFromBytes(r.Out);
+    const std::int64_t first = FindFirstNonZero(samples);
+    if (first > 0) samples.erase(samples.begin(), samples.begin() + first);
+    return samples;
+  }
+
+  PrivatePulseServer server;
+  MonitorRecording recording;
+  std::vector<std::string> env;
+  pid_t xvfb = -1;
+  pid_t program = -1;
+};
+
+TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRendersIt) {
+  const std::string stem = server.Folder + "/kovra-dsc";
+  program = SpawnProcess({KOVRA_WINE_RUN_PATH, windowsDesktop}, env, stem + ".out", stem + ".err");
+  ASSERT_GT(program, 0);
+  // A prefix that is still being set up takes its time once.
+  const std::string main = WaitForWindow(MainWindowTitle, 90000);
+  ASSERT_FALSE(main.empty()) << "the main window did not come: " << ReadWholeFile(stem + ".err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_FALSE(HasWindow("Audio")) << "the program could not open the sound card";
+
+  Click(main, CentreOf(IDC_MOD_M493));
+  Click(main, CentreOf(IDC_GRP_DISTRESS));
+  const DialogTemplate& distress = CallDialogTemplate(CallGroup::Distress);
+  const std::string dialog = WaitForWindow(distress.Caption, 10000);
+  ASSERT_FALSE(dialog.empty()) << "the distress dialog did not open";
+
+  // Wine's own fonts give the dialog base units 6 x 13, and so its size in pixels.
+  int width = 0, height = 0;
+  ASSERT_TRUE(SizeOf(dialog, width, height));
+  const int baseX = (width * 4 + distress.WidthDlu / 2) / distress.WidthDlu;
+  const int baseY = (height * 8 + distress.HeightDlu / 2) / distress.HeightDlu;
+  EXPECT_EQ(baseX, 6);
+  EXPECT_EQ(baseY, 13);
+
+  // The tree has the focus with its root expanded: down to "A1-4.1 ALERT", open it, down
+  // to "Distress (RT)", which is the pick. The keys go to the window under the pointer.
+  ASSERT_EQ(Xdotool({"mousemove", "--window", dialog, "1", "1"}).ExitStatus, 0);
+  const std::time_t before = std::time(nullptr);
+  const ProcessResult keys = Xdotool({"key", "--delay", "150", "Down", "Right", "Down"});
+  ASSERT_EQ(keys.ExitStatus, 0) << keys.Err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::time_t after = std::time(nullptr);
+  ASSERT_FALSE(HasWindow("Error")) << "the pick was refused";
+
+  Click(dialog, CentreOf(distress, IDC_CALL, baseX, baseY));
+
+  // The call composed in the minute of the pick.
+  std::vector<std::int16_t> want = Rendered(TimeOfDay(before));
+  CaptureMatch m = WaitForCapture(recording, want, 0, 20000);
+  if (m.Wrong && TimeOfDay(after) != TimeOfDay(before)) {
+    want = Rendered(TimeOfDay(after));
+    m = MatchCapture(want, ReadRecording(recording), 0);
+  }
+  // The window keeps the sound card open, so all of the call reaches the sink.
+  const std::string found = DescribeCapture(m, want.size());
+  EXPECT_FALSE(m.Wrong) << found;
+  EXPECT_EQ(m.Matched, want.size()) << found;
+
+  // Alt+F4 ends the dialog, then the window, and the program with 0.
+  AltF4(dialog);
+  EXPECT_TRUE(WaitForNoWindow(distress.Caption, 5000)) << "Alt+F4 did not close the dialog";
+  AltF4(main);
+  int status = 0;
+  ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";
+  program = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
