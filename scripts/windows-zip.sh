@@ -15,6 +15,7 @@ name=kovra-dsc-$version-windows-x86_64
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/$name"
+x86_64-w64-mingw32-strip -o "$scratch/$name/kovra-dsc.exe" "$build/win32/kovra-dsc.exe"
 x86_64-w64-mingw32-strip -o "$scratch/$name/kovra-dsc-cli.exe" "$build/cli/kovra-dsc-cli.exe"
 
 # Windows line ends, so that Notepad shows the lines.
@@ -22,12 +23,19 @@ sed 's/$/\r/' >"$scratch/$name/README.txt" <<EOF
 KOVRA DSC Modulation Generator $version for 64-bit Windows
 ===========================================================
 
-kovra-dsc-cli.exe composes, frames and modulates the VHF Digital Selective
-Calling calls of Recommendation ITU-R M.493 (the thirteen distress-related
-calls, urgency and safety, routine, and automatic VHF calls) and the test
-signals, writes them as WAV files (PCM 16-bit, mono, 48000 Hz) and plays them
-on the default sound output. It needs no installation and no other file: keep
-this folder anywhere and run the program from a Command Prompt or PowerShell
+kovra-dsc.exe is the desktop program: it composes, frames and modulates the
+VHF Digital Selective Calling calls of Recommendation ITU-R M.493 (the thirteen
+distress-related calls, urgency and safety, routine, and automatic VHF calls)
+and plays them on the default sound output, as 1200 bit/s AFSK at 48000 Hz; it
+also plays the 1300, 1700 and 2100 Hz test tones and the dot pattern, sets the
+output level and shows UTC. Press M.493, then a call group (Distress, Urgency
+and Safety, Routine Group and Individual, Auto VHF); in its dialog fill in the
+details, pick the call type in the tree, and press CALL.
+
+kovra-dsc-cli.exe does the same from the command line, and writes the calls and
+signals as WAV files (PCM 16-bit, mono, 48000 Hz). Neither program needs an
+installation or any other file: keep this folder anywhere, double-click
+kovra-dsc.exe, or run kovra-dsc-cli.exe from a Command Prompt or PowerShell
 window opened in it.
 
   kovra-dsc-cli.exe calls                  the 37 call types and their options
@@ -51,8 +59,7 @@ Exit status: 0 done; 2 a usage error or a field a dialog would refuse (one line
 on standard error names it); 1 anything else, such as "Unable To Initialize
 Sound Card" or a file that cannot be written.
 
-This version has the command line only; the desktop program comes to Windows
-later. It was built with MinGW-w64 and tested under Wine.
+Both programs were built with MinGW-w64 and tested under Wine.
 EOF
 
 mkdir -p "$top/out"
