@@ -2,7 +2,8 @@
 // private sound server, driven with the mouse and the keys as an operator would: M.493,
 // Distress, "Distress (RT)" picked in the tree, CALL; what the sound card got is what the
 // Linux command line renders for that call at the same time. Then the dialog and the window
-// are closed and the program ends with 0.
+// are closed and the program ends with 0. And the front end's in-process tests, which need
+// the display too.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,11 +21,13 @@
 #include "app/main_window_layout.h"
 #include "tests/audio/private_pulse_server.h"
 #include "tests/windows/capture_match.h"
+#include "tests/windows/wine_process.h"
 
 namespace {
 
 const std::string linuxCli = KOVRA_CLI_PATH;
 const std::string windowsDesktop = KOVRA_WINDOWS_DESKTOP_PATH;
+const std::string win32WindowTests = KOVRA_WIN32_WINDOW_TESTS_PATH;
 
 struct Point {
   int X, Y;
@@ -233,6 +236,15 @@ TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRend
   program = -1;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The front end's own tests need windows, and so a display.
+TEST_F(WindowsDesktopTest, TheWin32WindowTestsPassOnAPrivateDisplay) {
+  ASSERT_TRUE(std::filesystem::exists(win32WindowTests)) << win32WindowTests << " is not built";
+  const ProcessResult run = RunUnderWine(win32WindowTests, {}, env, server.Folder, 120000);
+  ASSERT_TRUE(run.Finished) << "the window tests did not end:\n" << run.Out;
+  EXPECT_EQ(run.ExitStatus, 0) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("[  PASSED  ]"), std::string::npos) << run.Out;
 }
 
 }  // namespace
