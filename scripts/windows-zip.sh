@@ -26,7 +26,8 @@ kovra-dsc-cli.exe composes, frames and modulates the VHF Digital Selective
 Calling calls of Recommendation ITU-R M.493 (the thirteen distress-related
 calls, urgency and safety, routine, and automatic VHF calls) and the test
 signals, writes them as WAV files (PCM 16-bit, mono, 48000 Hz) and plays them
-on the default sound output. It needs no installation and no other file: keep
+on the default sound output; it also decodes calls from WAV files and from the
+sound input. It needs no installation and no other file: keep
 this folder anywhere and run the program from a Command Prompt or PowerShell
 window opened in it.
 
@@ -39,13 +40,21 @@ window opened in it.
                                            waits for its end
   kovra-dsc-cli.exe play tone 2100         a 4-second test tone
   kovra-dsc-cli.exe play dotting           the dot pattern
+  kovra-dsc-cli.exe decode call.wav        a line per call in the file
+  kovra-dsc-cli.exe listen --format nmea   each call from the default sound
+                                           input as it ends, until Ctrl+C
+  kovra-dsc-cli.exe devices                the sound outputs and inputs
   kovra-dsc-cli.exe --help                 all of it; every subcommand has --help
 
 A file is written under a temporary name beside the target and replaces it only
 when it is complete. -o - writes raw samples (signed 16-bit little-endian) to
 standard output. --level sets the sound output's level for the play and puts
 the previous level back at its end. The samples are bit for bit those of the
-Linux build.
+Linux build. decode reads WAV files of integer (8 to 32-bit) or float samples
+at 48000 Hz, with any number of channels (--channel-index picks one), and raw
+16-bit samples from standard input; a file at another rate is refused, since
+this version has no resampler. listen --device takes an input's name as
+devices lists it.
 
 Exit status: 0 done; 2 a usage error or a field a dialog would refuse (one line
 on standard error names it); 1 anything else, such as "Unable To Initialize
