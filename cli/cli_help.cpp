@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/cli_options.h"
+#include "cli/sound_file.h"
 
 namespace {
 
@@ -171,11 +172,9 @@ constexpr SubcommandNotes Notes[] = {
      "take), the description the desktop's mixer shows, and default for the output the "
      "server plays on, or the input it records from, when no --device is given, else "
      "nothing. Exit status 1 when the sound server cannot be asked."},
-    // The ranges a file may have are filled in from the reader's limits.
+    // What a file may be is filled in from the platform's reader and its limits.
     {CliCommand::Decode,
-     "FILE is a WAV file or any other sound file libsndfile reads, at {rates} samples per "
-     "second with up to {channels} channels, of which --channel-index is decoded, resampled "
-     "to 48000; - or no FILE reads raw s16le mono from standard input at --rate. One record "
+     "FILE is {file}; - or no FILE reads raw s16le mono from standard input at --rate. One record "
      "per call, in the order the calls end in the input: text, a line to read; symbols, the "
      "call's symbols as kovra-dsc-cli symbols prints them; json, one JSON object a line; "
      "nmea, the $CDDSC sentence a marine instrument gives, ended by CR LF. A call cut off by "
@@ -244,6 +243,7 @@ std::string CliSubcommandNotes(std::string_view name) {
     if (sub == nullptr || notes.Command != sub->Command) continue;
     std::string text = notes.Text;
     const std::pair<std::string_view, std::string> fills[] = {
+        {"{file}", SoundFileHelp},
         {"{rates}", std::to_string(MinInputRateHz) + " to " + std::to_string(MaxInputRateHz)},
         {"{channels}", std::to_string(MaxInputChannels)},
     };

@@ -17,8 +17,15 @@ constexpr std::int32_t CallCapacity = 8;
 
 bool Print(CallPrinter& p, const DecodedCall* calls, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
-    const std::string record =
+    std::string record =
         CallRecord(calls[i], p.Format, p.Place(p.Context, calls[i].FirstSample));
+#ifdef _WIN32
+    // Standard output is text there, whose every line end becomes CR LF: a sentence's own
+    // CR LF would come out with two CRs.
+    for (std::size_t at = record.find("\r\n"); at != std::string::npos; at = record.find("\r\n", at)) {
+      record.erase(at, 1);
+    }
+#endif
     if (std::fputs(record.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
     ++p.Printed;
   }

@@ -12,12 +12,15 @@ constexpr float StopBandDb = 80.0f;
 
 }  // namespace
 
-bool InitInputResampler(InputResampler& r, int inputRateHz) {
+bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem) {
   r = InputResampler{nullptr, 1.0, 0.0, {}};
   if (inputRateHz == static_cast<int>(SampleRateHz)) return true;
   r.Ratio = SampleRateHz / inputRateHz;
   msresamp_rrrf q = msresamp_rrrf_create(static_cast<float>(r.Ratio), StopBandDb);
-  if (q == nullptr) return false;
+  if (q == nullptr) {
+    problem = "cannot resample " + std::to_string(inputRateHz) + " samples per second";
+    return false;
+  }
   r.Stages = q;
   // liquid-dsp's header speaks of output samples; an impulse through it shows input samples.
   r.DelayS = static_cast<double>(msresamp_rrrf_get_delay(q)) / inputRateHz;

@@ -1,9 +1,12 @@
 // The resampler between an input's own rate and the receiver's 48000 samples per second:
-// liquid-dsp's multi-stage resampler (half-band stages and one arbitrary stage), chosen over
-// libsamplerate for its speed; both are far cleaner in the band than the receiver needs.
+// on Linux liquid-dsp's multi-stage resampler (half-band stages and one arbitrary stage),
+// chosen over libsamplerate for its speed; both are far cleaner in the band than the
+// receiver needs. The Windows build has neither and takes 48000 only
+// (input_resampler_windows.cpp).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct InputResampler {
@@ -13,9 +16,9 @@ struct InputResampler {
   std::vector<float> Out;
 };
 
-// Sets `resampler` up for `inputRateHz` into the receiver's rate. Gives false when
-// liquid-dsp cannot make it.
-bool InitInputResampler(InputResampler& resampler, int inputRateHz);
+// Sets `resampler` up for `inputRateHz` into the receiver's rate. Gives false with a
+// phrase naming the rate in `problem` when it cannot be made.
+bool InitInputResampler(InputResampler& resampler, int inputRateHz, std::string& problem);
 
 // Resamples `count` samples; the result is in resampler.Out (the samples themselves when
 // the rates are equal), valid until the next call, which may take its place.

@@ -2,6 +2,7 @@
 // loop sees the flag soon after and ends as cleanly as it would at the end of a file.
 #include "cli/listen_session.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,10 +22,22 @@ constexpr int ReadWaitMs = 50;
 constexpr double SamplesPerSecond = 48000.0;
 constexpr const char* CannotOpen = "Unable To Initialize Sound Card";
 
-volatile std::sig_atomic_t stopRequested = 0;
+// Set by a signal handler, which on Windows runs on a thread of its own: a lock-free atomic
+// serves both.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void RequestStop(int) { stopRequested = 1; }
+void RequestStop(int) { stopRequested.store(true); }
 
+#ifdef _WIN32
+// Windows's C runtime turns Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK, each on a thread
+// of its own, and puts the default back before it calls the handler: one is all it takes.
+void InstallStopHandlers() {
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGBREAK, RequestStop);
+}
+#else
 void InstallStopHandlers() {
   struct sigaction action {};
   action.sa_handler = RequestStop;
@@ -32,6 +45,7 @@ void InstallStopHandlers() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
+#endif
 
 // Where a call began: seconds and samples since listening began.
 CallPlace PlaceSinceStart(const void*, std::int64_t index) {
@@ -46,7 +60,7 @@ int Failed(const std::string& message) {
 }  // namespace
 
 int ListenLive(const CliRequest& r) {
-  stopRequested = 0;
+  stopRequested.store(false);
   InstallStopHandlers();
   const int opened = OpenAudioInput(r.Device.c_str());
   if (opened == AudioInputNoSuchSource) {
@@ -59,7 +73,7 @@ int ListenLive(const CliRequest& r) {
   InitCallPrinter(printer, r.Records, PlaceSinceStart, nullptr);
   std::int16_t block[BlockSamples];
   int status = 0;
-  while (stopRequested == 0) {
+  while (!stopRequested.load()) {
     const int n = ReadAudioInput(block, BlockSamples, ReadWaitMs);
     if (n < 0) {
       status = Failed("the sound input was lost");

@@ -1,11 +1,14 @@
 // Opening and reading decode's input. A path is opened once, so that every message comes
-// from the one descriptor libsndfile then reads; a WAV file's data chunk is checked against
-// the file's length, since libsndfile reads a truncated one without a word.
+// from the one descriptor the sound-file reader then reads; a WAV file's data chunk is
+// checked against the file's length, since libsndfile reads a truncated one without a word.
 #include "cli/sample_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -17,6 +20,24 @@ namespace {
 
 constexpr std::int32_t BlockFrames = 16384;
 
+// Raw samples and sound files are bytes: Windows's C runtime would take them for text.
+#ifdef _WIN32
+constexpr int OpenFlags = O_RDONLY | O_BINARY;
+#else
+constexpr int OpenFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+// `count` bytes at `offset` of `fd`, or fewer at the end. Windows's C runtime has no pread:
+// there the read moves the descriptor, which the WAV reader sets back to the start itself.
+std::int64_t ReadAt(int fd, void* bytes, std::size_t count, std::int64_t offset) {
+#ifdef _WIN32
+  if (_lseeki64(fd, offset, SEEK_SET) != offset) return -1;
+  return read(fd, bytes, static_cast<unsigned>(count));
+#else
+  return pread(fd, bytes, count, static_cast<off_t>(offset));
+#endif
+}
+
 std::uint32_t Little32(const unsigned char* b) {
   return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
@@ -25,34 +46,26 @@ std::uint32_t Little32(const unsigned char* b) {
 // Whether `fd` holds a RIFF WAVE file whose data chunk runs past the file's end; then
 // `problem` says by how much. A size of 0 or all ones is what a writer to a pipe leaves
 // when it cannot know the length, and is no truncation.
-bool IsTruncatedWav(int fd, off_t fileBytes, std::string& problem) {
+bool IsTruncatedWav(int fd, std::int64_t fileBytes, std::string& problem) {
   unsigned char head[12];
-  if (pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+  if (ReadAt(fd, head, sizeof head, 0) != static_cast<std::int64_t>(sizeof head) ||
       std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
     return false;
   }
-  off_t at = 12;
+  std::int64_t at = 12;
   unsigned char chunk[8];
-  while (at + 8 <= fileBytes && pread(fd, chunk, sizeof chunk, at) == 8) {
+  while (at + 8 <= fileBytes && ReadAt(fd, chunk, sizeof chunk, at) == 8) {
     const std::uint32_t size = Little32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
-      const off_t held = fileBytes - (at + 8);
-      if (size == 0 || size == 0xffffffffu || static_cast<off_t>(size) <= held) return false;
+      const std::int64_t held = fileBytes - (at + 8);
+      if (size == 0 || size == 0xffffffffu || static_cast<std::int64_t>(size) <= held) return false;
       problem = "truncated WAV file: its header gives " + std::to_string(size) +
                 " bytes of samples, the file holds " + std::to_string(held);
       return true;
     }
-    at += 8 + static_cast<off_t>(size) + (size & 1u);
+    at += 8 + static_cast<std::int64_t>(size) + (size & 1u);
   }
   return false;
-}
-
-// libsndfile's "Format not recognised." as a part of a sentence.
-std::string Phrase(const char* text) {
-  std::string s = text != nullptr ? text : "";
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
 }
 
 bool Refuse(const SampleInput& in, const std::string& problem, std::string& error) {
@@ -80,10 +93,8 @@ bool CheckShape(SampleInput& in, std::string& error) {
                       std::to_string(in.Channel),
                   error);
   }
-  if (!InitInputResampler(in.Resampler, in.RateHz)) {
-    return Refuse(in, "cannot resample " + std::to_string(in.RateHz) + " samples per second",
-                  error);
-  }
+  std::string problem;
+  if (!InitInputResampler(in.Resampler, in.RateHz, problem)) return Refuse(in, problem, error);
   return true;
 }
 
@@ -99,10 +110,23 @@ bool OpenSampleInput(const CliRequest& r, SampleInput& in, std::string& error) {
   in.Shown = fromStdin ? "standard input" : EchoArgument(r.InputPath);
   if (fromStdin) {
     in.Fd = 0;
+#ifdef _WIN32
+    _setmode(0, _O_BINARY);
+#endif
     return CheckShape(in, error);
   }
-  const int fd = open(r.InputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Refuse(in, std::strerror(errno), error);
+  const int fd = open(r.InputPath.c_str(), OpenFlags);
+  if (fd < 0) {
+    // Windows refuses to open a folder at all, as no access.
+    struct stat folder {};
+    const int reason = errno;
+    return Refuse(in,
+                  std::strerror(reason == EACCES && stat(r.InputPath.c_str(), &folder) == 0 &&
+                                        S_ISDIR(folder.st_mode)
+                                    ? EISDIR
+                                    : reason),
+                  error);
+  }
   in.Fd = fd;
   in.OwnsFd = true;
   struct stat info {};
@@ -115,18 +139,11 @@ bool OpenSampleInput(const CliRequest& r, SampleInput& in, std::string& error) {
   if (S_ISREG(info.st_mode) && IsTruncatedWav(fd, info.st_size, problem)) {
     return Refuse(in, problem, error);
   }
-  SF_INFO format{};
-  // libsndfile takes the descriptor over and closes it with the file.
-  in.File = sf_open_fd(fd, SFM_READ, &format, SF_TRUE);
+  // The reader takes the descriptor over and closes it with the file.
   in.OwnsFd = false;
   in.Fd = -1;
-  if (in.File == nullptr) {
-    close(fd);
-    return Refuse(in, "no sound file that libsndfile reads (" + Phrase(sf_strerror(nullptr)) + ")",
-                  error);
-  }
-  in.RateHz = format.samplerate;
-  in.Channels = format.channels;
+  in.File = OpenSoundFile(fd, in.RateHz, in.Channels, problem);
+  if (in.File == nullptr) return Refuse(in, problem, error);
   return CheckShape(in, error);
 }
 
@@ -154,26 +171,26 @@ bool ReadSampleInput(SampleInput& in, std::vector<float>& out, std::string& erro
   if (in.File != nullptr) {
     std::vector<float>& frames = in.Channels == 1 ? mono : in.Interleaved;
     frames.resize(static_cast<std::size_t>(BlockFrames) * static_cast<std::size_t>(in.Channels));
-    const sf_count_t count = sf_readf_float(in.File, frames.data(), BlockFrames);
-    if (sf_error(in.File) != SF_ERR_NO_ERROR) {
-      return Refuse(in, Phrase(sf_strerror(in.File)), error);
-    }
-    if (count <= 0) {
+    std::string problem;
+    const std::int64_t count = ReadSoundFile(in.File, frames.data(), BlockFrames, problem);
+    if (count < 0) return Refuse(in, problem, error);
+    if (count == 0) {
       out.clear();
       return FlushResampler(in, out);
     }
     mono.resize(static_cast<std::size_t>(count));
     if (in.Channels > 1) {
-      for (sf_count_t i = 0; i < count; ++i) {
+      for (std::int64_t i = 0; i < count; ++i) {
         mono[static_cast<std::size_t>(i)] =
             frames[static_cast<std::size_t>(i * in.Channels + in.Channel)];
       }
     }
   } else {
     in.Raw.resize(static_cast<std::size_t>(BlockFrames) * 2);
-    ssize_t n = 0;
+    std::int64_t n = 0;
     do {
-      n = read(in.Fd, in.Raw.data() + in.PendingBytes, in.Raw.size() - in.PendingBytes);
+      n = read(in.Fd, in.Raw.data() + in.PendingBytes,
+               static_cast<unsigned>(in.Raw.size() - in.PendingBytes));
     } while (n < 0 && errno == EINTR);
     if (n < 0) return Refuse(in, std::strerror(errno), error);
     if (n == 0) {  // a last odd byte is no sample
@@ -203,7 +220,7 @@ double InputSeconds(const SampleInput& in, std::int64_t index) {
 }
 
 void CloseSampleInput(SampleInput& in) {
-  if (in.File != nullptr) sf_close(in.File);
+  CloseSoundFile(in.File);
   if (in.OwnsFd && in.Fd >= 0) close(in.Fd);
   FreeInputResampler(in.Resampler);
   in.File = nullptr;

@@ -1,9 +1,7 @@
-// What decode reads: a sound file through libsndfile (one of its channels), or raw s16le
-// mono from a file or standard input, in blocks resampled to the receiver's 48000 samples
-// per second. Every problem with the input is one line naming it.
+// What decode reads: a sound file through the platform's reader (one of its channels), or
+// raw s16le mono from a file or standard input, in blocks resampled to the receiver's 48000
+// samples per second. Every problem with the input is one line naming it.
 #pragma once
-
-#include <sndfile.h>
 
 #include <cstdint>
 #include <string>
@@ -11,10 +9,11 @@
 
 #include "cli/cli_options.h"
 #include "cli/input_resampler.h"
+#include "cli/sound_file.h"
 
 struct SampleInput {
   std::string Shown;  // the input as messages name it: the path echoed, or "standard input"
-  SNDFILE* File;      // nullptr for raw input
+  SoundFile* File;    // nullptr for raw input
   int Fd;             // raw input's descriptor; -1 for a sound file
   bool OwnsFd;
   int RateHz;

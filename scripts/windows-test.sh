@@ -2,8 +2,8 @@
 # The Windows stage of the test-suite: cross-builds the command line and the test programs
 # with MinGW-w64 into build-windows/ (KOVRA_WINDOWS_BUILD_DIR), runs those programs under
 # Wine in a scratch prefix, then runs the Linux build's tests of the Windows programs
-# (label `windows`): their samples against the Linux command line's, and their playback
-# through WinMM into a private sound server. The Linux build (argument, default build/)
+# (label `windows`): their samples and decoded records against the Linux command line's,
+# and their playback and recording through WinMM with a private sound server. The Linux build (argument, default build/)
 # gets -DKOVRA_WINDOWS_BUILD_DIR and only the programs those tests need are built there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,7 +45,7 @@ cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 echo "-- the Windows test programs under Wine"
 (cd "$windows_build" && ctest --output-on-failure -j "$jobs")
 
-echo "-- the Windows programs against the Linux build, and their playback through WinMM"
+echo "-- the Windows programs against the Linux build, and their playback and recording through WinMM"
 cmake -S "$top" -B "$linux_build" -G Ninja -DKOVRA_WINDOWS_BUILD_DIR="$windows_build" >/dev/null
 cmake --build "$linux_build" -j "$jobs" -t kovra-dsc-cli windows_cli_tests windows_play_tests \
   windows_desktop_tests

@@ -32,8 +32,9 @@ output level and shows UTC. Press M.493, then a call group (Distress, Urgency
 and Safety, Routine Group and Individual, Auto VHF); in its dialog fill in the
 details, pick the call type in the tree, and press CALL.
 
-kovra-dsc-cli.exe does the same from the command line, and writes the calls and
-signals as WAV files (PCM 16-bit, mono, 48000 Hz). Neither program needs an
+kovra-dsc-cli.exe does the same from the command line, writes the calls and
+signals as WAV files (PCM 16-bit, mono, 48000 Hz), and decodes calls from WAV
+files and from the sound input. Neither program needs an
 installation or any other file: keep this folder anywhere, double-click
 kovra-dsc.exe, or run kovra-dsc-cli.exe from a Command Prompt or PowerShell
 window opened in it.
@@ -47,13 +48,21 @@ window opened in it.
                                            waits for its end
   kovra-dsc-cli.exe play tone 2100         a 4-second test tone
   kovra-dsc-cli.exe play dotting           the dot pattern
+  kovra-dsc-cli.exe decode call.wav        a line per call in the file
+  kovra-dsc-cli.exe listen --format nmea   each call from the default sound
+                                           input as it ends, until Ctrl+C
+  kovra-dsc-cli.exe devices                the sound outputs and inputs
   kovra-dsc-cli.exe --help                 all of it; every subcommand has --help
 
 A file is written under a temporary name beside the target and replaces it only
 when it is complete. -o - writes raw samples (signed 16-bit little-endian) to
 standard output. --level sets the sound output's level for the play and puts
 the previous level back at its end. The samples are bit for bit those of the
-Linux build.
+Linux build. decode reads WAV files of integer (8 to 32-bit) or float samples
+at 48000 Hz, with any number of channels (--channel-index picks one), and raw
+16-bit samples from standard input; a file at another rate is refused, since
+this version has no resampler. listen --device takes an input's name as
+devices lists it.
 
 Exit status: 0 done; 2 a usage error or a field a dialog would refuse (one line
 on standard error names it); 1 anything else, such as "Unable To Initialize

@@ -1,6 +1,7 @@
 // The Windows kovra-dsc-cli's `play` under Wine, through WinMM and Wine's PulseAudio driver
 // into a private server's null sink: captured as the Linux build renders it, an empty buffer,
-// no server, a server that goes away; and the WinMM device's own tests, which need one too.
+// no server, a server that goes away; and the WinMM device's and input's own tests, which
+// need one too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>

@@ -1,0 +1,25 @@
+// The sound files decode reads, behind one small interface with one implementation per
+// platform: libsndfile on Linux (sound_file_sndfile.cpp), the program's own WAV reader on
+// Windows (sound_file_wav.cpp), where there is no libsndfile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SoundFile;  // defined by each implementation
+
+// decode's help on what FILE may be, with {rates} and {channels} for the reader's limits.
+extern const char* const SoundFileHelp;
+
+// Reads the header of the file open as `fd` (from its start) and takes the descriptor over,
+// also when it fails. Gives the file with its rate and channel count, or nullptr with a
+// phrase in `problem` ("no sound file that libsndfile reads (format not recognised)").
+SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& problem);
+
+// Reads up to `frames` frames of interleaved samples of full scale 1.0 into `interleaved`.
+// Gives how many; 0 at the end; -1 with a phrase in `problem` when reading failed.
+std::int64_t ReadSoundFile(SoundFile* file, float* interleaved, std::int32_t frames,
+                           std::string& problem);
+
+// Closes the file and its descriptor. Nothing for nullptr.
+void CloseSoundFile(SoundFile* file);

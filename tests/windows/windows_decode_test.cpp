@@ -1,0 +1,180 @@
+// The Windows kovra-dsc-cli's decode under Wine against the Linux one's: WAV files and raw
+// samples that the Linux build renders, clean and in noise, decoded to the same records in
+// every format (its lines ended CR LF, as Windows's text output ends them); and a bad input
+// ending it with exit status 1 and one line.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/argument_echo.h"
+#include "tests/audio/private_pulse_server.h"
+#include "tests/windows/wine_process.h"
+
+namespace {
+
+const std::string linuxCli = KOVRA_CLI_PATH;
+const std::string windowsCli = KOVRA_WINDOWS_CLI_PATH;
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  return env;
+}
+
+// Linux's text as Windows's text-mode output writes it: every LF after a CR.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+class WindowsDecodeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(windowsCli))
+        << windowsCli << " is not built: scripts/windows-test.sh builds it";
+    char pattern[] = "/tmp/kovra-windows-decode-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  ProcessResult RunLinux(std::vector<std::string> args) {
+    args.insert(args.begin(), linuxCli);
+    return RunProcess(args, Environment(), folder, 30000);
+  }
+  // Where the Linux build finds a file of the folder, and the Windows one (Wine's drive Z:
+  // is the Linux root).
+  std::string LinuxPath(const std::string& name) const { return folder + "/" + name; }
+  std::string WindowsPath(const std::string& name) const { return "Z:" + folder + "/" + name; }
+
+  ProcessResult RunWindows(const std::vector<std::string>& args, const std::string& input = "") {
+    if (input.empty()) return RunUnderWine(windowsCli, args, Environment(), folder, 60000);
+    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" < \"$0\"", input,
+                                        KOVRA_WINE_RUN_PATH, windowsCli};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProcess(command, Environment(), folder, 60000);
+  }
+
+  std::string folder;
+};
+
+struct DecodeRow {
+  const char* Name;
+  std::vector<std::string> Render;  // the Linux build's, before -o
+  const char* File;                 // what it writes: a .wav file, or raw .s16 samples
+  std::vector<std::string> Decode;  // after decode FILE, or decode - for raw samples
+};
+
+const DecodeRow DecodeRows[] = {
+    {"DistressAlertAsText", {"render", "1", "--utc", "12:34"}, "distress.wav", {}},
+    {"TestCallAt6dBAfterNoiseAsJson",
+     {"render", "TestCall", "--self-id", "003669901", "--to", "003669928", "--amplitude", "0.3",
+      "--snr", "6", "--seed", "11", "--lead", "0.5", "--tail", "0.2"},
+     "noisy.wav", {"--format", "json"}},
+    // A sentence ends CR LF on both: the Windows text output must not make it CR CR LF.
+    {"RoutineIndividualAsNmea",
+     {"render", "RoutineIndividual", "--to", "247365000", "--channel", "06"}, "routine.wav",
+     {"--format", "nmea"}},
+    {"AutoVhfRequestRawOnStandardInputAsSymbols",
+     {"render", "AutoVhfRequest", "--to", "002320001", "--mode", "data", "--number", "0012345",
+      "--snr", "12", "--lead", "0.1"},
+     "auto.s16", {"--format", "symbols"}},
+    {"PositionReplyAsNmea",
+     {"render", "PositionReply", "--to", "247365000", "--lat", "51:30:N", "--lon", "000:07:W",
+      "--utc", "10:15"},
+     "position.wav", {"--format", "nmea"}},
+};
+
+TEST_F(WindowsDecodeTest, RecordsAreTheLinuxOnes) {
+  for (const DecodeRow& row : DecodeRows) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> render = row.Render;
+    render.insert(render.end(), {"-o", LinuxPath(row.File)});
+    const ProcessResult rendered = RunLinux(render);
+    ASSERT_EQ(rendered.ExitStatus, 0) << rendered.Err;
+    const bool raw = std::string(row.File).ends_with(".s16");
+    std::vector<std::string> decode = {"decode", raw ? "-" : WindowsPath(row.File)};
+    decode.insert(decode.end(), row.Decode.begin(), row.Decode.end());
+
+    // Linux reads the raw samples from the file named, with their rate.
+    std::vector<std::string> linuxDecode = {"decode", LinuxPath(row.File)};
+    if (raw) linuxDecode.insert(linuxDecode.end(), {"--rate", "48000"});
+    linuxDecode.insert(linuxDecode.end(), row.Decode.begin(), row.Decode.end());
+    const ProcessResult onLinux = RunLinux(linuxDecode);
+    ASSERT_EQ(onLinux.ExitStatus, 0) << onLinux.Err;
+    ASSERT_NE(onLinux.Out, "") << "the Linux build decodes no call";
+
+    const ProcessResult onWindows = RunWindows(decode, raw ? LinuxPath(row.File) : "");
+    ASSERT_TRUE(onWindows.Finished) << "the Windows program did not end";
+    EXPECT_EQ(onWindows.ExitStatus, 0) << onWindows.Err;
+    EXPECT_EQ(onWindows.Err, "");
+    EXPECT_EQ(onWindows.Out, WithCrLf(onLinux.Out));
+  }
+}
+
+struct BadRow {
+  const char* Name;
+  void (*Make)(const std::string& path);
+  std::vector<std::string> Options;
+  std::string Problem;  // after "kovra-dsc-cli: PATH: "
+};
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void RenderTestCall(const std::string& path) {
+  const ProcessResult r = RunProcess({linuxCli, "render", "TestCall", "-o", path}, Environment(),
+                                     std::filesystem::path(path).parent_path().string(), 30000);
+  ASSERT_EQ(r.ExitStatus, 0) << r.Err;
+}
+
+const BadRow BadRows[] = {
+    {"TruncatedWav",
+     [](const std::string& p) {
+       RenderTestCall(p);
+       std::filesystem::resize_file(p, 20000);
+     },
+     {}, "truncated WAV file: its header gives 51200 bytes of samples, the file holds 19956"},
+    {"Text", [](const std::string& p) { Write(p, "Test call from 003669901\n"); }, {},
+     "no WAV file (it does not start with a RIFF WAVE header)"},
+    {"WavWithoutData",
+     [](const std::string& p) {
+       RenderTestCall(p);
+       std::filesystem::resize_file(p, 36);  // RIFF header and format chunk only
+     },
+     {}, "WAV file without a data chunk"},
+    {"Empty", [](const std::string& p) { Write(p, ""); }, {}, "empty file"},
+    {"Missing", [](const std::string&) {}, {}, "No such file or directory"},
+    {"AFolder", [](const std::string& p) { std::filesystem::create_directory(p); }, {},
+     "Is a directory"},
+    {"NoSuchChannel", RenderTestCall, {"--channel-index", "1"}, "has 1 channel, no channel index 1"},
+    {"RawAtAnotherRate", RenderTestCall, {"--rate", "44100"},
+     "44100 samples per second; this build of decode takes 48000 only (it has no resampler)"},
+};
+
+TEST_F(WindowsDecodeTest, ABadInputExitsOneWithOneLine) {
+  for (const BadRow& row : BadRows) {
+    SCOPED_TRACE(row.Name);
+    row.Make(LinuxPath(row.Name));
+    std::vector<std::string> args = {"decode", WindowsPath(row.Name)};
+    args.insert(args.end(), row.Options.begin(), row.Options.end());
+    const ProcessResult r = RunWindows(args);
+    ASSERT_TRUE(r.Finished) << "the Windows program did not end";
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Err,
+              "kovra-dsc-cli: " + EchoArgument(WindowsPath(row.Name)) + ": " + row.Problem + "\r\n");
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
+}  // namespace
