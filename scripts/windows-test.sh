@@ -21,14 +21,27 @@ export WINEPREFIX=$scratch/prefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
 server=
+xvfb=
 stop_wine() {
   if [ -n "$server" ]; then
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     wait "$server" 2>/dev/null || true
   fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }
 trap stop_wine EXIT
+# The prefix's desktop process, which wineboot starts and the server keeps for every later
+# program, takes its display driver from the first start: started without a display, no
+# program of the prefix can ever open a window, also on a display of its own. So Wine's
+# processes get a private Xvfb display; the window tests still use displays of their own.
+exec 3<>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+[ -s "$scratch/display" ] || { echo "windows-test: Xvfb gave no display" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$scratch/display")"
+exec 3>&-
 (cd "$scratch" && exec "$wineserver" -f -p </dev/null >"$scratch/wineserver.log" 2>&1) &
 server=$!
 # `wineboot -u` makes the prefix and starts its services, once, while the build runs, so

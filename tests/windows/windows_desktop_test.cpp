@@ -91,6 +91,7 @@ class WindowsDesktopTest : public testing::Test {
       if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_FALSE(display.empty()) << "Xvfb gave no display: " << ReadWholeFile(stem + ".err");
+    std::erase_if(env, [](const std::string& e) { return e.rfind("DISPLAY=", 0) == 0; });
     env.push_back("DISPLAY=:" + display);
   }
 
