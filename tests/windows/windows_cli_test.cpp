@@ -50,6 +50,11 @@ std::vector<Row> Rows() {
        {"tone", "23456.789", "--seconds", "3.3", "--amplitude", "1"}},
       {"Dotting", {"dotting"}},
       {"DottingAt0p123", {"dotting", "--amplitude", "0.123"}},
+      // The impairments take cos and log from the C runtime, whose last bits are not
+      // glibc's: a minute of noise, every stage of them, must still come out the same.
+      {"DistressImpaired",
+       {"render", "1", "--utc", "12:34", "--snr", "0", "--seed", "5", "--lead", "30", "--tail", "30",
+        "--amplitude", "0.2", "--freq-offset", "7.25", "--rate-error", "33", "--tone-balance", "2.5"}},
   };
   rows.insert(rows.end(), std::begin(others), std::end(others));
   return rows;
