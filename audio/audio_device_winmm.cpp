@@ -3,13 +3,12 @@
 // WOM_CLOSE, which come from threads of its own, handed on to the layer's callback.
 #include <windows.h>
 #include <mmsystem.h>
-#include <mmddk.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 
 #include "audio/audio_device.h"
+#include "audio/winmm_devices.h"
 
 struct AudioDevice {
   // Set by the open, cleared by the close; the callback reads it to drop a message of a
@@ -232,31 +231,7 @@ bool AudioDeviceIsLost(AudioDeviceHandle handle) { return !IsOpen(handle) || han
 // User-interface thread, while no device is open.
 void AudioDeviceChooseOutput(const char* name) { chosenOutput = name != nullptr ? name : ""; }
 
-// User-interface thread. WinMM names an output only by its product name, which is then
-// its description too; the default is the one WAVE_MAPPER prefers.
+// User-interface thread.
 int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity) {
-  if (capacity < 0 || (outputs == nullptr && capacity > 0)) return -1;
-  DWORD preferred = ~DWORD{0};
-  DWORD status = 0;
-  if (waveOutMessage(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(WAVE_MAPPER)),
-                     DRVM_MAPPER_PREFERRED_GET, reinterpret_cast<DWORD_PTR>(&preferred),
-                     reinterpret_cast<DWORD_PTR>(&status)) != MMSYSERR_NOERROR) {
-    preferred = ~DWORD{0};
-  }
-  const UINT count = waveOutGetNumDevs();
-  int listed = 0;
-  for (UINT i = 0; i < count; ++i) {
-    WAVEOUTCAPSA caps{};
-    if (waveOutGetDevCapsA(i, &caps, sizeof caps) != MMSYSERR_NOERROR) continue;
-    if (listed < capacity) {
-      AudioOutputInfo& info = outputs[listed];
-      static_assert(sizeof caps.szPname <= sizeof info.Name);
-      std::memcpy(info.Name, caps.szPname, sizeof caps.szPname);
-      info.Name[sizeof caps.szPname - 1] = '\0';
-      std::memcpy(info.Description, info.Name, sizeof info.Name);
-      info.IsDefault = i == preferred;
-    }
-    ++listed;
-  }
-  return listed;
+  return ListWinmmDevices(outputs, capacity, waveOutMessage, waveOutGetNumDevs, waveOutGetDevCapsA);
 }

@@ -3,12 +3,12 @@
 // empties in order and hands back at once, and no wait longer than the caller allows.
 #include <windows.h>
 #include <mmsystem.h>
-#include <mmddk.h>
 
 #include <atomic>
 #include <cstring>
 
 #include "audio/audio_input.h"
+#include "audio/winmm_devices.h"
 
 namespace {
 
@@ -166,31 +166,6 @@ void CloseAudioInput() {
   inputOpen = false;
 }
 
-// WinMM names an input only by its product name, which is then its description too; the
-// default is the one WAVE_MAPPER prefers.
 int AudioDeviceListInputs(AudioInputInfo* inputs, int capacity) {
-  if (capacity < 0 || (inputs == nullptr && capacity > 0)) return -1;
-  DWORD preferred = ~DWORD{0};
-  DWORD status = 0;
-  if (waveInMessage(reinterpret_cast<HWAVEIN>(static_cast<UINT_PTR>(WAVE_MAPPER)),
-                    DRVM_MAPPER_PREFERRED_GET, reinterpret_cast<DWORD_PTR>(&preferred),
-                    reinterpret_cast<DWORD_PTR>(&status)) != MMSYSERR_NOERROR) {
-    preferred = ~DWORD{0};
-  }
-  const UINT count = waveInGetNumDevs();
-  int listed = 0;
-  for (UINT i = 0; i < count; ++i) {
-    WAVEINCAPSA caps{};
-    if (waveInGetDevCapsA(i, &caps, sizeof caps) != MMSYSERR_NOERROR) continue;
-    if (listed < capacity) {
-      AudioInputInfo& info = inputs[listed];
-      static_assert(sizeof caps.szPname <= sizeof info.Name);
-      std::memcpy(info.Name, caps.szPname, sizeof caps.szPname);
-      info.Name[sizeof caps.szPname - 1] = '\0';
-      std::memcpy(info.Description, info.Name, sizeof info.Name);
-      info.IsDefault = i == preferred;
-    }
-    ++listed;
-  }
-  return listed;
+  return ListWinmmDevices(inputs, capacity, waveInMessage, waveInGetNumDevs, waveInGetDevCapsA);
 }
