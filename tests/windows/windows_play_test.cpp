@@ -108,9 +108,9 @@ TEST_F(WindowsPlayTest, AnEmptyBufferEndsAtOnceAndPlaysNothing) {
   EXPECT_EQ(FindFirstNonZero(ReadRecording(recording)), -1);
 }
 
-// WinMM tells nothing when the server goes away: the buffer never ends, and play ends on
-// its own bound with the one line that says so, never a hang.
-TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayOnItsBoundWithAMessage) {
+// WinMM tells nothing when the server goes away; the device's bound on the buffer ends it
+// as interrupted, a little before play's own bound, so play ends as on Linux.
+TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   const std::string stem = server.Folder + "/play";
   std::vector<std::string> command = {KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300",
                                       "--seconds", "1"};
@@ -126,9 +126,7 @@ TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayOnItsBoundWithAMessage) {
   ASSERT_TRUE(ended) << "play hung";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string err = ReadWholeFile(stem + ".err");
-  EXPECT_EQ(err.rfind("kovra-dsc-cli: playback did not finish within ", 0), 0u) << err;
-  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: Playback interrupted\r\n");
 }
 
 TEST_F(WindowsPlayTest, TheWinmmDeviceTestsPassOnAPrivateServer) {
