@@ -124,9 +124,10 @@ TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   const bool ended = WaitForProcess(play, 20000, status);
   if (!ended) StopProcess(play, SIGKILL, 1000);
   ASSERT_TRUE(ended) << "play hung";
-  ASSERT_TRUE(WIFEXITED(status));
+  const std::string err = ReadWholeFile(stem + ".err");
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << err;
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: Playback interrupted\r\n");
+  EXPECT_EQ(err, "kovra-dsc-cli: Playback interrupted\r\n");
 }
 
 // The WinMM device's own case of a server that goes away (skipped in the run above): this
