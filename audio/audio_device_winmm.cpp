@@ -1,6 +1,7 @@
 // The device layer on WinMM: the default wave output (WAVE_MAPPER) with a callback function,
 // the layer's one buffer header mapped onto one WAVEHDR, and WinMM's WOM_OPEN, WOM_DONE and
-// WOM_CLOSE, which come from threads of its own, handed on to the layer's callback.
+// WOM_CLOSE, which come from threads of its own, handed on to the layer's callback. WinMM
+// never ends a buffer whose sound server went away, so a timer bounds each one.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -19,12 +20,20 @@ struct AudioDevice {
   // What WinMM is given for the layer's header: the same data, length and loops.
   WAVEHDR Header;
   AudioBufferHeader* Mapped;  // the layer's header behind Header, between prepare and unprepare
-  // Written on the user-interface thread before a write, cleared by WOM_DONE.
+  // Written on the user-interface thread before a write, cleared by WOM_DONE or by the
+  // timer, whichever takes it first: that one reports the buffer.
   std::atomic<AudioBufferHeader*> Playing;
-  // WinMM tells nobody that a device went away; a call that answers MMSYSERR_NODRIVER
-  // (its driver is gone) is the only sign, and it is remembered until the close.
-  bool Lost;
+  // WinMM tells nobody that a device went away: a call that answers MMSYSERR_NODRIVER
+  // (its driver is gone), or a buffer still playing when its timer fires, is the only
+  // sign, and it is remembered until the close. Set on the user-interface thread or the
+  // timer's, read on the user-interface thread.
+  std::atomic<bool> Lost;
   HANDLE Closed;  // set by WOM_CLOSE
+  DWORD BytesPerSec;  // the open format's, for a buffer's length in time
+  // The one-shot timer of the last write, on the default timer queue; created and deleted
+  // on the user-interface thread only, so that a new write never meets an old timer's
+  // callback.
+  HANDLE Timer;
 };
 
 namespace {
@@ -32,6 +41,10 @@ namespace {
 // WinMM reports WOM_CLOSE before waveOutClose returns; the wait only bounds a driver that
 // does not.
 constexpr DWORD CloseReportTimeoutMs = 1000;
+// How long after its own length a buffer's WOM_DONE may come before the device counts as
+// lost: the margin the command line's play waits beyond a buffer's length. A live server
+// reports the end within about 10 ms of it.
+constexpr DWORD DoneMarginMs = 750;
 
 // The one device; in use between a successful open and its close.
 AudioDevice device{};
@@ -59,9 +72,48 @@ int OutputNumber(const std::string& name) {
 // User-interface thread.
 int Result(AudioDevice& d, MMRESULT result) {
   if (result == MMSYSERR_NOERROR) return AudioDeviceOk;
-  if (result == MMSYSERR_NODRIVER) d.Lost = true;
+  if (result == MMSYSERR_NODRIVER) d.Lost.store(true);
   if (result == WAVERR_STILLPLAYING) return AudioDeviceStillPlaying;
   return AudioDeviceError;
+}
+
+// The longest wait for the WOM_DONE of a buffer of `bytes` bytes, in milliseconds.
+DWORD DoneBoundMs(const AudioDevice& d, DWORD bytes) {
+  if (d.BytesPerSec == 0) return DoneMarginMs;
+  const ULONGLONG lengthMs = (ULONGLONG{bytes} * 1000 + d.BytesPerSec - 1) / d.BytesPerSec;
+  return static_cast<DWORD>(lengthMs) + DoneMarginMs;
+}
+
+// Cancels the write's timer, waiting for a callback of it that has already begun.
+// User-interface thread (never the timer's own: the wait would never end).
+void CancelDoneTimer(AudioDevice& d) {
+  if (d.Timer == nullptr) return;
+  DeleteTimerQueueTimer(nullptr, d.Timer, INVALID_HANDLE_VALUE);
+  d.Timer = nullptr;
+}
+
+// A lost device may still hold the header in WinMM's queue, which neither an unprepare
+// nor a close takes back: the reset returns it (its late WOM_DONE finds nothing playing).
+// User-interface thread.
+void ReleaseLostHeader(AudioDevice& d) {
+  if (d.Lost.load() && d.Mapped != nullptr) waveOutReset(d.Wave.load());
+}
+
+// The timer's callback, on the timer queue's thread, once the buffer's bound has passed.
+// A buffer that WOM_DONE has not taken by then never ends: it is reported done,
+// interrupted, and the device lost, as when a sound server goes away. Calls no WinMM
+// function and takes no lock.
+void CALLBACK OnDoneBoundPassed(PVOID instance, BOOLEAN) {
+  auto& d = *static_cast<AudioDevice*>(instance);
+  AudioBufferHeader* header = d.Playing.exchange(nullptr);
+  if (header == nullptr) return;
+  // Lost before done: whoever sees the header done sees the device lost.
+  d.Lost.store(true);
+  SetBufferFlags(*header, AudioBufferDone);
+  if (d.Callback != nullptr) {
+    d.Callback(&d, AudioDeviceMessage::Done, d.Instance, reinterpret_cast<std::uintptr_t>(header),
+               AudioBufferInterrupted);
+  }
 }
 
 // WinMM's callback, on a thread of WinMM's own (WOM_CLOSE may come on the thread that
@@ -107,7 +159,9 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   d.Header = WAVEHDR{};
   d.Mapped = nullptr;
   d.Playing.store(nullptr);
-  d.Lost = false;
+  d.Lost.store(false);
+  d.BytesPerSec = format.AvgBytesPerSec;
+  d.Timer = nullptr;
   if (d.Closed == nullptr) d.Closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (d.Closed == nullptr) return AudioDeviceError;
   ResetEvent(d.Closed);
@@ -143,7 +197,7 @@ int AudioDevicePrepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (!IsOpen(handle) || header == nullptr) return AudioDeviceError;
   AudioDevice& d = *handle;
   // WinMM reads the WAVEHDR while a buffer plays, so it is not touched then.
-  if (d.Lost || d.Playing.load() != nullptr || (d.Mapped != nullptr && d.Mapped != header)) {
+  if (d.Lost.load() || d.Playing.load() != nullptr || (d.Mapped != nullptr && d.Mapped != header)) {
     return AudioDeviceError;
   }
   d.Header = WAVEHDR{};
@@ -158,17 +212,32 @@ int AudioDevicePrepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
 }
 
 // User-interface thread. An empty buffer is done inside waveOutWrite, so the header is
-// marked playing before the call.
+// marked playing before the call. The timer starts before the write, so that its bound
+// passes before that of a caller who starts waiting once the write has returned; a timer
+// that cannot be made refuses the write, since nothing could end the buffer then.
 int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (!IsOpen(handle) || header == nullptr || header != device.Mapped ||
       (LoadBufferFlags(*header) & AudioBufferPrepared) == 0) {
     return AudioDeviceError;
   }
   AudioDevice& d = *handle;
-  AudioBufferHeader* idle = nullptr;
-  if (d.Lost || !d.Playing.compare_exchange_strong(idle, header)) return AudioDeviceError;
+  // Only this thread sets Playing, so nothing can start playing between the test and the
+  // store. The last buffer's timer (WOM_DONE beat it) goes first: its callback must not
+  // find the new buffer.
+  if (d.Lost.load() || d.Playing.load() != nullptr) return AudioDeviceError;
+  CancelDoneTimer(d);
   ClearBufferFlags(*header, AudioBufferDone);
+  d.Playing.store(header);
+  if (!CreateTimerQueueTimer(&d.Timer, nullptr, OnDoneBoundPassed, &d,
+                             DoneBoundMs(d, d.Header.dwBufferLength), 0,
+                             WT_EXECUTEONLYONCE | WT_EXECUTEINTIMERTHREAD)) {
+    d.Timer = nullptr;
+    d.Playing.store(nullptr);
+    return AudioDeviceError;
+  }
   const int result = Result(d, waveOutWrite(d.Wave.load(), &d.Header, sizeof d.Header));
+  // Nothing plays after a refused write, and an empty buffer has already been reported.
+  if (result != AudioDeviceOk || d.Playing.load() == nullptr) CancelDoneTimer(d);
   if (result != AudioDeviceOk) d.Playing.store(nullptr);
   return result;
 }
@@ -178,9 +247,11 @@ int AudioDeviceUnprepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (!IsOpen(handle) || header == nullptr || header != device.Mapped) return AudioDeviceError;
   AudioDevice& d = *handle;
   if (d.Playing.load() == header) return AudioDeviceStillPlaying;
+  CancelDoneTimer(d);
+  ReleaseLostHeader(d);
   const int result = Result(d, waveOutUnprepareHeader(d.Wave.load(), &d.Header, sizeof d.Header));
   // A driver that has gone keeps nothing prepared.
-  if (result != AudioDeviceOk && !d.Lost) return result;
+  if (result != AudioDeviceOk && !d.Lost.load()) return result;
   d.Mapped = nullptr;
   ClearBufferFlags(*header, AudioBufferPrepared);
   return AudioDeviceOk;
@@ -188,13 +259,18 @@ int AudioDeviceUnprepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
 
 // User-interface thread. A buffer still playing keeps the device open; otherwise WinMM
 // closes it and reports WOM_CLOSE, which is waited for, so that Close has been reported
-// when this returns. A device whose driver has gone is let go whatever WinMM answers.
+// when this returns. A lost device is let go without a waveOutClose, once WinMM has given
+// back a header it may still hold: Wine's PulseAudio driver, closing a stream whose server
+// has gone, took the process down with SIGSEGV in 3 of 60 runs on a loaded machine (none
+// in 50 without the close). Its handle stays WinMM's until the program ends.
 int AudioDeviceClose(AudioDeviceHandle handle) {
   if (!IsOpen(handle)) return AudioDeviceError;
   AudioDevice& d = *handle;
   if (d.Playing.load() != nullptr) return AudioDeviceStillPlaying;
-  const int result = Result(d, waveOutClose(d.Wave.load()));
-  if (result != AudioDeviceOk && !d.Lost) return result;
+  CancelDoneTimer(d);
+  ReleaseLostHeader(d);
+  const int result = d.Lost.load() ? AudioDeviceError : Result(d, waveOutClose(d.Wave.load()));
+  if (result != AudioDeviceOk && !d.Lost.load()) return result;
   // Without WOM_CLOSE in time (or from a driver that has gone) the close is reported here;
   // a late WOM_CLOSE then finds the handle cleared and is dropped.
   const bool reported =
@@ -226,7 +302,9 @@ int AudioDeviceSetVolume(AudioDeviceHandle handle, std::uint32_t level) {
 }
 
 // User-interface thread.
-bool AudioDeviceIsLost(AudioDeviceHandle handle) { return !IsOpen(handle) || handle->Lost; }
+bool AudioDeviceIsLost(AudioDeviceHandle handle) {
+  return !IsOpen(handle) || handle->Lost.load();
+}
 
 // User-interface thread, while no device is open.
 void AudioDeviceChooseOutput(const char* name) { chosenOutput = name != nullptr ? name : ""; }

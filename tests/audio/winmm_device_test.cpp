@@ -1,6 +1,7 @@
 // The WinMM device under the device layer's contract: its messages and their threads, the one
 // header through prepare, write, done and unprepare, refusals while a buffer plays, the level,
-// a handle that is not open. Needs a sound server: tests/windows/ runs it against one.
+// a handle that is not open, and a server that goes away while a buffer plays. Needs a sound
+// server: tests/windows/ runs it against one, and takes that server away for the last case.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -98,10 +101,10 @@ class WinmmDeviceTest : public testing::Test {
     AudioDeviceClose(device);
   }
 
-  // A short buffer of the test tone, as the program renders it.
-  void PrepareTone() {
-    count = GenerateTone(1300.0, 0.2, SampleRateHz, FullScale * DefaultAmplitude, samples.Samples,
-                         SampleBufferCapacity);
+  // A buffer of the test tone, as the program renders it; short unless told.
+  void PrepareTone(double seconds = 0.2) {
+    count = GenerateTone(1300.0, seconds, SampleRateHz, FullScale * DefaultAmplitude,
+                         samples.Samples, SampleBufferCapacity);
     header = AudioBufferHeader{samples.Samples, 2u * static_cast<std::uint32_t>(count), 0, 0};
     ASSERT_EQ(AudioDevicePrepare(device, &header), AudioDeviceOk);
   }
@@ -189,6 +192,68 @@ TEST_F(WinmmDeviceTest, TheLevelSetIsTheLevelRead) {
   }
   EXPECT_EQ(AudioDeviceSetVolume(device, saved), AudioDeviceOk);
   EXPECT_EQ(AudioDeviceGetVolume(device, nullptr), AudioDeviceError);
+}
+
+// Run by tests/windows/ alone, with KOVRA_SERVER_GOES_AWAY set: it kills the server once
+// the buffer is heard, and starts a new one on the same socket once this program has
+// printed ServerMayComeBack.
+class WinmmServerGoesAwayTest : public WinmmDeviceTest {
+ protected:
+  void SetUp() override {
+    if (std::getenv("KOVRA_SERVER_GOES_AWAY") == nullptr) {
+      GTEST_SKIP() << "needs a server that tests/windows/ takes away";
+    }
+    WinmmDeviceTest::SetUp();
+  }
+};
+
+constexpr const char* ServerMayComeBack = "KOVRA: the lost device is closed";
+// The server goes within about a second of the write; the buffer's bound passes its length
+// and a margin after the write.
+constexpr auto LostBound = std::chrono::seconds(20);
+// How long a new server may take to come up, asked every 100 ms.
+constexpr int ReopenAttempts = 200;
+
+// WinMM never ends a buffer whose server has gone: the device's own bound ends it, once,
+// and the device is lost until it is closed; a new server is then opened as the first was.
+TEST_F(WinmmServerGoesAwayTest, ABufferWhoseServerGoesAwayEndsInterruptedAndANewOpenPlays) {
+  PrepareTone(4.0);
+  ASSERT_EQ(AudioDeviceWrite(device, &header), AudioDeviceOk);
+  ASSERT_TRUE(WaitFor(AudioDeviceMessage::Done, LostBound)) << "the buffer never ended";
+  std::vector<Message> done;
+  for (const Message& m : Messages()) {
+    if (m.Kind == AudioDeviceMessage::Done) done.push_back(m);
+  }
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].Param1, reinterpret_cast<std::uintptr_t>(&header));
+  EXPECT_EQ(done[0].Param2, AudioBufferInterrupted);
+  EXPECT_TRUE(done[0].MarkedDone);
+  EXPECT_NE(done[0].Thread, GetCurrentThreadId());
+  EXPECT_TRUE(AudioDeviceIsLost(device));
+  // Lost, the device plays nothing more, but gives its header back and closes.
+  EXPECT_EQ(AudioDeviceWrite(device, &header), AudioDeviceError);
+  EXPECT_EQ(AudioDeviceUnprepare(device, &header), AudioDeviceOk);
+  EXPECT_EQ(LoadBufferFlags(header) & AudioBufferPrepared, 0u);
+  EXPECT_EQ(AudioDevicePrepare(device, &header), AudioDeviceError);
+  ASSERT_EQ(AudioDeviceClose(device), AudioDeviceOk);
+  EXPECT_EQ(Count(AudioDeviceMessage::Close), 1);
+  EXPECT_EQ(Count(AudioDeviceMessage::Done), 1) << "a late WOM_DONE was reported";
+  std::printf("%s\n", ServerMayComeBack);
+  std::fflush(stdout);
+
+  int opened = AudioDeviceError;
+  for (int i = 0; i < ReopenAttempts && opened != AudioDeviceOk; ++i) {
+    opened = AudioDeviceOpen(&device, ProgramFormat(), Record, Instance);
+    if (opened != AudioDeviceOk) Sleep(100);
+  }
+  ASSERT_EQ(opened, AudioDeviceOk) << "no new open once the server was back";
+  EXPECT_FALSE(AudioDeviceIsLost(device));
+  PrepareTone();
+  ASSERT_EQ(AudioDeviceWrite(device, &header), AudioDeviceOk);
+  ASSERT_TRUE(WaitFor(AudioDeviceMessage::Done, DoneBound, 2)) << "the new buffer never ended";
+  EXPECT_EQ(Messages().back().Param2, AudioBufferPlayed);
+  EXPECT_FALSE(AudioDeviceIsLost(device));
+  EXPECT_EQ(AudioDeviceUnprepare(device, &header), AudioDeviceOk);
 }
 
 TEST(WinmmDeviceClosedTest, AHandleThatIsNotOpenIsRefusedAndLost) {

@@ -2,9 +2,11 @@
 // private sound server, driven with the mouse and the keys as an operator would: M.493,
 // Distress, "Distress (RT)" picked in the tree, CALL; what the sound card got is what the
 // Linux command line renders for that call at the same time. Then the dialog and the window
-// are closed and the program ends with 0. And the front end's in-process tests, which need
-// the display too.
+// are closed and the program ends with 0. A sound server that goes away while a tone plays
+// is said once, and the next tone plays on the server that comes back. And the front end's
+// in-process tests, which need the display too.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -231,6 +233,58 @@ TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRend
   // Alt+F4 ends the dialog, then the window, and the program with 0.
   AltF4(dialog);
   EXPECT_TRUE(WaitForNoWindow(distress.Caption, 5000)) << "Alt+F4 did not close the dialog";
+  AltF4(main);
+  int status = 0;
+  ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";
+  program = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// WinMM never ends a tone whose server has gone; the device's bound does, the window says
+// "Playback interrupted" in a box captioned "Audio" with nothing pressed, and once a server
+// is back on the same socket the next tone opens the sound card again and plays, where it
+// used to be refused as busy until the program was restarted.
+TEST_F(WindowsDesktopTest, AfterTheServerGoesAwayMidToneTheNextToneOpensTheNewOneAndPlays) {
+  const std::string stem = server.Folder + "/kovra-dsc";
+  program = SpawnProcess({KOVRA_WINE_RUN_PATH, windowsDesktop}, env, stem + ".out", stem + ".err");
+  ASSERT_GT(program, 0);
+  const std::string main = WaitForWindow(MainWindowTitle, 90000);
+  ASSERT_FALSE(main.empty()) << "the main window did not come: " << ReadWholeFile(stem + ".err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_FALSE(HasWindow("Audio")) << "the program could not open the sound card";
+
+  Click(main, CentreOf(IDC_MOD_1300));
+  const std::vector<std::int16_t> heard = WaitForRecordedSignal(recording, 4800, 20000);
+  ASSERT_GE(FindFirstNonZero(heard), 0) << "the 1300 Hz tone was not heard";
+  SignalPrivatePulseServer(server, SIGKILL);
+  StopMonitorRecording(recording);
+
+  // The tone's 4 s and the device's margin, far over.
+  const std::string box = WaitForWindow("Audio", 20000);
+  ASSERT_FALSE(box.empty()) << "the lost server was never said";
+  std::string error;
+  ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
+  ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
+  // Return dismisses the box; the keys go to the window under the pointer.
+  ASSERT_EQ(Xdotool({"mousemove", "--window", box, "1", "1"}).ExitStatus, 0);
+  ASSERT_EQ(Xdotool({"key", "Return"}).ExitStatus, 0);
+  ASSERT_TRUE(WaitForNoWindow("Audio", 5000)) << "Return did not dismiss the box";
+
+  Click(main, CentreOf(IDC_MOD_2100));
+  const ProcessResult tone =
+      RunProcess({linuxCli, "tone", "2100", "-o", "-"}, env, server.Folder, 30000);
+  ASSERT_EQ(tone.ExitStatus, 0) << tone.Err;
+  std::vector<std::int16_t> want = SamplesFromBytes(tone.Out);
+  const std::int64_t first = FindFirstNonZero(want);
+  ASSERT_GE(first, 0);
+  want.erase(want.begin(), want.begin() + first);
+  const CaptureMatch m = WaitForCapture(recording, want, 0, 20000);
+  const std::string found = DescribeCapture(m, want.size());
+  EXPECT_FALSE(HasWindow("Audio")) << "the 2100 Hz tone was refused";
+  EXPECT_FALSE(m.Wrong) << found;
+  EXPECT_EQ(m.Matched, want.size()) << found;
+
   AltF4(main);
   int status = 0;
   ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";

@@ -1,7 +1,7 @@
 // The Windows kovra-dsc-cli's `play` under Wine, through WinMM and Wine's PulseAudio driver
 // into a private server's null sink: captured as the Linux build renders it, an empty buffer,
 // no server, a server that goes away; and the WinMM device's and input's own tests, which
-// need one too.
+// need one too (and the device's case of a server that goes away and comes back).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -108,9 +108,9 @@ TEST_F(WindowsPlayTest, AnEmptyBufferEndsAtOnceAndPlaysNothing) {
   EXPECT_EQ(FindFirstNonZero(ReadRecording(recording)), -1);
 }
 
-// WinMM tells nothing when the server goes away: the buffer never ends, and play ends on
-// its own bound with the one line that says so, never a hang.
-TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayOnItsBoundWithAMessage) {
+// WinMM tells nothing when the server goes away; the device's bound on the buffer ends it
+// as interrupted, a little before play's own bound, so play ends as on Linux.
+TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   const std::string stem = server.Folder + "/play";
   std::vector<std::string> command = {KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300",
                                       "--seconds", "1"};
@@ -124,11 +124,51 @@ TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayOnItsBoundWithAMessage) {
   const bool ended = WaitForProcess(play, 20000, status);
   if (!ended) StopProcess(play, SIGKILL, 1000);
   ASSERT_TRUE(ended) << "play hung";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string err = ReadWholeFile(stem + ".err");
-  EXPECT_EQ(err.rfind("kovra-dsc-cli: playback did not finish within ", 0), 0u) << err;
-  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << err;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "kovra-dsc-cli: Playback interrupted\r\n");
+}
+
+// The WinMM device's own case of a server that goes away (skipped in the run above): this
+// side kills the server once the buffer is heard and starts a new one on the same socket
+// once the program has closed the lost device; the buffer it plays then is heard there.
+TEST_F(WindowsPlayTest, TheWinmmDeviceEndsABufferWhoseServerGoesAwayAndOpensOnANewOne) {
+  ASSERT_TRUE(std::filesystem::exists(winmmDeviceTests)) << winmmDeviceTests << " is not built";
+  const std::string stem = server.Folder + "/winmm";
+  const std::vector<std::string> command = {KOVRA_WINE_RUN_PATH, winmmDeviceTests,
+                                            "--gtest_filter=WinmmServerGoesAwayTest.*"};
+  std::vector<std::string> goesAway = env;
+  goesAway.push_back("KOVRA_SERVER_GOES_AWAY=1");
+  const pid_t run = SpawnProcess(command, goesAway, stem + ".out", stem + ".err");
+  ASSERT_GT(run, 0);
+  const std::vector<std::int16_t> recorded = WaitForRecordedSignal(recording, 4800, 30000);
+  const bool heard = FindFirstNonZero(recorded) >= 0;
+  SignalPrivatePulseServer(server, SIGKILL);
+  StopMonitorRecording(recording);
+
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadWholeFile(stem + ".out").find("KOVRA: the lost device is closed") ==
+             std::string::npos &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string error;
+  const bool restarted = StartPrivatePulseServer(server, error) &&
+                         StartMonitorRecording(server, recording, error);
+
+  int status = 0;
+  const bool ended = WaitForProcess(run, 60000, status);
+  if (!ended) StopProcess(run, SIGKILL, 1000);
+  const std::string out = ReadWholeFile(stem + ".out");
+  ASSERT_TRUE(heard) << "nothing was captured before the server went:\n" << out;
+  ASSERT_TRUE(restarted) << error;
+  ASSERT_TRUE(ended) << "the WinMM device test hung:\n" << out;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out << ReadWholeFile(stem + ".err");
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GE(FindFirstNonZero(ReadRecording(recording)), 0) << "the new server heard nothing";
 }
 
 TEST_F(WindowsPlayTest, TheWinmmDeviceTestsPassOnAPrivateServer) {
