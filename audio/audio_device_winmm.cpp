@@ -42,8 +42,8 @@ namespace {
 // does not.
 constexpr DWORD CloseReportTimeoutMs = 1000;
 // How long after its own length a buffer's WOM_DONE may come before the device counts as
-// lost: the margin the command line's play waits beyond a buffer's length. A live server
-// reports the end within about 10 ms of it.
+// lost; a live server reports the end within about 10 ms of it. The command line's play
+// waits longer, so that this reports first.
 constexpr DWORD DoneMarginMs = 750;
 
 // The one device; in use between a successful open and its close.

@@ -18,9 +18,11 @@ namespace {
 constexpr double SamplesPerSecond = 48000.0;
 // How long after its own length a buffer's end may come. On a live server the end comes
 // within about 45 ms of the buffer's length (playback starts 2-45 ms after the write, and
-// the drain reports the last sample); this is over fifteen times that, for a loaded
-// machine or a sanitizer build, and keeps the longest buffer's fault under 5 s.
-constexpr auto PlaybackMargin = std::chrono::milliseconds(750);
+// the drain reports the last sample); this is over twenty times that, for a loaded machine
+// or a sanitizer build, and keeps the longest buffer's fault within 5 s. A device that
+// bounds its buffers itself (WinMM's ends one 750 ms after its length, as interrupted)
+// thus always reports before this wait gives up.
+constexpr auto PlaybackMargin = std::chrono::milliseconds(1000);
 // A request that was refused or failed makes the output ready again at once and posts
 // nothing; one that plays is not ready again before its completion has been posted.
 constexpr auto NothingPlayingGrace = std::chrono::milliseconds(500);
