@@ -166,8 +166,34 @@ class WindowsDesktopTest : public testing::Test {
     return width > 0 && height > 0;
   }
 
-  std::vector<std::int16_t> Rendered(const std::string& utc) {
-    const ProcessResult r = RunProcess({linuxCli, "render", "1", "--utc", utc, "-o", "-"}, env, server.Folder, 30000);
+  // Starts kovra-dsc.exe and gives its main window's X window once it has opened the sound
+  // card; empty, with the failure said, when it does not come or cannot open the card.
+  std::string StartDesktop() {
+    const std::string stem = server.Folder + "/kovra-dsc";
+    program = SpawnProcess({KOVRA_WINE_RUN_PATH, windowsDesktop}, env, stem + ".out", stem + ".err");
+    if (program <= 0) {
+      ADD_FAILURE() << "cannot start " << windowsDesktop;
+      return "";
+    }
+    // A prefix that is still being set up takes its time once.
+    const std::string main = WaitForWindow(MainWindowTitle, 90000);
+    if (main.empty()) {
+      ADD_FAILURE() << "the main window did not come: " << ReadWholeFile(stem + ".err");
+      return "";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (HasWindow("Audio")) {
+      ADD_FAILURE() << "the program could not open the sound card";
+      return "";
+    }
+    return main;
+  }
+
+  // What the Linux command line renders for `args`, from its first sound on.
+  std::vector<std::int16_t> Rendered(std::vector<std::string> args) {
+    args.insert(args.begin(), linuxCli);
+    args.insert(args.end(), {"-o", "-"});
+    const ProcessResult r = RunProcess(args, env, server.Folder, 30000);
     EXPECT_EQ(r.ExitStatus, 0) << r.Err;
     std::vector<std::int16_t> samples = SamplesFromBytes(r.Out);
     const std::int64_t first = FindFirstNonZero(samples);
@@ -183,14 +209,8 @@ class WindowsDesktopTest : public testing::Test {
 };
 
 TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRendersIt) {
-  const std::string stem = server.Folder + "/kovra-dsc";
-  program = SpawnProcess({KOVRA_WINE_RUN_PATH, windowsDesktop}, env, stem + ".out", stem + ".err");
-  ASSERT_GT(program, 0);
-  // A prefix that is still being set up takes its time once.
-  const std::string main = WaitForWindow(MainWindowTitle, 90000);
-  ASSERT_FALSE(main.empty()) << "the main window did not come: " << ReadWholeFile(stem + ".err");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_FALSE(HasWindow("Audio")) << "the program could not open the sound card";
+  const std::string main = StartDesktop();
+  ASSERT_FALSE(main.empty());
 
   Click(main, CentreOf(IDC_MOD_M493));
   Click(main, CentreOf(IDC_GRP_DISTRESS));
@@ -219,10 +239,10 @@ TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRend
   Click(dialog, CentreOf(distress, IDC_CALL, baseX, baseY));
 
   // The call composed in the minute of the pick.
-  std::vector<std::int16_t> want = Rendered(TimeOfDay(before));
+  std::vector<std::int16_t> want = Rendered({"render", "1", "--utc", TimeOfDay(before)});
   CaptureMatch m = WaitForCapture(recording, want, 0, 20000);
   if (m.Wrong && TimeOfDay(after) != TimeOfDay(before)) {
-    want = Rendered(TimeOfDay(after));
+    want = Rendered({"render", "1", "--utc", TimeOfDay(after)});
     m = MatchCapture(want, ReadRecording(recording), 0);
   }
   // The window keeps the sound card open, so all of the call reaches the sink.
@@ -246,13 +266,8 @@ TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRend
 // is back on the same socket the next tone opens the sound card again and plays, where it
 // used to be refused as busy until the program was restarted.
 TEST_F(WindowsDesktopTest, AfterTheServerGoesAwayMidToneTheNextToneOpensTheNewOneAndPlays) {
-  const std::string stem = server.Folder + "/kovra-dsc";
-  program = SpawnProcess({KOVRA_WINE_RUN_PATH, windowsDesktop}, env, stem + ".out", stem + ".err");
-  ASSERT_GT(program, 0);
-  const std::string main = WaitForWindow(MainWindowTitle, 90000);
-  ASSERT_FALSE(main.empty()) << "the main window did not come: " << ReadWholeFile(stem + ".err");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_FALSE(HasWindow("Audio")) << "the program could not open the sound card";
+  const std::string main = StartDesktop();
+  ASSERT_FALSE(main.empty());
 
   Click(main, CentreOf(IDC_MOD_1300));
   const std::vector<std::int16_t> heard = WaitForRecordedSignal(recording, 4800, 20000);
@@ -272,13 +287,7 @@ TEST_F(WindowsDesktopTest, AfterTheServerGoesAwayMidToneTheNextToneOpensTheNewOn
   ASSERT_TRUE(WaitForNoWindow("Audio", 5000)) << "Return did not dismiss the box";
 
   Click(main, CentreOf(IDC_MOD_2100));
-  const ProcessResult tone =
-      RunProcess({linuxCli, "tone", "2100", "-o", "-"}, env, server.Folder, 30000);
-  ASSERT_EQ(tone.ExitStatus, 0) << tone.Err;
-  std::vector<std::int16_t> want = SamplesFromBytes(tone.Out);
-  const std::int64_t first = FindFirstNonZero(want);
-  ASSERT_GE(first, 0);
-  want.erase(want.begin(), want.begin() + first);
+  const std::vector<std::int16_t> want = Rendered({"tone", "2100"});
   const CaptureMatch m = WaitForCapture(recording, want, 0, 20000);
   const std::string found = DescribeCapture(m, want.size());
   EXPECT_FALSE(HasWindow("Audio")) << "the 2100 Hz tone was refused";
