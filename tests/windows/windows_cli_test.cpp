@@ -2,29 +2,16 @@
 // output and as a WAV file, byte for byte, although the two builds have different C runtimes
 // (mathematics libraries, number parsing, text and binary streams).
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
-#include "tests/windows/wine_process.h"
+#include "tests/windows/cli_folder_test.h"
 
 namespace {
-
-const std::string linuxCli = KOVRA_CLI_PATH;
-const std::string windowsCli = KOVRA_WINDOWS_CLI_PATH;
-
-// This process's environment, as both programs get it.
-std::vector<std::string> Environment() {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-  return env;
-}
 
 struct Row {
   std::string Name;
@@ -60,27 +47,7 @@ std::vector<Row> Rows() {
   return rows;
 }
 
-class WindowsCliFiles : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(windowsCli))
-        << windowsCli << " is not built: scripts/windows-test.sh builds it";
-    char pattern[] = "/tmp/kovra-windows-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  ProcessResult RunLinux(std::vector<std::string> args) {
-    args.insert(args.begin(), linuxCli);
-    return RunProcess(args, Environment(), folder, 30000);
-  }
-  ProcessResult RunWindows(const std::vector<std::string>& args) {
-    return RunUnderWine(windowsCli, args, Environment(), folder, 60000);
-  }
-
-  std::string folder;
-};
+class WindowsCliFiles : public CliFolderTest {};
 
 class WindowsCliTest : public WindowsCliFiles, public testing::WithParamInterface<Row> {};
 

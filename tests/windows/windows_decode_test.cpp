@@ -3,8 +3,6 @@
 // every format (its lines ended CR LF, as Windows's text output ends them); and a bad input
 // ending it with exit status 1 and one line.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,18 +11,11 @@
 
 #include "cli/argument_echo.h"
 #include "tests/audio/private_pulse_server.h"
-#include "tests/windows/wine_process.h"
+#include "tests/windows/cli_folder_test.h"
 
 namespace {
 
 const std::string linuxCli = KOVRA_CLI_PATH;
-const std::string windowsCli = KOVRA_WINDOWS_CLI_PATH;
-
-std::vector<std::string> Environment() {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-  return env;
-}
 
 // Linux's text as Windows's text-mode output writes it: every LF after a CR.
 std::string WithCrLf(const std::string& text) {
@@ -36,36 +27,7 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-class WindowsDecodeTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(windowsCli))
-        << windowsCli << " is not built: scripts/windows-test.sh builds it";
-    char pattern[] = "/tmp/kovra-windows-decode-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  ProcessResult RunLinux(std::vector<std::string> args) {
-    args.insert(args.begin(), linuxCli);
-    return RunProcess(args, Environment(), folder, 30000);
-  }
-  // Where the Linux build finds a file of the folder, and the Windows one (Wine's drive Z:
-  // is the Linux root).
-  std::string LinuxPath(const std::string& name) const { return folder + "/" + name; }
-  std::string WindowsPath(const std::string& name) const { return "Z:" + folder + "/" + name; }
-
-  ProcessResult RunWindows(const std::vector<std::string>& args, const std::string& input = "") {
-    if (input.empty()) return RunUnderWine(windowsCli, args, Environment(), folder, 60000);
-    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" < \"$0\"", input,
-                                        KOVRA_WINE_RUN_PATH, windowsCli};
-    command.insert(command.end(), args.begin(), args.end());
-    return RunProcess(command, Environment(), folder, 60000);
-  }
-
-  std::string folder;
-};
+class WindowsDecodeTest : public CliFolderTest {};
 
 struct DecodeRow {
   const char* Name;
@@ -133,7 +95,7 @@ void Write(const std::string& path, const std::string& bytes) {
 }
 
 void RenderTestCall(const std::string& path) {
-  const ProcessResult r = RunProcess({linuxCli, "render", "TestCall", "-o", path}, Environment(),
+  const ProcessResult r = RunProcess({linuxCli, "render", "TestCall", "-o", path}, ThisEnvironment(),
                                      std::filesystem::path(path).parent_path().string(), 30000);
   ASSERT_EQ(r.ExitStatus, 0) << r.Err;
 }

@@ -1,0 +1,38 @@
+// The scratch folder of the command lines' file tests, and their runs in it.
+#include "tests/windows/cli_folder_test.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/windows/wine_process.h"
+
+std::vector<std::string> ThisEnvironment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  return env;
+}
+
+void CliFolderTest::SetUp() {
+  ASSERT_TRUE(std::filesystem::exists(KOVRA_WINDOWS_CLI_PATH))
+      << KOVRA_WINDOWS_CLI_PATH << " is not built: scripts/windows-test.sh builds it";
+  char pattern[] = "/tmp/kovra-windows-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  folder = pattern;
+}
+
+void CliFolderTest::TearDown() { std::filesystem::remove_all(folder); }
+
+ProcessResult CliFolderTest::RunLinux(std::vector<std::string> args) {
+  args.insert(args.begin(), KOVRA_CLI_PATH);
+  return RunProcess(args, ThisEnvironment(), folder, 30000);
+}
+
+ProcessResult CliFolderTest::RunWindows(const std::vector<std::string>& args, const std::string& input) {
+  if (input.empty()) return RunUnderWine(KOVRA_WINDOWS_CLI_PATH, args, ThisEnvironment(), folder, 60000);
+  std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" < \"$0\"", input,
+                                      KOVRA_WINE_RUN_PATH, KOVRA_WINDOWS_CLI_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunProcess(command, ThisEnvironment(), folder, 60000);
+}
