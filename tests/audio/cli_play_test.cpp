@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/audio/recorded_server_test.h"
 
 namespace {
 
@@ -28,23 +29,7 @@ std::size_t LineCount(const std::string& text) {
   return lines;
 }
 
-class CliPlayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
-    ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
-    env = PrivatePulseEnvironment(server);
-  }
-  void TearDown() override {
-    StopMonitorRecording(recording);
-    StopPrivatePulseServer(server);
-  }
-
-  PrivatePulseServer server;
-  MonitorRecording recording;
-  std::vector<std::string> env;
-};
+class CliPlayTest : public RecordedServerTest {};
 
 struct PlayRow {
   const char* Name;

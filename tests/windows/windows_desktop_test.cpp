@@ -22,6 +22,7 @@
 #include "app/dialog_templates.h"
 #include "app/main_window_layout.h"
 #include "tests/audio/private_pulse_server.h"
+#include "tests/audio/recorded_server_test.h"
 #include "tests/windows/capture_match.h"
 #include "tests/windows/wine_process.h"
 
@@ -72,15 +73,13 @@ std::string ExactName(const std::string& title) {
   return pattern + "$";
 }
 
-class WindowsDesktopTest : public testing::Test {
+class WindowsDesktopTest : public RecordedServerTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(windowsDesktop))
         << windowsDesktop << " is not built: scripts/windows-test.sh builds it";
-    std::string error;
-    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
-    ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
-    env = PrivatePulseEnvironment(server);
+    RecordedServerTest::SetUp();
+    if (HasFatalFailure()) return;
     // Xvfb names a free display on its standard output.
     const std::string stem = server.Folder + "/xvfb";
     xvfb = SpawnProcess({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
@@ -100,8 +99,7 @@ class WindowsDesktopTest : public testing::Test {
   void TearDown() override {
     if (program > 0) StopProcess(program, SIGKILL, 5000);
     if (xvfb > 0) StopProcess(xvfb, SIGTERM, 5000);
-    StopMonitorRecording(recording);
-    StopPrivatePulseServer(server);
+    RecordedServerTest::TearDown();
   }
 
   ProcessResult Xdotool(std::vector<std::string> args) {
@@ -201,9 +199,6 @@ class WindowsDesktopTest : public testing::Test {
     return samples;
   }
 
-  PrivatePulseServer server;
-  MonitorRecording recording;
-  std::vector<std::string> env;
   pid_t xvfb = -1;
   pid_t program = -1;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/audio/recorded_server_test.h"
 #include "tests/windows/capture_match.h"
 #include "tests/windows/wine_process.h"
 
@@ -26,24 +27,13 @@ const std::string linuxCli = KOVRA_CLI_PATH;
 const std::string windowsCli = KOVRA_WINDOWS_CLI_PATH;
 const std::string winmmDeviceTests = KOVRA_WINMM_DEVICE_TESTS_PATH;
 
-class WindowsPlayTest : public testing::Test {
+class WindowsPlayTest : public RecordedServerTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(windowsCli))
         << windowsCli << " is not built: scripts/windows-test.sh builds it";
-    std::string error;
-    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
-    ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
-    env = PrivatePulseEnvironment(server);
+    RecordedServerTest::SetUp();
   }
-  void TearDown() override {
-    StopMonitorRecording(recording);
-    StopPrivatePulseServer(server);
-  }
-
-  PrivatePulseServer server;
-  MonitorRecording recording;
-  std::vector<std::string> env;
 };
 
 struct PlayRow {
