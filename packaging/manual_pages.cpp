@@ -153,8 +153,9 @@ const CliExample CliExamples[] = {
     {"devices", "Lists the outputs of the sound server."},
     {"play 1 --level 32768 --device alsa_output.pci-0000_00_1f.3.analog-stereo",
      "Plays a distress alert at half level on that output and waits for its end."},
-    {"render TestCall --snr 6 --lead 0.5 -o test.wav",
-     "Writes a test call at 6 dB SNR after half a second of noise, for a receiver under test."},
+    {"render TestCall --amplitude 0.15 --snr 6 --lead 0.5 -o test.wav",
+     "Writes a test call at 6 dB SNR after half a second of noise, for a receiver under test; "
+     "at 0.15 of full scale the noise's peaks stay within the 16 bits."},
     {"decode test.wav --format json", "Prints each call in test.wav as a JSON object."},
     {"listen --device alsa_input.usb-radio.analog-mono --format nmea",
      "Prints the NMEA sentence of each call on that input as it ends, until interrupted."},
