@@ -131,6 +131,15 @@ std::string TakersOfEveryDetail() {
   return takers;
 }
 
+// Below the option that sets it: the natures of distress, each index tagging its caption.
+std::string NatureList() {
+  std::string list = ".RS\n.PP\n" + RoffText(CliNatureNote) + "\n.PD 0\n";
+  for (int i = 0; i < NatureOfDistressCount; ++i) {
+    list += ".TP 4\n" + std::to_string(i) + "\n" + RoffText(NatureOfDistress[i].Caption) + "\n";
+  }
+  return list + ".PD\n.RE\n";
+}
+
 std::string CallEntry(const CallCatalogueRow& row) {
   const std::string reads = OptionsReadBy(row);
   return ".TP\n\\fB" + std::to_string(static_cast<int>(row.Type)) + "\\fR, \\fB" +
@@ -261,6 +270,7 @@ std::string CliManualPage(std::string_view version, std::string_view date) {
                      (takers.empty() ? "" : " They are taken by " + takers + "."));
   for (const CliOption& option : CliOptions) {
     if (option.Detail != 0) page += OptionEntry(option, defaults, takers.empty());
+    if ((option.Detail & ReadsNature) != 0) page += NatureList();
   }
   page += Paragraphs(CliDetailsNotes);
 

@@ -1,7 +1,7 @@
 // The manual pages against the rows they are made from: every usage line, subcommand,
-// option, call type and desktop option is there, every example is a command line the
-// parser takes and clips nothing, and the roff escapes are those that keep text from being
-// read as requests.
+// option, call type, nature of distress and desktop option is there, every example is a
+// command line the parser takes and clips nothing, and the roff escapes are those that keep
+// text from being read as requests.
 #include "packaging/manual_pages.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "encoding/call_catalogue.h"
+#include "encoding/message_details.h"
 #include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
@@ -110,6 +111,24 @@ TEST(CliManualPage, HasEveryUsageLineSubcommandOptionAndCallType) {
     EXPECT_TRUE(Contains(page, RoffText(OptionsReadBy(row))));
   }
   EXPECT_TRUE(Contains(page, RoffText(std::string(CliExitStatusNote).substr(13))));
+}
+
+// The natures of distress, each caption tagged by its index, under the option that takes them.
+TEST(CliManualPage, ListsTheNaturesOfDistressUnderNature) {
+  const std::string page = CliManualPage("9.8.7", "2030-01-02");
+  std::size_t at = page.find(".TP\n" + RoffSynopsis("--nature N") + "\n");
+  ASSERT_NE(at, std::string::npos);
+  at = page.find(".RS\n.PP\n" + RoffText(CliNatureNote) + "\n", at);
+  ASSERT_NE(at, std::string::npos);
+  for (int i = 0; i < NatureOfDistressCount; ++i) {
+    SCOPED_TRACE(NatureOfDistress[i].Caption);
+    at = page.find(".TP 4\n" + std::to_string(i) + "\n" + RoffText(NatureOfDistress[i].Caption) +
+                       "\n",
+                   at);
+    ASSERT_NE(at, std::string::npos);
+  }
+  // The list closed with the paragraph spacing set back, for what follows.
+  EXPECT_EQ(page.find(".RE\n", at), page.find(".PD\n.RE\n", at) + 4);
 }
 
 // The request the parser makes of an example's command line.
