@@ -80,7 +80,7 @@ TEST_P(WindowsCliTest, RawSamplesOnStandardOutputAreTheLinuxOnes) {
   ASSERT_TRUE(onWindows.Finished) << "the Windows program did not end";
   ASSERT_EQ(onWindows.ExitStatus, 0) << onWindows.Err;
   // Nothing, or the same warning of clipped samples.
-  EXPECT_EQ(onWindows.Err, onLinux.Err);
+  EXPECT_EQ(onWindows.Err, WithCrLf(onLinux.Err));
   EXPECT_TRUE(onWindows.Out == onLinux.Out) << Differences(onLinux.Out, onWindows.Out);
 }
 
