@@ -124,6 +124,25 @@ bool Takes(const CliSubcommand& sub, const CliOption& option) {
   return false;
 }
 
+// The natures of distress that --nature takes, a line each: the index, then the caption.
+std::string NatureCaptions() {
+  std::string text;
+  AppendWrapped(CliNatureNote, 2, 0, text);
+  for (int i = 0; i < NatureOfDistressCount; ++i) {
+    const std::string index = std::to_string(i);
+    text += std::string(4 - index.size(), ' ') + index + " " + NatureOfDistress[i].Caption + "\n";
+  }
+  return text;
+}
+
+// Whether `sub` takes the option that sets the nature of distress.
+bool TakesNature(const CliSubcommand& sub) {
+  for (const CliOption& option : CliOptions) {
+    if ((option.Detail & ReadsNature) != 0 && Takes(sub, option)) return true;
+  }
+  return false;
+}
+
 std::string CallNames() {
   std::string text;
   AppendWrapped("CALL: a call type 1 to " + std::to_string(CallTypeCount) +
@@ -208,7 +227,8 @@ std::string SubcommandHelp(const CliSubcommand& sub) {
     text +=
         "\nDETAILS of CALL (text as typed into the dialog, with its limits; defaults in\n"
         "brackets):\n" +
-        details + CliDetailsNotes + "\n\n" + CallNames();
+        details + CliDetailsNotes + "\n\n" + (TakesNature(sub) ? NatureCaptions() + "\n" : "") +
+        CallNames();
   }
   return text;
 }
@@ -234,6 +254,8 @@ const char* const CliProgramSummary =
 const char* const CliDetailsNotes =
     "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
     "A call reads only the details of its layout; kovra-dsc-cli calls says which.";
+const char* const CliNatureNote =
+    "--nature N is an index or the exact caption, in quotes where it holds blanks:";
 const char* const CliExitStatusNote =
     "Exit status: 0 done, 2 a usage error or a refused field, 1 any other failure.";
 

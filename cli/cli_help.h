@@ -12,9 +12,11 @@
 std::string CliHelpText(std::string_view name);
 
 // The parts of the help that the manual page shows too: the program's one line, the
-// notes below the details of a call (two lines), and the exit status line.
+// notes below the details of a call (two lines), the line above the natures of distress,
+// and the exit status line.
 extern const char* const CliProgramSummary;
 extern const char* const CliDetailsNotes;
+extern const char* const CliNatureNote;
 extern const char* const CliExitStatusNote;
 
 // What subcommand `name` prints, for those that print a listing, as one paragraph; ""

@@ -2,6 +2,7 @@
 // the same encoding, synthesis and audio code. Exit status 0 done, 2 usage error or
 // refused field, 1 anything else that failed.
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,18 @@ constexpr int ExitUsage = 2;
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "kovra-dsc-cli: %s\n", message.c_str());
   return status;
+}
+
+// The file is written as asked, clipped samples and all (a receiver may be tested on a
+// clipped signal); the line says how much and what keeps the peaks inside.
+void WarnClipped(std::int32_t clipped, std::int32_t written, const Impairments& im) {
+  char share[32] = "less than 0.1%";
+  if (std::int64_t{clipped} * 1000 >= written) {
+    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * clipped / written);
+  }
+  std::fprintf(stderr, "kovra-dsc-cli: warning: %s of the samples clipped, %d of %d (%s)\n", share,
+               static_cast<int>(clipped), static_cast<int>(written),
+               std::isfinite(im.SnrDb) ? "lower --amplitude or raise --snr" : "lower --amplitude");
 }
 
 // decode --format symbols prints a received call's symbols through the same function.
@@ -128,17 +141,19 @@ int Run(const CliRequest& r) {
       const std::int32_t count = RenderSignal(r, session);
       const std::int16_t* samples = session.Samples.Samples;
       std::int32_t written = count;
+      std::int32_t clipped = 0;
       std::vector<std::int16_t> impaired;
       if (ImpairsSamples(r.Impair)) {
         impaired.resize(static_cast<std::size_t>(ImpairedLength(count, r.Impair)));
         written = ApplyImpairments(samples, count, r.Impair, impaired.data(),
-                                   static_cast<std::int32_t>(impaired.size()));
+                                   static_cast<std::int32_t>(impaired.size()), &clipped);
         samples = impaired.data();
       }
       std::string error;
       if (!WriteSamples(r.OutputPath, r.Format, samples, written, error)) {
         return Fail(ExitFailed, error);
       }
+      if (clipped > 0) WarnClipped(clipped, written, r.Impair);
       return ExitDone;
     }
     case CliCommand::Play:

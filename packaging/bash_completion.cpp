@@ -8,6 +8,7 @@
 
 #include "cli/cli_options.h"
 #include "encoding/call_catalogue.h"
+#include "encoding/message_details.h"
 
 namespace {
 
@@ -36,14 +37,43 @@ std::string ValueOptions() {
   return names;
 }
 
+// `text` as one word for bash, in single quotes.
+std::string ShellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The captions of the natures of distress. They hold blanks and commas: typed after a
+// quote, a caption is offered as it is and readline closes the quote; else it is offered
+// with them escaped, as one word. What is typed is matched with its quote or escapes taken
+// off.
+std::string NatureCompletion() {
+  std::string natures;
+  for (const NatureOfDistressEntry& nature : NatureOfDistress) {
+    natures = Join(natures, ShellQuoted(nature.Caption));
+  }
+  return "local natures=(" + natures +
+         ") nature typed=$cur\n"
+         "      case $typed in\n"
+         "        [\\\"\\']*) typed=${typed:1} ;;\n"
+         "        *) typed=${typed//\\\\/} ;;\n"
+         "      esac\n"
+         "      for nature in \"${natures[@]}\"; do\n"
+         "        [[ $nature == \"$typed\"* ]] || continue\n"
+         "        [[ $cur == [\\\"\\']* ]] || printf -v nature %q \"$nature\"\n"
+         "        COMPREPLY+=(\"$nature\")\n"
+         "      done";
+}
+
 // Files, and - for standard input or output.
 constexpr const char* FileCompletion =
     "compopt -o filenames 2>/dev/null\n"
     "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
     "      [[ -z $cur ]] && COMPREPLY+=(-)";
 
-// What completes the value after `option`: its words, files, or the outputs or inputs; ""
-// for a value of the user's own.
+// What completes the value after `option`: its words, the captions, files, or the outputs
+// or inputs; "" for a value of the user's own.
 std::string ValueCompletion(const CliOption& option) {
   const std::string_view value = option.Value;
   std::string body;
@@ -54,6 +84,8 @@ std::string ValueCompletion(const CliOption& option) {
         "        while IFS=$'\\t' read -r kind name _; do\n"
         "          [[ $kind == " + kind + " ]] && printf '%s\\n' \"$name\"\n"
         "        done)\" -- \"$cur\")";
+  } else if ((option.Detail & ReadsNature) != 0) {
+    body = NatureCompletion();
   } else if (value == "PATH") {
     body = FileCompletion;
   } else if (value.find('|') != std::string_view::npos) {

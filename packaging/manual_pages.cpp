@@ -131,6 +131,15 @@ std::string TakersOfEveryDetail() {
   return takers;
 }
 
+// Below the option that sets it: the natures of distress, each index tagging its caption.
+std::string NatureList() {
+  std::string list = ".RS\n.PP\n" + RoffText(CliNatureNote) + "\n.PD 0\n";
+  for (int i = 0; i < NatureOfDistressCount; ++i) {
+    list += ".TP 4\n" + std::to_string(i) + "\n" + RoffText(NatureOfDistress[i].Caption) + "\n";
+  }
+  return list + ".PD\n.RE\n";
+}
+
 std::string CallEntry(const CallCatalogueRow& row) {
   const std::string reads = OptionsReadBy(row);
   return ".TP\n\\fB" + std::to_string(static_cast<int>(row.Type)) + "\\fR, \\fB" +
@@ -153,8 +162,9 @@ const CliExample CliExamples[] = {
     {"devices", "Lists the outputs of the sound server."},
     {"play 1 --level 32768 --device alsa_output.pci-0000_00_1f.3.analog-stereo",
      "Plays a distress alert at half level on that output and waits for its end."},
-    {"render TestCall --snr 6 --lead 0.5 -o test.wav",
-     "Writes a test call at 6 dB SNR after half a second of noise, for a receiver under test."},
+    {"render TestCall --amplitude 0.15 --snr 6 --lead 0.5 -o test.wav",
+     "Writes a test call at 6 dB SNR after half a second of noise, for a receiver under test; "
+     "at 0.15 of full scale the noise's peaks stay within the 16 bits."},
     {"decode test.wav --format json", "Prints each call in test.wav as a JSON object."},
     {"listen --device alsa_input.usb-radio.analog-mono --format nmea",
      "Prints the NMEA sentence of each call on that input as it ends, until interrupted."},
@@ -260,6 +270,7 @@ std::string CliManualPage(std::string_view version, std::string_view date) {
                      (takers.empty() ? "" : " They are taken by " + takers + "."));
   for (const CliOption& option : CliOptions) {
     if (option.Detail != 0) page += OptionEntry(option, defaults, takers.empty());
+    if ((option.Detail & ReadsNature) != 0) page += NatureList();
   }
   page += Paragraphs(CliDetailsNotes);
 

@@ -271,11 +271,16 @@ std::int32_t ApplyImpairments(const double* in, std::int32_t count, const Impair
 
 std::int32_t ApplyImpairments(const std::int16_t* in, std::int32_t count,
                               const Impairments& im, std::int16_t* out,
-                              std::int32_t capacity) {
-  return Apply(in, count, im, capacity, [out](std::int32_t i, double v) {
+                              std::int32_t capacity, std::int32_t* clipped) {
+  std::int32_t clamped = 0;
+  const std::int32_t written = Apply(in, count, im, capacity, [&](std::int32_t i, double v) {
     v = std::round(v);
-    if (v > 32767.0) v = 32767.0;
-    if (v < -32768.0 || v != v) v = v != v ? 0.0 : -32768.0;
+    if (v > 32767.0 || v < -32768.0 || v != v) {
+      v = v != v ? 0.0 : v > 0.0 ? 32767.0 : -32768.0;
+      ++clamped;
+    }
     out[i] = static_cast<std::int16_t>(v);
   });
+  if (clipped != nullptr) *clipped = clamped;
+  return written;
 }

@@ -49,10 +49,11 @@ std::int32_t ImpairedLength(std::int32_t count, const Impairments& impairments);
 // 1700 Hz, within +-8 dB), the frequency offset (analytic signal, mixed), the rate error
 // (cubic interpolation of the impaired signal at the transmitter's sample instants), then
 // the lead and tail, the noise against the measured power of the call, and the DC offset.
-// The int16 form rounds and clamps to the 16-bit range.
+// The int16 form rounds and clamps to the 16-bit range, and gives in `clipped`, where one
+// is passed, how many of the samples written the clamp changed (0 when nothing is written).
 std::int32_t ApplyImpairments(const double* in, std::int32_t count,
                               const Impairments& impairments, double* out,
                               std::int32_t capacity);
 std::int32_t ApplyImpairments(const std::int16_t* in, std::int32_t count,
                               const Impairments& impairments, std::int16_t* out,
-                              std::int32_t capacity);
+                              std::int32_t capacity, std::int32_t* clipped = nullptr);

@@ -1,6 +1,7 @@
 // kovra-dsc-cli decode and render's impairments, the real binary in a child process: every
 // call type round trip, sound files at other rates and with other channels, one line naming
-// the file for each bad input, and a call cut off left unreported.
+// the file for each bad input, a call cut off left unreported, and the warning when render's
+// noise clips.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -343,6 +344,39 @@ TEST_F(CliDecode, RenderWritesTheImpairedCall) {
   EXPECT_TRUE(r.Out == bytes) << r.Out.size() << " bytes, want " << bytes.size();
   EXPECT_EQ(Cli({"render", "TestCall", "--utc", "12:34", "--seed", "3", "-o", "-"}).Out,
             Cli({"render", "TestCall", "--utc", "12:34", "-o", "-"}).Out);
+}
+
+// Noise or impairments that take samples beyond the 16 bits still give the file, whole, and
+// exit status 0, with one line on standard error saying how much clipped and what helps.
+TEST_F(CliDecode, RenderWarnsOfClippedSamples) {
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::size_t Samples;  // written, clipped or not
+    const char* Warning;
+  };
+  const Row rows[] = {
+      {"NoiseAtTheDefaultAmplitude", {"--snr", "6", "--lead", "0.5"}, 49600,
+       "kovra-dsc-cli: warning: 20.2% of the samples clipped, 10007 of 49600 (lower --amplitude "
+       "or raise --snr)\n"},
+      {"ASingleSample", {"--amplitude", "0.2", "--snr", "6", "--lead", "0.5"}, 49600,
+       "kovra-dsc-cli: warning: less than 0.1% of the samples clipped, 1 of 49600 (lower "
+       "--amplitude or raise --snr)\n"},
+      {"OneToneStrongerWithoutNoise", {"--amplitude", "1", "--tone-balance", "8"}, 25600,
+       "kovra-dsc-cli: warning: 22.4% of the samples clipped, 5737 of 25600 (lower "
+       "--amplitude)\n"},
+      {"NoiseBelowFullScale", {"--amplitude", "0.15", "--snr", "6", "--lead", "0.5"}, 49600, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> args = {"render", "TestCall"};
+    args.insert(args.end(), row.Options.begin(), row.Options.end());
+    args.insert(args.end(), {"-o", "-"});
+    const Result r = Cli(args);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, row.Warning);
+    EXPECT_EQ(r.Out.size(), 2 * row.Samples);
+  }
 }
 
 }  // namespace

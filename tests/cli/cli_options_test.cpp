@@ -574,7 +574,7 @@ bool ListsOption(const std::string& help, const CliOption& option) {
 }
 
 // Each subcommand's help lists exactly the options the parser lets it take, with their
-// defaults; those of calls also every CALL name.
+// defaults; those of calls also every CALL name and the natures of distress.
 TEST(CliOptions, HelpListsWhatEachSubcommandTakes) {
   CliRequest defaults;
   ResetMessageDetails(defaults.Details);
@@ -597,6 +597,12 @@ TEST(CliOptions, HelpListsWhatEachSubcommandTakes) {
     for (const CallCatalogueRow& row : CallCatalogue) {
       const bool named = help.find(row.Enumerator) != std::string::npos;
       EXPECT_EQ(named, (sub.Signals & Bit(CliSignal::Call)) != 0) << row.Enumerator;
+    }
+    // Where --nature is taken, each caption it takes on a line with its index.
+    const bool takesNature = ListsOption(help, *FindOption("--nature"));
+    for (int i = 0; i < NatureOfDistressCount; ++i) {
+      const std::string line = " " + std::to_string(i) + " " + NatureOfDistress[i].Caption + "\n";
+      EXPECT_EQ(help.find(line) != std::string::npos, takesNature) << line;
     }
   }
   const std::string program = CliHelpText("");

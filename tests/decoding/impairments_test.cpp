@@ -1,10 +1,12 @@
 // The signal impairments measured back: the SNR in 3 kHz, the same noise for the same seed,
 // the lengths with lead, tail and rate error, the tone balance at both tones, the frequency
-// offset and the rate error on a steady tone, and the DC offset clamped into 16 bits.
+// offset and the rate error on a steady tone, and the DC offset clamped into 16 bits with
+// the count of the samples clipped.
 #include "synthesis/impairments.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -159,16 +161,41 @@ TEST(Impairments, RateErrorScalesAFrequency) {
   EXPECT_LT(ToneAmplitude(out, 2000.0, 0, 43200), 2500.0);
 }
 
-TEST(Impairments, DcOffsetAndClampInto16Bits) {
-  const std::vector<std::int16_t> in(1000, 30000);
+// The clamp, and the count of the samples it changed: the full scale itself is no clip, half
+// a sample beyond it rounds out of range and is.
+TEST(Impairments, DcOffsetAndClampInto16BitsCountingTheClippedSamples) {
+  struct Row {
+    const char* Name;
+    double DcOffset;
+    std::int16_t Want;  // of the second half, which starts at 30000
+    std::int32_t Clipped;
+  };
+  const Row rows[] = {
+      {"AboveFullScale", 5000.0, 32767, 500},
+      {"BelowFullScale", -70000.0, -32768, 1000},  // the first half from 0 too
+      {"AtFullScale", 2767.0, 32767, 0},
+      {"RoundingToFullScale", 2767.4, 32767, 0},
+      {"RoundingBeyondFullScale", 2767.5, 32767, 500},
+  };
+  std::vector<std::int16_t> in(1000, 0);
+  std::fill(in.begin() + 500, in.end(), 30000);
   std::vector<std::int16_t> out(1000);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Impairments im;
+    im.DcOffset = row.DcOffset;
+    std::int32_t clipped = -1;
+    ASSERT_EQ(ApplyImpairments(in.data(), 1000, im, out.data(), 1000, &clipped), 1000);
+    EXPECT_EQ(clipped, row.Clipped);
+    EXPECT_EQ(out[999], row.Want);
+  }
+  // Nothing written, nothing clipped.
   Impairments im;
   im.DcOffset = 5000.0;
-  ASSERT_EQ(ApplyImpairments(in.data(), 1000, im, out.data(), 1000), 1000);
-  for (std::int16_t s : out) ASSERT_EQ(s, 32767);
-  im.DcOffset = -70000.0;
-  ASSERT_EQ(ApplyImpairments(in.data(), 1000, im, out.data(), 1000), 1000);
-  for (std::int16_t s : out) ASSERT_EQ(s, -32768);
+  im.TailS = 1.0;
+  std::int32_t clipped = -1;
+  EXPECT_EQ(ApplyImpairments(in.data(), 1000, im, out.data(), 1000, &clipped), -1);
+  EXPECT_EQ(clipped, 0);
 }
 
 }  // namespace

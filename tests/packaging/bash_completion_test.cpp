@@ -1,7 +1,7 @@
 // The bash completion, run in bash on typed words: subcommands, call names and play's
 // signal words where the first argument goes, each subcommand's options as the parser
-// takes them, the words of the options that take one of a few, and the outputs that the
-// program being completed lists.
+// takes them, the words of the options that take one of a few, the captions of the natures
+// of distress, and the outputs that the program being completed lists.
 #include "packaging/bash_completion.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "cli/cli_options.h"
 #include "encoding/call_catalogue.h"
+#include "encoding/message_details.h"
 
 namespace {
 
@@ -117,6 +118,39 @@ TEST_F(BashCompletionTest, OffersWhatMayBeTypedThere) {
   for (const CompletionRow& row : rows) {
     SCOPED_TRACE(row.Name);
     std::vector<std::string> words = {folder + "/kovra-dsc-cli"};
+    words.insert(words.end(), row.Typed.begin(), row.Typed.end());
+    EXPECT_EQ(Complete(words), row.Offered);
+  }
+}
+
+// A caption as one word without quotes: its blanks and commas escaped.
+std::string Escaped(const std::string& caption) {
+  std::string word;
+  for (const char c : caption) {
+    if (c == ' ' || c == ',') word += '\\';
+    word += c;
+  }
+  return word;
+}
+
+// The captions of --nature hold blanks and commas: they are offered escaped, as one word
+// each, or as they are after an opening quote, which readline closes.
+TEST_F(BashCompletionTest, NaturesOfDistressAreOfferedAsOneWordEach) {
+  Words every;
+  for (const NatureOfDistressEntry& nature : NatureOfDistress) every.insert(Escaped(nature.Caption));
+  const CompletionRow rows[] = {
+      {"EveryCaption", {"render", "1", "--nature", ""}, every},
+      {"ACaptionByItsStart", {"symbols", "1", "--nature", "Fi"}, {"Fire\\,\\ explosion"}},
+      {"AfterEscapesTyped", {"play", "1", "--nature", "Disabled\\ a"}, {"Disabled\\ and\\ adrift"}},
+      {"AfterADoubleQuote", {"render", "1", "--nature", "\"Listing, in"},
+       {"Listing, in danger of capsizing"}},
+      {"JoinedByEquals", {"render", "1", "--nature", "=", "Man"}, {"Man\\ overboard"}},
+      {"TheCallAfterAQuotedCaption", {"render", "--nature", "\"Fire, explosion\"", "Test"},
+       CallNamesStartingWith("Test")},
+  };
+  for (const CompletionRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> words = {"kovra-dsc-cli"};
     words.insert(words.end(), row.Typed.begin(), row.Typed.end());
     EXPECT_EQ(Complete(words), row.Offered);
   }

@@ -14,6 +14,15 @@ std::vector<std::string> ThisEnvironment() {
   return env;
 }
 
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 void CliFolderTest::SetUp() {
   ASSERT_TRUE(std::filesystem::exists(KOVRA_WINDOWS_CLI_PATH))
       << KOVRA_WINDOWS_CLI_PATH << " is not built: scripts/windows-test.sh builds it";

@@ -79,7 +79,8 @@ TEST_P(WindowsCliTest, RawSamplesOnStandardOutputAreTheLinuxOnes) {
   const ProcessResult onWindows = RunWindows(args);
   ASSERT_TRUE(onWindows.Finished) << "the Windows program did not end";
   ASSERT_EQ(onWindows.ExitStatus, 0) << onWindows.Err;
-  EXPECT_EQ(onWindows.Err, "");
+  // Nothing, or the same warning of clipped samples.
+  EXPECT_EQ(onWindows.Err, WithCrLf(onLinux.Err));
   EXPECT_TRUE(onWindows.Out == onLinux.Out) << Differences(onLinux.Out, onWindows.Out);
 }
 

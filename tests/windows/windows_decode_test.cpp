@@ -17,16 +17,6 @@ namespace {
 
 const std::string linuxCli = KOVRA_CLI_PATH;
 
-// Linux's text as Windows's text-mode output writes it: every LF after a CR.
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  return out;
-}
-
 class WindowsDecodeTest : public CliFolderTest {};
 
 struct DecodeRow {
