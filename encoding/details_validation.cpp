@@ -8,11 +8,12 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Exactly nine: the field holds a tenth character, which the encoder would leave out.
 bool IsNineDigits(const char* identity) {
   for (int i = 0; i < 9; ++i) {
     if (!IsDigit(identity[i])) return false;
   }
-  return true;
+  return identity[9] == '\0';
 }
 
 bool IsGroupIdentity(const char* identity) {

@@ -11,7 +11,8 @@
 // order. Gives nullptr when they may be composed, otherwise a short text naming the field
 // as the dialogs label it, such as "Self ID must be nine digits".
 //
-// Identities: the own, distress, MMSI and called station identities must be nine digits;
+// Identities: the own, distress, MMSI and called station identities must be nine digits
+// and nothing more (a tenth character would not be sent);
 // a group identity nine digits beginning with one 0 and then a digit 1 to 9; a coast
 // station identity nine digits beginning with 00.
 const char* CheckDetailsForCall(CallType type, const MessageDetails& details);

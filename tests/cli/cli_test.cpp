@@ -300,7 +300,7 @@ TEST(Cli, DistressDetailsAsTyped) {
   const Row rows[] = {
       {{"symbols", "1", "--utc", "00:05", "--lat", "5::N", "--lon", "7:3:W"},
        "112 112 12 34 56 78 90 107 10 50 0 7 3 0 5 100 127 59 127 127\n"},
-      {{"symbols", "alertdistressrt", "--utc", "12:34", "--self-id", "1234567895"},
+      {{"symbols", "alertdistressrt", "--utc", "12:34", "--self-id", "123456789"},
        "112 112 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 1 127 127\n"},
       {{"symbols", "1", "--utc", "12:34", "--nature", "Sinking"},
        "112 112 12 34 56 78 90 105 23 40 0 18 0 12 34 100 127 3 127 127\n"},
@@ -329,6 +329,7 @@ TEST_F(CliFiles, RefusalsExitTwoWithOneLineAndWriteNothing) {
   const Row rows[] = {
       {"5", {"--self-id", "12345678"}, "Self ID"},
       {"5", {"--self-id", "12345678a"}, "Self ID"},
+      {"5", {"--self-id", "1234567895"}, "Self ID"},
       {"5", {"--self-id", "12345678901"}, "--self-id"},
       {"5", {"--distress-id", "98765432x"}, "Distress ID"},
       {"5", {"--mmsi", " 13579246"}, "MMSI"},
