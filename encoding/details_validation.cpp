@@ -1,5 +1,6 @@
-// Refusal of identities of the wrong form, of numeric fields with a sign, and of channels,
-// modes, categories, reasons, numbers and durations that the call cannot carry.
+// Refusal of identities of the wrong form, of numeric fields with a sign, of positions
+// off the globe, and of channels, modes, categories, reasons, numbers and durations that
+// the call cannot carry.
 #include "encoding/details_validation.h"
 
 #include "encoding/field_encoders.h"
@@ -51,6 +52,31 @@ const char* FirstSigned(const Numeric (&fields)[N]) {
   return nullptr;
 }
 
+// The geographic sense of a position or an area corner as typed, by the text-to-number
+// rule (an empty field is 0): degrees up to `maxDegrees`, minutes 0 to 59, and no minutes
+// at the pole or at 180 degrees. The encoders code any value that fits the field.
+struct Coordinate {
+  const char* Degrees;
+  const char* Minutes;  // nullptr for an area corner, which has none
+  long MaxDegrees;
+  const char* DegreesRefusal;
+  const char* MinutesRefusal;
+  const char* AtLimitRefusal;
+};
+
+template <int N>
+const char* FirstOutOfRange(const Coordinate (&coordinates)[N]) {
+  for (const Coordinate& c : coordinates) {
+    const long degrees = TextToNumber(c.Degrees);
+    if (degrees > c.MaxDegrees) return c.DegreesRefusal;
+    if (c.Minutes == nullptr) continue;
+    const long minutes = TextToNumber(c.Minutes);
+    if (minutes > 59) return c.MinutesRefusal;
+    if (degrees == c.MaxDegrees && minutes != 0) return c.AtLimitRefusal;
+  }
+  return nullptr;
+}
+
 bool ModeAllowed(std::int32_t mode, std::uint8_t allowed) {
   return (mode == ModeTelephony && (allowed & AllowsTelephony) != 0) ||
          (mode == ModeDuplexTelephony && (allowed & AllowsDuplex) != 0) ||
@@ -97,6 +123,15 @@ const char* CheckDetailsForCall(CallType type, const MessageDetails& d) {
         {d.LonMin, "Longitude minutes must not hold a sign"},
     };
     if (const char* refusal = FirstSigned(position)) return refusal;
+    const Coordinate coordinates[] = {
+        {d.LatDeg, d.LatMin, 90, "Latitude degrees must be 0 to 90",
+         "Latitude minutes must be 0 to 59", "Latitude minutes must be 00 at 90 degrees"},
+        {d.LonDeg, d.LonMin, 180, "Longitude degrees must be 0 to 180",
+         "Longitude minutes must be 0 to 59", "Longitude minutes must be 00 at 180 degrees"},
+    };
+    if (!PositionIsUnknown(d)) {
+      if (const char* refusal = FirstOutOfRange(coordinates)) return refusal;
+    }
   }
   if (reading(ReadsArea)) {
     const Numeric area[] = {
@@ -106,6 +141,11 @@ const char* CheckDetailsForCall(CallType type, const MessageDetails& d) {
         {d.AreaWidth, "Width (Delta Phi) must not hold a sign"},
     };
     if (const char* refusal = FirstSigned(area)) return refusal;
+    const Coordinate corner[] = {
+        {d.AreaLat, nullptr, 90, "NW Corner Lat must be 0 to 90", nullptr, nullptr},
+        {d.AreaLon, nullptr, 180, "NW Corner Lon must be 0 to 180", nullptr, nullptr},
+    };
+    if (const char* refusal = FirstOutOfRange(corner)) return refusal;
   }
   if (reading(ReadsMode) && !ModeAllowed(d.Mode, row->Modes)) return ModeRefusal(row->Modes);
   if (reading(ReadsCategory) && d.Category != CategorySafety && d.Category != CategoryUrgency) {

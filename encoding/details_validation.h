@@ -15,4 +15,9 @@
 // and nothing more (a tenth character would not be sent);
 // a group identity nine digits beginning with one 0 and then a digit 1 to 9; a coast
 // station identity nine digits beginning with 00.
+//
+// Positions: latitude degrees 0 to 90, longitude degrees 0 to 180, minutes 0 to 59, and
+// minutes 00 at 90 and at 180 degrees; a position of all nines (PositionIsUnknown) is
+// "no position information" and passes. An area's corner: latitude 0 to 90, longitude 0
+// to 180; its height and width are two digits, 0 to 99.
 const char* CheckDetailsForCall(CallType type, const MessageDetails& details);
