@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/argument_echo.h"
+#include "encoding/details_validation.h"
 
 namespace {
 
@@ -822,4 +823,58 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     }
   }
   return true;
+}
+
+namespace {
+
+// The option that sets what a refusal is about.
+const char* OptionSetting(RefusedDetail detail) {
+  switch (detail) {
+    case RefusedDetail::None:
+    case RefusedDetail::CallType:
+      return nullptr;
+    case RefusedDetail::SelfId:
+      return "--self-id";
+    case RefusedDetail::CalledId:
+    case RefusedDetail::GroupId:
+    case RefusedDetail::CoastId:
+      return "--to";
+    case RefusedDetail::DistressId:
+      return "--distress-id";
+    case RefusedDetail::Mmsi:
+      return "--mmsi";
+    case RefusedDetail::Nature:
+      return "--nature";
+    case RefusedDetail::Latitude:
+      return "--lat";
+    case RefusedDetail::Longitude:
+      return "--lon";
+    case RefusedDetail::Area:
+      return "--area";
+    case RefusedDetail::Mode:
+      return "--mode";
+    case RefusedDetail::Category:
+      return "--category";
+    case RefusedDetail::Reason:
+      return "--reason";
+    case RefusedDetail::Channel:
+      return "--channel";
+    case RefusedDetail::TxChannel:
+      return "--tx-channel";
+    case RefusedDetail::Number:
+      return "--number";
+    case RefusedDetail::Duration:
+      return "--duration";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CheckCliDetails(const CliRequest& r, std::string& error) {
+  const DetailsRefusal refusal = CheckDetails(r.Call, r.Details);
+  if (refusal.Text == nullptr) return true;
+  const char* option = OptionSetting(refusal.Detail);
+  error = option != nullptr ? std::string(option) + ": " + refusal.Text : refusal.Text;
+  return false;
 }

@@ -130,5 +130,10 @@ CallType ParseCallName(std::string_view text);
 // Reads the arguments after the program name. Gives true and fills `request`, or false
 // with a one-line `error` naming the option or field and what is wrong (exit status 2).
 // A "--help" or "-h" anywhere after the subcommand sets Help and nothing else is read.
-// Whether the details suit the call is left to CheckDetailsForCall.
+// Whether the details suit the call is left to CheckCliDetails.
 bool ParseCliRequest(int argc, const char* const* argv, CliRequest& request, std::string& error);
+
+// Whether the request's details may be composed for its call, as a dialog checks them
+// (CheckDetails); if not, false with the refusal after the option that sets the refused
+// field: "--to: Called ID must be nine digits" (exit status 2).
+bool CheckCliDetails(const CliRequest& request, std::string& error);

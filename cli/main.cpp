@@ -44,8 +44,12 @@ void PrintNumbers(const DscSymbol* symbols, int count) {
 
 // What picking the call type in the dialog does: check the fields, compose at the
 // request's time, lay out the sequence and build the bit stream. Gives false after
-// printing the refusal.
+// printing the refusal, which begins with the option that set the refused field.
 bool PrepareRequestedCall(const CliRequest& r, PreparedCall& call) {
+  if (std::string error; !CheckCliDetails(r, error)) {
+    Fail(ExitUsage, error);
+    return false;
+  }
   const UtcTime utc = r.HasUtc ? UtcTime{r.UtcHour, r.UtcMinute, 0} : SystemUtcTime();
   call = PrepareCall(r.Call, r.Details, utc);
   if (call.Refusal == nullptr) return true;

@@ -4,6 +4,8 @@
 // here before composing, and compose nothing when a field is refused.
 #pragma once
 
+#include <cstdint>
+
 #include "encoding/call_catalogue.h"
 #include "encoding/message_details.h"
 
@@ -21,3 +23,35 @@
 // "no position information" and passes. An area's corner: latitude 0 to 90, longitude 0
 // to 180; its height and width are two digits, 0 to 99.
 const char* CheckDetailsForCall(CallType type, const MessageDetails& details);
+
+// What a refusal is about, for a front end that names its own inputs (the command line's
+// options): the identity, half of the position, or the other detail refused.
+enum class RefusedDetail : std::uint8_t {
+  None,
+  CallType,
+  SelfId,
+  CalledId,
+  GroupId,
+  CoastId,
+  DistressId,
+  Mmsi,
+  Nature,
+  Latitude,
+  Longitude,
+  Area,
+  Mode,
+  Category,
+  Reason,
+  Channel,
+  TxChannel,
+  Number,
+  Duration,
+};
+
+struct DetailsRefusal {
+  const char* Text = nullptr;  // as CheckDetailsForCall gives it; nullptr: none
+  RefusedDetail Detail = RefusedDetail::None;
+};
+
+// CheckDetailsForCall, and what the refusal is about.
+DetailsRefusal CheckDetails(CallType type, const MessageDetails& details);

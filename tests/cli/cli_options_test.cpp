@@ -488,6 +488,55 @@ TEST(CliOptions, ArgumentVectorsGiveTheirRequestOrTheirMessage) {
   }
 }
 
+// What a dialog would refuse is refused after the option that the user typed, then the
+// field as the dialog labels it; that option is one the call reads.
+TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
+  struct Row {
+    std::vector<std::string> Args;
+    const char* Error;  // nullptr: composed
+  };
+  const Row rows[] = {
+      {{"symbols", "1"}, nullptr},
+      {{"symbols", "1", "--self-id", "123456789X"}, "--self-id: Self ID must be nine digits"},
+      {{"symbols", "26", "--to", "24736500"}, "--to: Called ID must be nine digits"},
+      {{"symbols", "31", "--to", "247365000"},
+       "--to: Group ID must be nine digits, 0 and then 1 to 9"},
+      {{"symbols", "32", "--to", "247365000"},
+       "--to: Coast station ID must be nine digits beginning with 00"},
+      {{"symbols", "5", "--distress-id", "1"}, "--distress-id: Distress ID must be nine digits"},
+      {{"symbols", "5", "--mmsi", "2"}, "--mmsi: MMSI must be nine digits"},
+      {{"symbols", "1", "--lat", "91:75:S"}, "--lat: Latitude degrees must be 0 to 90"},
+      {{"symbols", "1", "--lat", "-5:00:S"}, "--lat: Latitude degrees must not hold a sign"},
+      {{"symbols", "23", "--lon", "018:60:E"}, "--lon: Longitude minutes must be 0 to 59"},
+      {{"symbols", "8", "--area", "91:S:016:E:12:16"}, "--area: NW Corner Lat must be 0 to 90"},
+      {{"symbols", "14", "--mode", "data"},
+       "--mode: Mode must be telephony or duplex telephony for this call"},
+      {{"symbols", "26", "--channel", "29"},
+       "--channel: Channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those"},
+      {{"symbols", "26", "--tx-channel", "16", "--channel", ""},
+       "--tx-channel: Second channel needs a working channel"},
+      {{"symbols", "32", "--number", "12a"}, "--number: Telephone number must be 1 to 16 digits"},
+      {{"symbols", "37", "--duration", "1:60:0"}, "--duration: Duration minutes must be 0 to 59"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Args[1] + (row.Args.size() > 2 ? " " + row.Args[2] : ""));
+    const Parsed p = Parse(row.Args);
+    ASSERT_TRUE(p.Ok) << p.Error;
+    std::string error;
+    const bool composed = CheckCliDetails(p.Request, error);
+    if (row.Error == nullptr) {
+      EXPECT_TRUE(composed) << error;
+      continue;
+    }
+    EXPECT_FALSE(composed);
+    EXPECT_EQ(error, row.Error);
+    const std::string option = error.substr(0, error.find(':'));
+    EXPECT_NE((" " + OptionsReadBy(*FindCall(p.Request.Call)) + " ").find(" " + option + " "),
+              std::string::npos)
+        << option;
+  }
+}
+
 // The shortest arguments that `sub` takes for `signal`, so that one option can be added.
 std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal signal) {
   std::vector<std::string> args = {sub.Name};
