@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/argument_echo.h"
+#include "cli/cli_help.h"
 #include "encoding/details_validation.h"
 
 namespace {
@@ -807,6 +808,18 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
   if (next < positional.size()) {
     error = "'" + EchoArgument(positional[next]) + "': unexpected argument" + seeHelp;
     return false;
+  }
+  if (r.Call != CallType::None) {
+    // A detail the call does not send would be dropped without a word. --utc is the time
+    // of every call, though only some send it.
+    const CallCatalogueRow& row = *FindCall(r.Call);
+    const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
+    for (const GivenOption& g : given) {
+      if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
+      error = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
+              OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
+      return false;
+    }
   }
   if (r.Signal == CliSignal::Recording && r.ChannelIndex > 0 &&
       (r.HasRate || r.InputPath == "-")) {

@@ -338,6 +338,21 @@ const ParseRow ParseRows[] = {
      nullptr, "--bogus: no such option (see kovra-dsc-cli symbols --help)"},
     {"-o of render only", {"symbols", "1", "-o", "-"},
      nullptr, "-o: not an option of symbols (see kovra-dsc-cli symbols --help)"},
+    // Details the call does not read
+    {"--channel of a test call", {"symbols", "TestCall", "--channel", "06"},
+     nullptr, "--channel: not read by TestCall, which reads --self-id --to (see kovra-dsc-cli calls)"},
+    {"--to of a distress alert", {"render", "--to", "247365000", "1", "-o", "-"},
+     nullptr, "--to: not read by AlertDistressRt, which reads --self-id --nature --lat --lon --utc "
+     "(see kovra-dsc-cli calls)"},
+    {"--area of a relay to all ships", {"play", "9", "--area", "1:N:2:W:3:4"},
+     nullptr, "--area: not read by RelayAllShips, which reads --self-id --distress-id --nature --lat "
+     "--lon --utc (see kovra-dsc-cli calls)"},
+    {"--refuse of a position request", {"bits", "22", "--refuse"},
+     nullptr, "--refuse: not read by PositionRequest, which reads --self-id --to (see kovra-dsc-cli calls)"},
+    {"--tx-channel of an automatic VHF call", {"symbols", "32", "--tx-channel", "16"},
+     nullptr, "--tx-channel: not read by AutoVhfRequest, *"},
+    {"--to of a group call", {"symbols", "31", "--to", "012345678"}, "GroupId=012345678", nullptr},
+    {"--utc of a call without a time", {"symbols", "24", "--utc", "12:00"}, "Utc=12:0", nullptr},
     {"details are not the tone's", {"tone", "1300", "--self-id", "1", "-o", "-"},
      nullptr, "--self-id: not an option of tone (see kovra-dsc-cli tone --help)"},
     {"details are not a played tone's", {"play", "tone", "1300", "--to", "1"},
@@ -537,13 +552,22 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
   }
 }
 
-// The shortest arguments that `sub` takes for `signal`, so that one option can be added.
-std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal signal) {
+// The first call that reads `option`, or call 1 for an option of every call.
+std::string CallReading(const CliOption& option) {
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    if ((DetailsReadBy(row) & option.Detail) != 0) return std::to_string(int(row.Type));
+  }
+  return "1";
+}
+
+// The shortest arguments that `sub` takes for `signal`, so that `option` can be added.
+std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal signal,
+                                        const CliOption& option) {
   std::vector<std::string> args = {sub.Name};
   if (ChoosesSignalByWord(sub) && CliSignals[int(signal)].PlayWord) {
     args.push_back(CliSignals[int(signal)].PlayWord);
   }
-  if (signal == CliSignal::Call && sub.Signals != 0) args.push_back("1");
+  if (signal == CliSignal::Call && sub.Signals != 0) args.push_back(CallReading(option));
   if (signal == CliSignal::Tone) args.push_back("1300");
   if (OptionApplies(*FindOption("-o"), sub.Command, signal)) args.insert(args.end(), {"-o", "-"});
   return args;
@@ -565,7 +589,7 @@ TEST(CliOptions, TheDefaultsShownAreTheDefaults) {
             !OptionApplies(option, sub.Command, signal.Signal)) {
           continue;
         }
-        std::vector<std::string> args = LeastArguments(sub, signal.Signal);
+        std::vector<std::string> args = LeastArguments(sub, signal.Signal, option);
         const Parsed without = Parse(args);
         args.insert(args.end(), {option.Name, shown});
         const Parsed with = Parse(args);
@@ -594,7 +618,7 @@ TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
               !OptionApplies(option, sub.Command, signal.Signal)) {
             continue;
           }
-          std::vector<std::string> args = LeastArguments(sub, signal.Signal);
+          std::vector<std::string> args = LeastArguments(sub, signal.Signal, option);
           args.insert(args.end(), {option.Name, word});
           const Parsed p = Parse(args);
           EXPECT_TRUE(p.Ok) << sub.Name << ": " << p.Error;

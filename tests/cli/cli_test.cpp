@@ -309,8 +309,6 @@ TEST(Cli, DistressDetailsAsTyped) {
       {{"symbols", "8", "--utc", "12:34", "--area", "1:N:2:W:3:4"},
        "102 102 10 10 2 3 4 112 12 34 56 78 90 112 98 76 54 32 10 107 23 40 0 18 0 12 34 100 127 "
        "32 127 127\n"},
-      {{"symbols", "1", "--utc", "12:34", "--area", "-1:N:2:W:3:4"},  // call 1 reads no area
-       "112 112 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 1 127 127\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Args[1] + " " + r.Args[4]);
@@ -348,6 +346,8 @@ TEST_F(CliFiles, RefusalsExitTwoWithOneLineAndWriteNothing) {
       {"5", {"--utc"}, "--utc"},
       {"5", {"--amplitude", "1e305"}, "--amplitude"},
       {"8", {"--area", "22:S:-16:E:12:16"}, "NW Corner Lon"},
+      {"1", {"--area", "22:S:016:E:12:16"}, "--area: not read by AlertDistressRt"},
+      {"24", {"--channel", "06"}, "--channel: not read by TestCall"},
       {"26", {"--to", "24736500"}, "--to: Called ID"},
       {"26", {"--to", "12345678901"}, "--to"},
       {"31", {"--to", "247365000"}, "Group ID"},
