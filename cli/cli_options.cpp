@@ -191,8 +191,26 @@ bool SetNature(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+// "none" for either half of the position: no position information, which a call says
+// with every digit of the position nine (PositionIsUnknown). The parser gives the other
+// half the same when it is not given.
+constexpr std::string_view NoPositionWord = "none";
+
+void SetLatitudeUnknown(MessageDetails& d) {
+  CopyField(d.LatDeg, "99");
+  CopyField(d.LatMin, "99");
+}
+void SetLongitudeUnknown(MessageDetails& d) {
+  CopyField(d.LonDeg, "999");
+  CopyField(d.LonMin, "99");
+}
+
 bool SetLat(std::string_view v, Request& r, std::string& e) {
   MessageDetails& d = r.Details;
+  if (v == NoPositionWord) {
+    SetLatitudeUnknown(d);
+    return true;
+  }
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 3) {
     e = "--lat: must be DEG:MIN:H";
@@ -209,6 +227,10 @@ std::string ShowLat(const Request& r) {
 
 bool SetLon(std::string_view v, Request& r, std::string& e) {
   MessageDetails& d = r.Details;
+  if (v == NoPositionWord) {
+    SetLongitudeUnknown(d);
+    return true;
+  }
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 3) {
     e = "--lon: must be DEG:MIN:H";
@@ -519,10 +541,13 @@ constexpr CliOption CliOptions[CliOptionCount] = {
     {"--nature", "N", "nature of distress: index 0 to 11 or the exact caption",
      [](const Request& r) { return std::to_string(r.Details.NatureIndex); }, CallCommands,
      CallSignal, ReadsNature, false, SetNature},
-    {"--lat", "DEG:MIN:H", "latitude, H N or S", ShowLat, CallCommands, CallSignal, ReadsPosition,
-     false, SetLat},
-    {"--lon", "DEG:MIN:H", "longitude, H E or W", ShowLon, CallCommands, CallSignal, ReadsPosition,
-     false, SetLon},
+    {"--lat", "DEG:MIN:H",
+     "latitude, H N or S; --lat none sends no position information (--lon then left out "
+     "or none)",
+     ShowLat,
+     CallCommands, CallSignal, ReadsPosition, false, SetLat},
+    {"--lon", "DEG:MIN:H", "longitude, H E or W; --lon none sends no position information too",
+     ShowLon, CallCommands, CallSignal, ReadsPosition, false, SetLon},
     {"--area", "LAT:H:LON:H:HEIGHT:WIDTH", "geographic area: NW corner and extent", ShowArea,
      CallCommands, CallSignal, ReadsArea, false, SetArea},
     {"--mode", "tp|duplex|data", "first telecommand: telephony, duplex telephony or data",
@@ -762,7 +787,11 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
   }
 
   std::uint64_t givenRows = 0;
+  const GivenOption* latitude = nullptr;  // the last of each, which sets the field
+  const GivenOption* longitude = nullptr;
   for (const GivenOption& g : given) {
+    if (g.Option->Set == SetLat) latitude = &g;
+    if (g.Option->Set == SetLon) longitude = &g;
     if (!OptionApplies(*g.Option, r.Command, r.Signal)) {
       error = std::string(g.Option->Name) + ": not an option of " + CommandName(*sub, r.Signal) +
               seeHelp;
@@ -770,6 +799,19 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     }
     if (!g.Option->Set(g.Value, r, error)) return false;
     givenRows |= std::uint64_t{1} << (g.Option - CliOptions);
+  }
+
+  // No position information is the whole position: "none" for one half is none for both.
+  const auto none = [](const GivenOption* g) { return g != nullptr && g->Value == NoPositionWord; };
+  if (none(latitude) != none(longitude)) {
+    const GivenOption* other = none(latitude) ? longitude : latitude;
+    if (other != nullptr) {
+      error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
+              " none sends no position; leave " + other->Option->Name + " out or give it none";
+      return false;
+    }
+    SetLatitudeUnknown(r.Details);
+    SetLongitudeUnknown(r.Details);
   }
 
   if (sub->Signals != 0 && r.Signal == CliSignal::Call) {
