@@ -331,9 +331,22 @@ bool SetRefuse(std::string_view, Request& r, std::string&) {
   return true;
 }
 
+// play tone plays one sample buffer, as the desktop program does; a file has no such
+// bound, only one that keeps a slip of the keyboard from asking for gigabytes.
+constexpr double MaxPlayedToneSeconds = SampleBufferCapacity / SampleRateHz;
+constexpr double MaxToneFileSeconds = 60.0;
+
 bool SetSeconds(std::string_view v, Request& r, std::string& e) {
-  if (ParseDouble(v, r.Seconds) && r.Seconds > 0.0) return true;
-  e = "--seconds: must be a number of seconds above 0";
+  if (!ParseDouble(v, r.Seconds) || !(r.Seconds > 0.0)) {
+    e = "--seconds: must be a number of seconds above 0";
+    return false;
+  }
+  const bool played = r.Command == CliCommand::Play;
+  if (r.Seconds <= (played ? MaxPlayedToneSeconds : MaxToneFileSeconds)) return true;
+  e = played ? "--seconds: play tone plays at most " + ShowDouble(MaxPlayedToneSeconds) +
+                   " seconds, what the sample buffer holds"
+             : "--seconds: a tone file holds at most " + ShowDouble(MaxToneFileSeconds) +
+                   " seconds";
   return false;
 }
 
@@ -576,7 +589,9 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      ShowNothing, CallCommands, CallSignal, ReadsUtcTime, false, SetUtc},
     {"--refuse", nullptr, "a position reply that declines to give the position", ShowNothing,
      CallCommands, CallSignal, ReadsRefuse, false, SetRefuse},
-    {"--seconds", "S", "duration of the tone in seconds, cut to what the sample buffer holds",
+    {"--seconds", "S",
+     "duration of the tone in seconds, at most 60 in a file and 4 played (what the sample "
+     "buffer holds)",
      [](const Request& r) { return ShowDouble(r.Seconds); },
      Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, false, SetSeconds},
     {"--amplitude", "A", "peak as a fraction of full scale, -1 to 1",

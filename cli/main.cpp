@@ -57,18 +57,23 @@ bool PrepareRequestedCall(const CliRequest& r, PreparedCall& call) {
   return false;
 }
 
+// The samples of a call or the dot pattern, in the session's sample buffer.
 std::int32_t RenderSignal(const CliRequest& r, Session& session) {
-  switch (r.Signal) {
-    case CliSignal::Tone:
-      return RenderTone(r.ToneHz, r.Seconds, r.Amplitude, session.Samples);
-    case CliSignal::Dotting:
-      return RenderDotting(r.Amplitude, session.CurrentBitStream, session.Samples);
-    case CliSignal::Call:
-    case CliSignal::Recording:
-    case CliSignal::Live:
-      break;
+  if (r.Signal == CliSignal::Dotting) {
+    return RenderDotting(r.Amplitude, session.CurrentBitStream, session.Samples);
   }
   return RenderBitStream(session.CurrentBitStream, r.Amplitude, session.Samples);
+}
+
+// The tone as RenderTone makes it, sample for sample, but as long as --seconds asks: a
+// file is not bound by the sample buffer that play fills.
+std::vector<std::int16_t> ToneSamples(const CliRequest& r) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(r.Seconds * SampleRateHz) + 1);
+  const std::int32_t count =
+      GenerateTone(r.ToneHz, r.Seconds, SampleRateHz, FullScale * r.Amplitude, samples.data(),
+                   static_cast<std::int32_t>(samples.size()));
+  samples.resize(static_cast<std::size_t>(count));
+  return samples;
 }
 
 int Play(const CliRequest& r, Session& session) {
@@ -129,8 +134,16 @@ int Run(const CliRequest& r) {
     case CliCommand::Render:
     case CliCommand::Tone:
     case CliCommand::Dotting: {
-      const std::int32_t count = RenderSignal(r, session);
+      std::vector<std::int16_t> tone;
       const std::int16_t* samples = session.Samples.Samples;
+      std::int32_t count = 0;
+      if (r.Signal == CliSignal::Tone) {
+        tone = ToneSamples(r);
+        samples = tone.data();
+        count = static_cast<std::int32_t>(tone.size());
+      } else {
+        count = RenderSignal(r, session);
+      }
       std::int32_t written = count;
       std::vector<std::int16_t> impaired;
       if (ImpairsSamples(r.Impair)) {

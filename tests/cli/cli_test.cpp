@@ -561,6 +561,28 @@ TEST_F(CliFiles, RenderedSamplesEqualTheFunctions) {
   }
 }
 
+// A tone file is as long as --seconds asks, beyond the four seconds that play holds, and
+// begins with the very samples of the played tone.
+TEST_F(CliFiles, ToneFilesAreAsLongAsAsked) {
+  static SampleBuffer buffer;
+  const std::int32_t played = RenderTone(1700.0, 4.0, 0.7, buffer);
+  for (const char* seconds : {"10", "60"}) {
+    SCOPED_TRACE(seconds);
+    const std::string wav = Path("long.wav");
+    ASSERT_EQ(RunCli({"tone", "1700", "--seconds", seconds, "-o", wav}).Status, 0);
+    SF_INFO info;
+    const std::vector<std::int16_t> samples = ReadWav(wav, info);
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(std::stoi(seconds) * 48000));
+    EXPECT_EQ(std::vector<std::int16_t>(samples.begin(), samples.begin() + played),
+              std::vector<std::int16_t>(buffer.Samples, buffer.Samples + played));
+    // The phase comes from the index, so the tone goes on as it began: 1700 Hz repeats
+    // every 480 samples (to the rounding of a large phase).
+    for (std::size_t i = samples.size() - 480; i < samples.size(); ++i) {
+      ASSERT_NEAR(samples[i], buffer.Samples[i % 480], 1) << i;
+    }
+  }
+}
+
 // Under a file-size limit the write fails part-way: the file that was there stays as it
 // was, no partial file is left, and the one line names the path.
 TEST_F(CliFiles, AFailedWriteLeavesAnExistingFileAsItWas) {
