@@ -606,7 +606,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
      AnySignal, 0, false, SetFormat},
     {"-o", "PATH",
-     "WAV file (PCM, signed 16-bit, mono, 48000 Hz), or - for raw s16le on standard output",
+     "WAV file (PCM, signed 16-bit, mono, 48000 Hz); raw s16le for a path ending in .raw or "
+     ".s16, and for - (standard output)",
      ShowNothing, SampleCommands, AnySignal, 0, true, SetOutput},
     {"--snr", "DB",
      "white Gaussian noise, the call's SNR measured in a 3 kHz bandwidth; none: no noise",
@@ -688,6 +689,15 @@ const CliOption* FindOption(std::string_view name, CliCommand command) {
 bool ImpairsSamples(const Impairments& im) {
   return std::isfinite(im.SnrDb) || im.FrequencyOffsetHz != 0.0 || im.RateErrorPpm != 0.0 ||
          im.ToneBalanceDb != 0.0 || im.LeadS > 0.0 || im.TailS > 0.0 || im.DcOffset != 0.0;
+}
+
+SampleFormat FormatOfPath(std::string_view path) {
+  const auto endsWith = [path](std::string_view suffix) {
+    return path.size() >= suffix.size() &&
+           EqualsIgnoringCase(path.substr(path.size() - suffix.size()), suffix);
+  };
+  return path == "-" || endsWith(".raw") || endsWith(".s16") ? SampleFormat::Raw
+                                                             : SampleFormat::Wav;
 }
 
 bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal) {

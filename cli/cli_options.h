@@ -127,6 +127,10 @@ bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal
 // case-insensitive. CallType::None for anything else.
 CallType ParseCallName(std::string_view text);
 
+// What -o PATH writes when --format does not say: raw s16le for "-" (standard output) and
+// for a path ending in .raw or .s16, in any case; a WAV file for any other path.
+SampleFormat FormatOfPath(std::string_view path);
+
 // Reads the arguments after the program name. Gives true and fills `request`, or false
 // with a one-line `error` naming the option or field and what is wrong (exit status 2).
 // A "--help" or "-h" anywhere after the subcommand sets Help and nothing else is read.

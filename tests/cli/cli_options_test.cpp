@@ -577,6 +577,24 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
   }
 }
 
+// What a path implies that -o writes; --format overrides it (the rows above).
+TEST(CliOptions, PathsImplyTheirFormat) {
+  const struct {
+    const char* Path;
+    SampleFormat Format;
+  } rows[] = {
+      {"-", SampleFormat::Raw},          {"call.raw", SampleFormat::Raw},
+      {"CALL.RAW", SampleFormat::Raw},   {"/tmp/a.b/call.s16", SampleFormat::Raw},
+      {"call.S16", SampleFormat::Raw},   {"call.wav", SampleFormat::Wav},
+      {"call", SampleFormat::Wav},       {"call.raw.wav", SampleFormat::Wav},
+      {"raw", SampleFormat::Wav},        {"call.s16le", SampleFormat::Wav},
+      {"./-", SampleFormat::Wav},        {"call.raw ", SampleFormat::Wav},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(FormatOfPath(row.Path), row.Format) << row.Path;
+  }
+}
+
 // The first call that reads `option`, or call 1 for an option of every call.
 std::string CallReading(const CliOption& option) {
   for (const CallCatalogueRow& row : CallCatalogue) {

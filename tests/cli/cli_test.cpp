@@ -558,6 +558,19 @@ TEST_F(CliFiles, RenderedSamplesEqualTheFunctions) {
     std::vector<std::string> wavOut = r.Args;
     wavOut.insert(wavOut.end(), {"--format", "wav", "-o", "-"});
     EXPECT_EQ(RunCli(wavOut).Out, ReadFile(wav));
+
+    // A path ending in .raw or .s16 implies raw, as - does; --format still overrides it.
+    for (const char* name : {"signal.raw", "SIGNAL.S16"}) {
+      const std::string implied = Path(name);
+      std::vector<std::string> byName = r.Args;
+      byName.insert(byName.end(), {"-o", implied});
+      ASSERT_EQ(RunCli(byName).Status, 0);
+      EXPECT_EQ(Raw(ReadFile(implied)), expected) << name;
+    }
+    std::vector<std::string> wavByFormat = r.Args;
+    wavByFormat.insert(wavByFormat.end(), {"--format", "wav", "-o", Path("wav.raw")});
+    ASSERT_EQ(RunCli(wavByFormat).Status, 0);
+    EXPECT_EQ(ReadFile(Path("wav.raw")), ReadFile(wav));
   }
 }
 
