@@ -233,7 +233,7 @@ const char* const CliProgramSummary =
     "Maritime VHF DSC calls and test signals, as the desktop program makes them.";
 const char* const CliDetailsNotes =
     "A part may be empty: --lat 5::N leaves the minutes empty (coded as 00).\n"
-    "Details a call does not read are refused; kovra-dsc-cli calls says which.";
+    "A call reads only the details of its layout; kovra-dsc-cli calls says which.";
 const char* const CliExitStatusNote =
     "Exit status: 0 done, 2 a usage error or a refused field, 1 any other failure.";
 
