@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/argument_echo.h"
+#include "cli/cli_help.h"
+#include "encoding/details_validation.h"
 
 namespace {
 
@@ -189,8 +191,26 @@ bool SetNature(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+// "none" for either half of the position: no position information, which a call says
+// with every digit of the position nine (PositionIsUnknown). The parser gives the other
+// half the same when it is not given.
+constexpr std::string_view NoPositionWord = "none";
+
+void SetLatitudeUnknown(MessageDetails& d) {
+  CopyField(d.LatDeg, "99");
+  CopyField(d.LatMin, "99");
+}
+void SetLongitudeUnknown(MessageDetails& d) {
+  CopyField(d.LonDeg, "999");
+  CopyField(d.LonMin, "99");
+}
+
 bool SetLat(std::string_view v, Request& r, std::string& e) {
   MessageDetails& d = r.Details;
+  if (v == NoPositionWord) {
+    SetLatitudeUnknown(d);
+    return true;
+  }
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 3) {
     e = "--lat: must be DEG:MIN:H";
@@ -207,6 +227,10 @@ std::string ShowLat(const Request& r) {
 
 bool SetLon(std::string_view v, Request& r, std::string& e) {
   MessageDetails& d = r.Details;
+  if (v == NoPositionWord) {
+    SetLongitudeUnknown(d);
+    return true;
+  }
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 3) {
     e = "--lon: must be DEG:MIN:H";
@@ -307,9 +331,22 @@ bool SetRefuse(std::string_view, Request& r, std::string&) {
   return true;
 }
 
+// play tone plays one sample buffer, as the desktop program does; a file has no such
+// bound, only one that keeps a slip of the keyboard from asking for gigabytes.
+constexpr double MaxPlayedToneSeconds = SampleBufferCapacity / SampleRateHz;
+constexpr double MaxToneFileSeconds = 60.0;
+
 bool SetSeconds(std::string_view v, Request& r, std::string& e) {
-  if (ParseDouble(v, r.Seconds) && r.Seconds > 0.0) return true;
-  e = "--seconds: must be a number of seconds above 0";
+  if (!ParseDouble(v, r.Seconds) || !(r.Seconds > 0.0)) {
+    e = "--seconds: must be a number of seconds above 0";
+    return false;
+  }
+  const bool played = r.Command == CliCommand::Play;
+  if (r.Seconds <= (played ? MaxPlayedToneSeconds : MaxToneFileSeconds)) return true;
+  e = played ? "--seconds: play tone plays at most " + ShowDouble(MaxPlayedToneSeconds) +
+                   " seconds, what the sample buffer holds"
+             : "--seconds: a tone file holds at most " + ShowDouble(MaxToneFileSeconds) +
+                   " seconds";
   return false;
 }
 
@@ -517,10 +554,13 @@ constexpr CliOption CliOptions[CliOptionCount] = {
     {"--nature", "N", "nature of distress: index 0 to 11 or the exact caption",
      [](const Request& r) { return std::to_string(r.Details.NatureIndex); }, CallCommands,
      CallSignal, ReadsNature, false, SetNature},
-    {"--lat", "DEG:MIN:H", "latitude, H N or S", ShowLat, CallCommands, CallSignal, ReadsPosition,
-     false, SetLat},
-    {"--lon", "DEG:MIN:H", "longitude, H E or W", ShowLon, CallCommands, CallSignal, ReadsPosition,
-     false, SetLon},
+    {"--lat", "DEG:MIN:H",
+     "latitude, H N or S; --lat none sends no position information (--lon then left out "
+     "or none)",
+     ShowLat,
+     CallCommands, CallSignal, ReadsPosition, false, SetLat},
+    {"--lon", "DEG:MIN:H", "longitude, H E or W; --lon none sends no position information too",
+     ShowLon, CallCommands, CallSignal, ReadsPosition, false, SetLon},
     {"--area", "LAT:H:LON:H:HEIGHT:WIDTH", "geographic area: NW corner and extent", ShowArea,
      CallCommands, CallSignal, ReadsArea, false, SetArea},
     {"--mode", "tp|duplex|data", "first telecommand: telephony, duplex telephony or data",
@@ -549,7 +589,9 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      ShowNothing, CallCommands, CallSignal, ReadsUtcTime, false, SetUtc},
     {"--refuse", nullptr, "a position reply that declines to give the position", ShowNothing,
      CallCommands, CallSignal, ReadsRefuse, false, SetRefuse},
-    {"--seconds", "S", "duration of the tone in seconds, cut to what the sample buffer holds",
+    {"--seconds", "S",
+     "duration of the tone in seconds, at most 60 in a file and 4 played (what the sample "
+     "buffer holds)",
      [](const Request& r) { return ShowDouble(r.Seconds); },
      Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, false, SetSeconds},
     {"--amplitude", "A", "peak as a fraction of full scale, -1 to 1",
@@ -564,7 +606,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
      AnySignal, 0, false, SetFormat},
     {"-o", "PATH",
-     "WAV file (PCM, signed 16-bit, mono, 48000 Hz), or - for raw s16le on standard output",
+     "WAV file (PCM, signed 16-bit, mono, 48000 Hz); raw s16le for a path ending in .raw or "
+     ".s16, and for - (standard output)",
      ShowNothing, SampleCommands, AnySignal, 0, true, SetOutput},
     {"--snr", "DB",
      "white Gaussian noise, the call's SNR measured in a 3 kHz bandwidth; none: no noise",
@@ -646,6 +689,15 @@ const CliOption* FindOption(std::string_view name, CliCommand command) {
 bool ImpairsSamples(const Impairments& im) {
   return std::isfinite(im.SnrDb) || im.FrequencyOffsetHz != 0.0 || im.RateErrorPpm != 0.0 ||
          im.ToneBalanceDb != 0.0 || im.LeadS > 0.0 || im.TailS > 0.0 || im.DcOffset != 0.0;
+}
+
+SampleFormat FormatOfPath(std::string_view path) {
+  const auto endsWith = [path](std::string_view suffix) {
+    return path.size() >= suffix.size() &&
+           EqualsIgnoringCase(path.substr(path.size() - suffix.size()), suffix);
+  };
+  return path == "-" || endsWith(".raw") || endsWith(".s16") ? SampleFormat::Raw
+                                                             : SampleFormat::Wav;
 }
 
 bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal) {
@@ -760,7 +812,11 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
   }
 
   std::uint64_t givenRows = 0;
+  const GivenOption* latitude = nullptr;  // the last of each, which sets the field
+  const GivenOption* longitude = nullptr;
   for (const GivenOption& g : given) {
+    if (g.Option->Set == SetLat) latitude = &g;
+    if (g.Option->Set == SetLon) longitude = &g;
     if (!OptionApplies(*g.Option, r.Command, r.Signal)) {
       error = std::string(g.Option->Name) + ": not an option of " + CommandName(*sub, r.Signal) +
               seeHelp;
@@ -768,6 +824,19 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     }
     if (!g.Option->Set(g.Value, r, error)) return false;
     givenRows |= std::uint64_t{1} << (g.Option - CliOptions);
+  }
+
+  // No position information is the whole position: "none" for one half is none for both.
+  const auto none = [](const GivenOption* g) { return g != nullptr && g->Value == NoPositionWord; };
+  if (none(latitude) != none(longitude)) {
+    const GivenOption* other = none(latitude) ? longitude : latitude;
+    if (other != nullptr) {
+      error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
+              " none sends no position; leave " + other->Option->Name + " out or give it none";
+      return false;
+    }
+    SetLatitudeUnknown(r.Details);
+    SetLongitudeUnknown(r.Details);
   }
 
   if (sub->Signals != 0 && r.Signal == CliSignal::Call) {
@@ -807,6 +876,18 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     error = "'" + EchoArgument(positional[next]) + "': unexpected argument" + seeHelp;
     return false;
   }
+  if (r.Call != CallType::None) {
+    // A detail the call does not send would be dropped without a word. --utc is the time
+    // of every call, though only some send it.
+    const CallCatalogueRow& row = *FindCall(r.Call);
+    const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
+    for (const GivenOption& g : given) {
+      if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
+      error = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
+              OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
+      return false;
+    }
+  }
   if (r.Signal == CliSignal::Recording && r.ChannelIndex > 0 &&
       (r.HasRate || r.InputPath == "-")) {
     error = "--channel-index: raw s16le input has one channel, 0";
@@ -822,4 +903,58 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
     }
   }
   return true;
+}
+
+namespace {
+
+// The option that sets what a refusal is about.
+const char* OptionSetting(RefusedDetail detail) {
+  switch (detail) {
+    case RefusedDetail::None:
+    case RefusedDetail::CallType:
+      return nullptr;
+    case RefusedDetail::SelfId:
+      return "--self-id";
+    case RefusedDetail::CalledId:
+    case RefusedDetail::GroupId:
+    case RefusedDetail::CoastId:
+      return "--to";
+    case RefusedDetail::DistressId:
+      return "--distress-id";
+    case RefusedDetail::Mmsi:
+      return "--mmsi";
+    case RefusedDetail::Nature:
+      return "--nature";
+    case RefusedDetail::Latitude:
+      return "--lat";
+    case RefusedDetail::Longitude:
+      return "--lon";
+    case RefusedDetail::Area:
+      return "--area";
+    case RefusedDetail::Mode:
+      return "--mode";
+    case RefusedDetail::Category:
+      return "--category";
+    case RefusedDetail::Reason:
+      return "--reason";
+    case RefusedDetail::Channel:
+      return "--channel";
+    case RefusedDetail::TxChannel:
+      return "--tx-channel";
+    case RefusedDetail::Number:
+      return "--number";
+    case RefusedDetail::Duration:
+      return "--duration";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CheckCliDetails(const CliRequest& r, std::string& error) {
+  const DetailsRefusal refusal = CheckDetails(r.Call, r.Details);
+  if (refusal.Text == nullptr) return true;
+  const char* option = OptionSetting(refusal.Detail);
+  error = option != nullptr ? std::string(option) + ": " + refusal.Text : refusal.Text;
+  return false;
 }

@@ -127,8 +127,17 @@ bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal
 // case-insensitive. CallType::None for anything else.
 CallType ParseCallName(std::string_view text);
 
+// What -o PATH writes when --format does not say: raw s16le for "-" (standard output) and
+// for a path ending in .raw or .s16, in any case; a WAV file for any other path.
+SampleFormat FormatOfPath(std::string_view path);
+
 // Reads the arguments after the program name. Gives true and fills `request`, or false
 // with a one-line `error` naming the option or field and what is wrong (exit status 2).
 // A "--help" or "-h" anywhere after the subcommand sets Help and nothing else is read.
-// Whether the details suit the call is left to CheckDetailsForCall.
+// Whether the details suit the call is left to CheckCliDetails.
 bool ParseCliRequest(int argc, const char* const* argv, CliRequest& request, std::string& error);
+
+// Whether the request's details may be composed for its call, as a dialog checks them
+// (CheckDetails); if not, false with the refusal after the option that sets the refused
+// field: "--to: Called ID must be nine digits" (exit status 2).
+bool CheckCliDetails(const CliRequest& request, std::string& error);

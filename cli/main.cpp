@@ -57,8 +57,12 @@ void PrintNumbers(const DscSymbol* symbols, int count) {
 
 // What picking the call type in the dialog does: check the fields, compose at the
 // request's time, lay out the sequence and build the bit stream. Gives false after
-// printing the refusal.
+// printing the refusal, which begins with the option that set the refused field.
 bool PrepareRequestedCall(const CliRequest& r, PreparedCall& call) {
+  if (std::string error; !CheckCliDetails(r, error)) {
+    Fail(ExitUsage, error);
+    return false;
+  }
   const UtcTime utc = r.HasUtc ? UtcTime{r.UtcHour, r.UtcMinute, 0} : SystemUtcTime();
   call = PrepareCall(r.Call, r.Details, utc);
   if (call.Refusal == nullptr) return true;
@@ -66,18 +70,23 @@ bool PrepareRequestedCall(const CliRequest& r, PreparedCall& call) {
   return false;
 }
 
+// The samples of a call or the dot pattern, in the session's sample buffer.
 std::int32_t RenderSignal(const CliRequest& r, Session& session) {
-  switch (r.Signal) {
-    case CliSignal::Tone:
-      return RenderTone(r.ToneHz, r.Seconds, r.Amplitude, session.Samples);
-    case CliSignal::Dotting:
-      return RenderDotting(r.Amplitude, session.CurrentBitStream, session.Samples);
-    case CliSignal::Call:
-    case CliSignal::Recording:
-    case CliSignal::Live:
-      break;
+  if (r.Signal == CliSignal::Dotting) {
+    return RenderDotting(r.Amplitude, session.CurrentBitStream, session.Samples);
   }
   return RenderBitStream(session.CurrentBitStream, r.Amplitude, session.Samples);
+}
+
+// The tone as RenderTone makes it, sample for sample, but as long as --seconds asks: a
+// file is not bound by the sample buffer that play fills.
+std::vector<std::int16_t> ToneSamples(const CliRequest& r) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(r.Seconds * SampleRateHz) + 1);
+  const std::int32_t count =
+      GenerateTone(r.ToneHz, r.Seconds, SampleRateHz, FullScale * r.Amplitude, samples.data(),
+                   static_cast<std::int32_t>(samples.size()));
+  samples.resize(static_cast<std::size_t>(count));
+  return samples;
 }
 
 int Play(const CliRequest& r, Session& session) {
@@ -138,8 +147,16 @@ int Run(const CliRequest& r) {
     case CliCommand::Render:
     case CliCommand::Tone:
     case CliCommand::Dotting: {
-      const std::int32_t count = RenderSignal(r, session);
+      std::vector<std::int16_t> tone;
       const std::int16_t* samples = session.Samples.Samples;
+      std::int32_t count = 0;
+      if (r.Signal == CliSignal::Tone) {
+        tone = ToneSamples(r);
+        samples = tone.data();
+        count = static_cast<std::int32_t>(tone.size());
+      } else {
+        count = RenderSignal(r, session);
+      }
       std::int32_t written = count;
       std::int32_t clipped = 0;
       std::vector<std::int16_t> impaired;

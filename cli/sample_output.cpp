@@ -23,7 +23,8 @@ void AppendRaw(const std::int16_t* samples, std::int32_t count, std::vector<unsi
 bool WriteSamples(const std::string& path, SampleFormat format, const std::int16_t* samples,
                   std::int32_t count, std::string& error) {
   const bool toStdout = path == "-";
-  const bool wav = format == SampleFormat::Wav || (format == SampleFormat::FromPath && !toStdout);
+  const bool wav = format == SampleFormat::Wav ||
+                   (format == SampleFormat::FromPath && FormatOfPath(path) == SampleFormat::Wav);
   std::vector<unsigned char> bytes;
   if (wav) {
     AppendWav(samples, count, bytes);

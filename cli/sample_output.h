@@ -7,8 +7,8 @@
 
 #include "cli/cli_options.h"
 
-// Writes `count` samples to `path` ("-" is standard output) in `format` (FromPath: raw
-// for "-", WAV otherwise). The whole output is made in memory first, then written whole
+// Writes `count` samples to `path` ("-" is standard output) in `format` (FromPath: as
+// FormatOfPath says, raw for "-", .raw and .s16, WAV otherwise). The whole output is made in memory first, then written whole
 // as WriteOutputFile says (output_file.h): a file of that name is replaced only once the
 // new one is complete. Gives false with a one-line `error` naming the path and the
 // system's reason.

@@ -81,8 +81,8 @@ enum class CallField : std::uint8_t {
   GroupId,           // 5: the called group
   CoastId,           // 5: the coast station
   Nature,            // 1: the chosen nature of distress
-  Position,          // 5: the distress position
-  Time,              // 2: hour and minute of the call's UTC time
+  Position,          // 5: the distress position; 99 five times when unknown
+  Time,              // 2: hour and minute of the call's UTC time; 88 88 with no position
   Mode,              // 1: the chosen first telecommand
   Category,          // 1: the chosen category of an acknowledgement
   Reason,            // 1: the reason for "unable to comply"
@@ -90,7 +90,7 @@ enum class CallField : std::uint8_t {
   Channel,           // 3: working channel alone, 126 when none
   NoChannel,         // 6: 126 six times, where a call has no channel
   ReplyPosition,     // 6: the position and 126, or 126 six times when refused
-  ReplyTime,         // 2: the time of the position, or 88 88 when refused
+  ReplyTime,         // 2: the time of the position, or 88 88 when refused or unknown
   Number,            // 2 to 9: odd/even indicator and the telephone number's digits
   Duration,          // 3: hours, minutes, seconds
 };

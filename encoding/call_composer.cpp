@@ -8,6 +8,7 @@ namespace {
 
 constexpr DscSymbol NoInformation = 126;
 constexpr DscSymbol UnknownTime = 88;
+constexpr DscSymbol UnknownPosition = 99;  // each pair of the ten digits 9
 
 // Writes one field at `out` and gives how many symbols it took.
 int ComposeField(const CallPart& part, const MessageDetails& d, const UtcTime& utc,
@@ -48,9 +49,12 @@ int ComposeField(const CallPart& part, const MessageDetails& d, const UtcTime& u
       out[0] = NatureOfDistress[d.NatureIndex].Symbol;
       return 1;
     case CallField::Position:
+      if (PositionIsUnknown(d)) return fill(5, UnknownPosition);
       EncodePosition(d, out);
       return 5;
     case CallField::Time:
+      // The time at which the position held; with no position there is none.
+      if (PositionIsUnknown(d)) return fill(2, UnknownTime);
       EncodeUtcTime(utc, out);
       return 2;
     case CallField::Mode:
@@ -73,11 +77,15 @@ int ComposeField(const CallPart& part, const MessageDetails& d, const UtcTime& u
       return fill(6, NoInformation);
     case CallField::ReplyPosition:
       if (d.Refuse != 0) return fill(6, NoInformation);
-      EncodePosition(d, out);
+      if (PositionIsUnknown(d)) {
+        fill(5, UnknownPosition);
+      } else {
+        EncodePosition(d, out);
+      }
       out[5] = NoInformation;
       return 6;
     case CallField::ReplyTime:
-      if (d.Refuse != 0) return fill(2, UnknownTime);
+      if (d.Refuse != 0 || PositionIsUnknown(d)) return fill(2, UnknownTime);
       EncodeUtcTime(utc, out);
       return 2;
     case CallField::Number:

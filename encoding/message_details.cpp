@@ -26,6 +26,11 @@ void CopyField(char* field, int size, const char* text) {
   std::memset(field + n, 0, static_cast<std::size_t>(size) - n);
 }
 
+bool PositionIsUnknown(const MessageDetails& d) {
+  return std::strcmp(d.LatDeg, "99") == 0 && std::strcmp(d.LatMin, "99") == 0 &&
+         std::strcmp(d.LonDeg, "999") == 0 && std::strcmp(d.LonMin, "99") == 0;
+}
+
 void ResetMessageDetails(MessageDetails& d) {
   d = MessageDetails{};
   CopyField(d.SelfId, "123456789");

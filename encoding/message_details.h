@@ -70,6 +70,11 @@ inline constexpr int DefaultNatureIndex = 7;  // "Undesignated distress"
 // In the order of the dialog's list, so a list position is a NatureIndex.
 extern const NatureOfDistressEntry NatureOfDistress[NatureOfDistressCount];
 
+// Whether the position says "no position information": every digit of it nine, typed as
+// 99 99 (latitude) and 999 99 (longitude); the hemispheres do not matter. A call then
+// sends the position as 99 99 99 99 99 and its time as 88 88.
+bool PositionIsUnknown(const MessageDetails& details);
+
 // Writes the built-in defaults into every field of `details`.
 void ResetMessageDetails(MessageDetails& details);
 

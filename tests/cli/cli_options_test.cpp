@@ -311,6 +311,19 @@ const ParseRow ParseRows[] = {
      nullptr, "--lat: latitude minutes holds at most 2 characters"},
     {"--lat hemisphere X", {"symbols", "1", "--lat", "12:00:X"},
      nullptr, "--lat: hemisphere must be N or S, not 'X'"},
+    {"--lat none leaves out the whole position", {"symbols", "1", "--lat", "none"},
+     "Lat=99:99:S Lon=999:99:E", nullptr},
+    {"--lon none alike", {"symbols", "23", "--lon=none"}, "Lat=99:99:S Lon=999:99:E", nullptr},
+    {"--lat none and --lon none", {"symbols", "1", "--lon", "none", "--lat", "none"},
+     "Lat=99:99:S Lon=999:99:E", nullptr},
+    {"--lat none beside a longitude", {"symbols", "1", "--lat", "none", "--lon", "018:00:E"},
+     nullptr, "--lon: --lat none sends no position; leave --lon out or give it none"},
+    {"--lon none beside a latitude", {"symbols", "1", "--lat", "34:00:S", "--lon", "none"},
+     nullptr, "--lat: --lon none sends no position; leave --lat out or give it none"},
+    {"a later --lat takes the place of none", {"symbols", "1", "--lat", "none", "--lat", "5:00:N"},
+     "Lat=5:00:N Lon=018:00:E", nullptr},
+    {"--lat none in capitals is no word", {"symbols", "1", "--lat", "NONE"},
+     nullptr, "--lat: must be DEG:MIN:H"},
     {"--lon lower-case hemisphere", {"symbols", "1", "--lon", "018:30:w"}, "Lon=018:30:W", nullptr},
     {"--lon hemisphere N", {"symbols", "1", "--lon", "018:30:N"},
      nullptr, "--lon: hemisphere must be W or E, not 'N'"},
@@ -338,6 +351,21 @@ const ParseRow ParseRows[] = {
      nullptr, "--bogus: no such option (see kovra-dsc-cli symbols --help)"},
     {"-o of render only", {"symbols", "1", "-o", "-"},
      nullptr, "-o: not an option of symbols (see kovra-dsc-cli symbols --help)"},
+    // Details the call does not read
+    {"--channel of a test call", {"symbols", "TestCall", "--channel", "06"},
+     nullptr, "--channel: not read by TestCall, which reads --self-id --to (see kovra-dsc-cli calls)"},
+    {"--to of a distress alert", {"render", "--to", "247365000", "1", "-o", "-"},
+     nullptr, "--to: not read by AlertDistressRt, which reads --self-id --nature --lat --lon --utc "
+     "(see kovra-dsc-cli calls)"},
+    {"--area of a relay to all ships", {"play", "9", "--area", "1:N:2:W:3:4"},
+     nullptr, "--area: not read by RelayAllShips, which reads --self-id --distress-id --nature --lat "
+     "--lon --utc (see kovra-dsc-cli calls)"},
+    {"--refuse of a position request", {"bits", "22", "--refuse"},
+     nullptr, "--refuse: not read by PositionRequest, which reads --self-id --to (see kovra-dsc-cli calls)"},
+    {"--tx-channel of an automatic VHF call", {"symbols", "32", "--tx-channel", "16"},
+     nullptr, "--tx-channel: not read by AutoVhfRequest, *"},
+    {"--to of a group call", {"symbols", "31", "--to", "012345678"}, "GroupId=012345678", nullptr},
+    {"--utc of a call without a time", {"symbols", "24", "--utc", "12:00"}, "Utc=12:0", nullptr},
     {"details are not the tone's", {"tone", "1300", "--self-id", "1", "-o", "-"},
      nullptr, "--self-id: not an option of tone (see kovra-dsc-cli tone --help)"},
     {"details are not a played tone's", {"play", "tone", "1300", "--to", "1"},
@@ -383,6 +411,13 @@ const ParseRow ParseRows[] = {
      nullptr, "--seconds: must be a number of seconds above 0"},
     {"--seconds nan", {"tone", "1300", "--seconds", "nan", "-o", "-"},
      nullptr, "--seconds: must be a number of seconds above 0"},
+    {"a tone file longer than the sample buffer", {"tone", "1700", "--seconds", "10", "-o", "-"},
+     "Seconds=10", nullptr},
+    {"the longest tone file", {"tone", "1700", "--seconds", "60", "-o", "t.wav"}, "Seconds=60", nullptr},
+    {"a tone file too long", {"tone", "1700", "--seconds", "60.001", "-o", "t.wav"},
+     nullptr, "--seconds: a tone file holds at most 60.0 seconds"},
+    {"--seconds inf", {"tone", "1700", "--seconds", "inf", "-o", "-"},
+     nullptr, "--seconds: must be a number of seconds above 0"},
     {"dotting", {"dotting", "-o", "-"}, "Command=dotting Signal=dotting Output=-", nullptr},
     {"dotting takes no argument", {"dotting", "1", "-o", "-"},
      nullptr, "'1': unexpected argument (see kovra-dsc-cli dotting --help)"},
@@ -394,6 +429,11 @@ const ParseRow ParseRows[] = {
     {"play dotting", {"play", "dotting", "--level", "0"}, "Signal=dotting Level=0", nullptr},
     {"play without a signal", {"play"}, nullptr, "CALL is missing: *"},
     {"play tone without HZ", {"play", "tone"}, nullptr, "HZ is missing: the tone's frequency"},
+    {"play tone of the whole buffer", {"play", "tone", "1700", "--seconds", "4"}, "Seconds=4", nullptr},
+    {"play tone longer than the buffer", {"play", "tone", "1700", "--seconds", "10"},
+     nullptr, "--seconds: play tone plays at most 4.0 seconds, what the sample buffer holds"},
+    {"play tone just longer than the buffer", {"play", "tone", "1700", "--seconds", "4.00001"},
+     nullptr, "--seconds: play tone plays at most 4.0 seconds, what the sample buffer holds"},
     {"--level 65536", {"play", "1", "--level", "65536"},
      nullptr, "--level: must be a whole number 0 to 65535"},
     {"--level -1", {"play", "1", "--level", "-1"},
@@ -488,13 +528,89 @@ TEST(CliOptions, ArgumentVectorsGiveTheirRequestOrTheirMessage) {
   }
 }
 
-// The shortest arguments that `sub` takes for `signal`, so that one option can be added.
-std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal signal) {
+// What a dialog would refuse is refused after the option that the user typed, then the
+// field as the dialog labels it; that option is one the call reads.
+TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
+  struct Row {
+    std::vector<std::string> Args;
+    const char* Error;  // nullptr: composed
+  };
+  const Row rows[] = {
+      {{"symbols", "1"}, nullptr},
+      {{"symbols", "1", "--self-id", "123456789X"}, "--self-id: Self ID must be nine digits"},
+      {{"symbols", "26", "--to", "24736500"}, "--to: Called ID must be nine digits"},
+      {{"symbols", "31", "--to", "247365000"},
+       "--to: Group ID must be nine digits, 0 and then 1 to 9"},
+      {{"symbols", "32", "--to", "247365000"},
+       "--to: Coast station ID must be nine digits beginning with 00"},
+      {{"symbols", "5", "--distress-id", "1"}, "--distress-id: Distress ID must be nine digits"},
+      {{"symbols", "5", "--mmsi", "2"}, "--mmsi: MMSI must be nine digits"},
+      {{"symbols", "1", "--lat", "91:75:S"}, "--lat: Latitude degrees must be 0 to 90"},
+      {{"symbols", "1", "--lat", "-5:00:S"}, "--lat: Latitude degrees must not hold a sign"},
+      {{"symbols", "23", "--lon", "018:60:E"}, "--lon: Longitude minutes must be 0 to 59"},
+      {{"symbols", "8", "--area", "91:S:016:E:12:16"}, "--area: NW Corner Lat must be 0 to 90"},
+      {{"symbols", "14", "--mode", "data"},
+       "--mode: Mode must be telephony or duplex telephony for this call"},
+      {{"symbols", "26", "--channel", "29"},
+       "--channel: Channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those"},
+      {{"symbols", "26", "--tx-channel", "16", "--channel", ""},
+       "--tx-channel: Second channel needs a working channel"},
+      {{"symbols", "32", "--number", "12a"}, "--number: Telephone number must be 1 to 16 digits"},
+      {{"symbols", "37", "--duration", "1:60:0"}, "--duration: Duration minutes must be 0 to 59"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Args[1] + (row.Args.size() > 2 ? " " + row.Args[2] : ""));
+    const Parsed p = Parse(row.Args);
+    ASSERT_TRUE(p.Ok) << p.Error;
+    std::string error;
+    const bool composed = CheckCliDetails(p.Request, error);
+    if (row.Error == nullptr) {
+      EXPECT_TRUE(composed) << error;
+      continue;
+    }
+    EXPECT_FALSE(composed);
+    EXPECT_EQ(error, row.Error);
+    const std::string option = error.substr(0, error.find(':'));
+    EXPECT_NE((" " + OptionsReadBy(*FindCall(p.Request.Call)) + " ").find(" " + option + " "),
+              std::string::npos)
+        << option;
+  }
+}
+
+// What a path implies that -o writes; --format overrides it (the rows above).
+TEST(CliOptions, PathsImplyTheirFormat) {
+  const struct {
+    const char* Path;
+    SampleFormat Format;
+  } rows[] = {
+      {"-", SampleFormat::Raw},          {"call.raw", SampleFormat::Raw},
+      {"CALL.RAW", SampleFormat::Raw},   {"/tmp/a.b/call.s16", SampleFormat::Raw},
+      {"call.S16", SampleFormat::Raw},   {"call.wav", SampleFormat::Wav},
+      {"call", SampleFormat::Wav},       {"call.raw.wav", SampleFormat::Wav},
+      {"raw", SampleFormat::Wav},        {"call.s16le", SampleFormat::Wav},
+      {"./-", SampleFormat::Wav},        {"call.raw ", SampleFormat::Wav},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(FormatOfPath(row.Path), row.Format) << row.Path;
+  }
+}
+
+// The first call that reads `option`, or call 1 for an option of every call.
+std::string CallReading(const CliOption& option) {
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    if ((DetailsReadBy(row) & option.Detail) != 0) return std::to_string(int(row.Type));
+  }
+  return "1";
+}
+
+// The shortest arguments that `sub` takes for `signal`, so that `option` can be added.
+std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal signal,
+                                        const CliOption& option) {
   std::vector<std::string> args = {sub.Name};
   if (ChoosesSignalByWord(sub) && CliSignals[int(signal)].PlayWord) {
     args.push_back(CliSignals[int(signal)].PlayWord);
   }
-  if (signal == CliSignal::Call && sub.Signals != 0) args.push_back("1");
+  if (signal == CliSignal::Call && sub.Signals != 0) args.push_back(CallReading(option));
   if (signal == CliSignal::Tone) args.push_back("1300");
   if (OptionApplies(*FindOption("-o"), sub.Command, signal)) args.insert(args.end(), {"-o", "-"});
   return args;
@@ -516,7 +632,7 @@ TEST(CliOptions, TheDefaultsShownAreTheDefaults) {
             !OptionApplies(option, sub.Command, signal.Signal)) {
           continue;
         }
-        std::vector<std::string> args = LeastArguments(sub, signal.Signal);
+        std::vector<std::string> args = LeastArguments(sub, signal.Signal, option);
         const Parsed without = Parse(args);
         args.insert(args.end(), {option.Name, shown});
         const Parsed with = Parse(args);
@@ -545,7 +661,7 @@ TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
               !OptionApplies(option, sub.Command, signal.Signal)) {
             continue;
           }
-          std::vector<std::string> args = LeastArguments(sub, signal.Signal);
+          std::vector<std::string> args = LeastArguments(sub, signal.Signal, option);
           args.insert(args.end(), {option.Name, word});
           const Parsed p = Parse(args);
           EXPECT_TRUE(p.Ok) << sub.Name << ": " << p.Error;

@@ -300,8 +300,11 @@ TEST(Cli, DistressDetailsAsTyped) {
   const Row rows[] = {
       {{"symbols", "1", "--utc", "00:05", "--lat", "5::N", "--lon", "7:3:W"},
        "112 112 12 34 56 78 90 107 10 50 0 7 3 0 5 100 127 59 127 127\n"},
-      {{"symbols", "alertdistressrt", "--utc", "12:34", "--self-id", "1234567895"},
-       "112 112 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 1 127 127\n"},
+      {{"symbols", "1", "--utc", "12:34", "--lat", "none"},
+       "112 112 12 34 56 78 90 107 99 99 99 99 99 88 88 100 127 97 127 127\n"},
+      {{"symbols", "PositionReply", "--utc", "12:34", "--lon", "none", "--to", "234567890"},
+       "120 120 23 45 67 89 0 108 12 34 56 78 90 121 126 99 99 99 99 99 126 88 88 122 86 122 "
+       "122\n"},
       {{"symbols", "1", "--utc", "12:34", "--nature", "Sinking"},
        "112 112 12 34 56 78 90 105 23 40 0 18 0 12 34 100 127 3 127 127\n"},
       {{"symbols", "1", "--utc", "12:34", "--nature", "5"},
@@ -309,8 +312,6 @@ TEST(Cli, DistressDetailsAsTyped) {
       {{"symbols", "8", "--utc", "12:34", "--area", "1:N:2:W:3:4"},
        "102 102 10 10 2 3 4 112 12 34 56 78 90 112 98 76 54 32 10 107 23 40 0 18 0 12 34 100 127 "
        "32 127 127\n"},
-      {{"symbols", "1", "--utc", "12:34", "--area", "-1:N:2:W:3:4"},  // call 1 reads no area
-       "112 112 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 1 127 127\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Args[1] + " " + r.Args[4]);
@@ -327,15 +328,18 @@ TEST_F(CliFiles, RefusalsExitTwoWithOneLineAndWriteNothing) {
     const char* Names;  // what the message must name
   };
   const Row rows[] = {
-      {"5", {"--self-id", "12345678"}, "Self ID"},
+      {"5", {"--self-id", "12345678"}, "--self-id: Self ID"},
       {"5", {"--self-id", "12345678a"}, "Self ID"},
+      {"5", {"--self-id", "1234567895"}, "--self-id: Self ID"},
       {"5", {"--self-id", "12345678901"}, "--self-id"},
       {"5", {"--distress-id", "98765432x"}, "Distress ID"},
       {"5", {"--mmsi", " 13579246"}, "MMSI"},
-      {"5", {"--lat", "-5:00:S"}, "Latitude degrees"},
+      {"5", {"--lat", "-5:00:S"}, "--lat: Latitude degrees"},
       {"5", {"--lat", "5:+1:S"}, "Latitude minutes"},
       {"5", {"--lon", "-18:00:E"}, "Longitude degrees"},
-      {"5", {"--lon", "018:-1:E"}, "Longitude minutes"},
+      {"5", {"--lon", "018:-1:E"}, "--lon: Longitude minutes"},
+      {"5", {"--lat", "91:75:S"}, "--lat: Latitude degrees must be 0 to 90"},
+      {"5", {"--lon", "180:30:W"}, "--lon: Longitude minutes must be 00 at 180 degrees"},
       {"5", {"--lat", "123:00:S"}, "--lat"},
       {"5", {"--lat", "12:00:X"}, "--lat"},
       {"5", {"--nature", "12"}, "--nature"},
@@ -345,16 +349,18 @@ TEST_F(CliFiles, RefusalsExitTwoWithOneLineAndWriteNothing) {
       {"5", {"--utc"}, "--utc"},
       {"5", {"--amplitude", "1e305"}, "--amplitude"},
       {"8", {"--area", "22:S:-16:E:12:16"}, "NW Corner Lon"},
-      {"26", {"--to", "24736500"}, "Called ID"},
+      {"1", {"--area", "22:S:016:E:12:16"}, "--area: not read by AlertDistressRt"},
+      {"24", {"--channel", "06"}, "--channel: not read by TestCall"},
+      {"26", {"--to", "24736500"}, "--to: Called ID"},
       {"26", {"--to", "12345678901"}, "--to"},
       {"31", {"--to", "247365000"}, "Group ID"},
       {"31", {"--to", "002241024"}, "Group ID"},
-      {"32", {"--to", "247365000"}, "Coast station ID"},
-      {"26", {"--channel", "29"}, "Channel"},
+      {"32", {"--to", "247365000"}, "--to: Coast station ID"},
+      {"26", {"--channel", "29"}, "--channel: Channel"},
       {"26", {"--channel", "16a"}, "Channel"},
       {"26", {"--tx-channel", "16"}, "Second channel needs a working channel"},
       {"26", {"--channel", "16", "--tx-channel", "300"}, "Second channel"},
-      {"14", {"--mode", "data"}, "Mode"},
+      {"14", {"--mode", "data"}, "--mode: Mode"},
       {"27", {"--mode", "duplex"}, "Mode"},
       {"20", {"--category", "routine"}, "--category"},
       {"28", {"--reason", "110"}, "--reason"},
@@ -550,6 +556,41 @@ TEST_F(CliFiles, RenderedSamplesEqualTheFunctions) {
     std::vector<std::string> wavOut = r.Args;
     wavOut.insert(wavOut.end(), {"--format", "wav", "-o", "-"});
     EXPECT_EQ(RunCli(wavOut).Out, ReadFile(wav));
+
+    // A path ending in .raw or .s16 implies raw, as - does; --format still overrides it.
+    for (const char* name : {"signal.raw", "SIGNAL.S16"}) {
+      const std::string implied = Path(name);
+      std::vector<std::string> byName = r.Args;
+      byName.insert(byName.end(), {"-o", implied});
+      ASSERT_EQ(RunCli(byName).Status, 0);
+      EXPECT_EQ(Raw(ReadFile(implied)), expected) << name;
+    }
+    std::vector<std::string> wavByFormat = r.Args;
+    wavByFormat.insert(wavByFormat.end(), {"--format", "wav", "-o", Path("wav.raw")});
+    ASSERT_EQ(RunCli(wavByFormat).Status, 0);
+    EXPECT_EQ(ReadFile(Path("wav.raw")), ReadFile(wav));
+  }
+}
+
+// A tone file is as long as --seconds asks, beyond the four seconds that play holds, and
+// begins with the very samples of the played tone.
+TEST_F(CliFiles, ToneFilesAreAsLongAsAsked) {
+  static SampleBuffer buffer;
+  const std::int32_t played = RenderTone(1700.0, 4.0, 0.7, buffer);
+  for (const char* seconds : {"10", "60"}) {
+    SCOPED_TRACE(seconds);
+    const std::string wav = Path("long.wav");
+    ASSERT_EQ(RunCli({"tone", "1700", "--seconds", seconds, "-o", wav}).Status, 0);
+    SF_INFO info;
+    const std::vector<std::int16_t> samples = ReadWav(wav, info);
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(std::stoi(seconds) * 48000));
+    EXPECT_EQ(std::vector<std::int16_t>(samples.begin(), samples.begin() + played),
+              std::vector<std::int16_t>(buffer.Samples, buffer.Samples + played));
+    // The phase comes from the index, so the tone goes on as it began: 1700 Hz repeats
+    // every 480 samples (to the rounding of a large phase).
+    for (std::size_t i = samples.size() - 480; i < samples.size(); ++i) {
+      ASSERT_NEAR(samples[i], buffer.Samples[i % 480], 1) << i;
+    }
   }
 }
 

@@ -24,6 +24,14 @@ using T = CallType;
 using Edit = void (*)(MessageDetails&);
 
 void NoEdit(MessageDetails&) {}
+// Every digit of the position nine: "no position information", whatever the hemispheres.
+void NoPosition(MessageDetails& d) {
+  CopyField(d.LatDeg, "99");
+  CopyField(d.LatMin, "99");
+  CopyField(d.LonDeg, "999");
+  CopyField(d.LonMin, "99");
+  d.LatNorth = 1, d.LatSouth = 0;
+}
 
 struct CallVector {
   const char* Name;
@@ -36,11 +44,14 @@ struct CallVector {
 std::ostream& operator<<(std::ostream& out, const CallVector& v) { return out << v.Name; }
 
 // The distress calls from the built-in defaults at 12:34 UTC, as the program composed them
-// before the call catalogue. The other calls worked out by hand from the layouts of the
-// VHF calls, for the fields each row sets.
+// before the call catalogue; with no position information, 99 five times and the time
+// 88 88. The other calls worked out by hand from the layouts of the VHF calls, for the
+// fields each row sets.
 const CallVector CallVectors[] = {
     {"AlertDistressRt", T::AlertDistressRt, NoEdit, At1234,
      "112 112 12 34 56 78 90 107 23 40 0 18 0 12 34 100 127 1 127 127"},
+    {"AlertDistressRt_NoPositionInformation", T::AlertDistressRt, NoPosition, At1234,
+     "112 112 12 34 56 78 90 107 99 99 99 99 99 88 88 100 127 97 127 127"},
     {"AckDistressRt", T::AckDistressRt, NoEdit, At1234,
      "116 116 112 12 34 56 78 90 110 98 76 54 32 10 107 23 40 0 18 0 12 34 100 127 41 127 127"},
     {"AckDistressEpirb", T::AckDistressEpirb, NoEdit, At1234,
@@ -132,6 +143,9 @@ const CallVector CallVectors[] = {
      },
      UtcTime{9, 7, 0},
      "120 120 23 45 67 89 00 108 12 34 56 78 90 121 126 04 85 10 02 21 126 09 07 122 119 122 122"},
+    {"PositionReply_NoPositionInformation", T::PositionReply, NoPosition, At1234,
+     "120 120 23 45 67 89 00 108 12 34 56 78 90 121 126 99 99 99 99 99 126 88 88 122 86 122 "
+     "122"},
     {"PositionReply_Refused", T::PositionReply, [](MessageDetails& d) { d.Refuse = 1; }, At1234,
      "120 120 23 45 67 89 00 108 12 34 56 78 90 121 126 126 126 126 126 126 126 88 88 122 75 122 "
      "122"},

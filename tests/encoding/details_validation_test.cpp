@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "encoding/prepared_call.h"
 #include "tests/encoding/call_test_support.h"
 #include "tests/encoding/fields_read.h"
@@ -49,7 +51,15 @@ const Refusal Refusals[] = {
     {"self id empty", T::RelayAckAllShips, [](MessageDetails& d) { CopyField(d.SelfId, ""); },
      "Self ID must be nine digits"},
     {"self id with a tenth letter", T::AlertDistressRt,
-     [](MessageDetails& d) { CopyField(d.SelfId, "123456789x"); }, nullptr},
+     [](MessageDetails& d) { CopyField(d.SelfId, "123456789x"); }, "Self ID must be nine digits"},
+    {"self id of ten digits", T::AllShipsSafety,
+     [](MessageDetails& d) { CopyField(d.SelfId, "1234567890"); }, "Self ID must be nine digits"},
+    {"called id of ten digits", T::TestCall,
+     [](MessageDetails& d) { CopyField(d.CalledId, "0022410240"); }, "Called ID must be nine digits"},
+    {"group id with a tenth letter", T::RoutineGroup,
+     [](MessageDetails& d) { CopyField(d.GroupId, "012345678X"); }, GroupRule},
+    {"coast id with a tenth digit", T::AutoVhfRequest,
+     [](MessageDetails& d) { CopyField(d.CoastId, "0022410241"); }, CoastRule},
     {"self id of a coast station", T::AllShipsSafety,
      [](MessageDetails& d) { CopyField(d.SelfId, "002241024"); }, nullptr},
     {"distress id with a letter", T::AckDistressRt,
@@ -78,6 +88,102 @@ const Refusal Refusals[] = {
      [](MessageDetails& d) { CopyField(d.LatDeg, "1a"); }, nullptr},
     {"position reply latitude negative", T::PositionReply,
      [](MessageDetails& d) { CopyField(d.LatDeg, "-5"); }, "Latitude degrees must not hold a sign"},
+    {"latitude 91", T::AlertDistressRt, [](MessageDetails& d) { CopyField(d.LatDeg, "91"); },
+     "Latitude degrees must be 0 to 90"},
+    {"latitude 90 00", T::AckDistressRt,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "90");
+       CopyField(d.LatMin, "00");
+     },
+     nullptr},
+    {"latitude 90 01", T::RelayAllShips,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "90");
+       CopyField(d.LatMin, "1");
+     },
+     "Latitude minutes must be 00 at 90 degrees"},
+    {"latitude minutes 60", T::AlertDistressRt, [](MessageDetails& d) { CopyField(d.LatMin, "60"); },
+     "Latitude minutes must be 0 to 59"},
+    {"latitude minutes 59", T::AlertDistressRt, [](MessageDetails& d) { CopyField(d.LatMin, "59"); },
+     nullptr},
+    {"latitude 0 empty", T::AlertDistressRt,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "");
+       CopyField(d.LatMin, "");
+     },
+     nullptr},
+    {"91 75 S as the dialog took it", T::RelayAckAllShips,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "91");
+       CopyField(d.LatMin, "75");
+     },
+     "Latitude degrees must be 0 to 90"},
+    {"longitude 181", T::AlertDistressRt, [](MessageDetails& d) { CopyField(d.LonDeg, "181"); },
+     "Longitude degrees must be 0 to 180"},
+    {"longitude 180 00", T::AlertDistressRt,
+     [](MessageDetails& d) {
+       CopyField(d.LonDeg, "180");
+       CopyField(d.LonMin, "0");
+     },
+     nullptr},
+    {"longitude 180 30", T::AlertDistressRt,
+     [](MessageDetails& d) {
+       CopyField(d.LonDeg, "180");
+       CopyField(d.LonMin, "30");
+     },
+     "Longitude minutes must be 00 at 180 degrees"},
+    {"longitude minutes 99", T::RelayAckMobGroup, [](MessageDetails& d) { CopyField(d.LonMin, "99"); },
+     "Longitude minutes must be 0 to 59"},
+    {"position reply latitude 95", T::PositionReply,
+     [](MessageDetails& d) { CopyField(d.LatDeg, "95"); }, "Latitude degrees must be 0 to 90"},
+    {"no position information", T::AlertDistressRt,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "99");
+       CopyField(d.LatMin, "99");
+       CopyField(d.LonDeg, "999");
+       CopyField(d.LonMin, "99");
+     },
+     nullptr},
+    {"no position information in a reply", T::PositionReply,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "99");
+       CopyField(d.LatMin, "99");
+       CopyField(d.LonDeg, "999");
+       CopyField(d.LonMin, "99");
+     },
+     nullptr},
+    {"nines in the latitude alone", T::AlertDistressRt,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "99");
+       CopyField(d.LatMin, "99");
+     },
+     "Latitude degrees must be 0 to 90"},
+    {"nines but a longitude of 99", T::AlertDistressRt,
+     [](MessageDetails& d) {
+       CopyField(d.LatDeg, "99");
+       CopyField(d.LatMin, "99");
+       CopyField(d.LonDeg, "99");
+       CopyField(d.LonMin, "99");
+     },
+     "Latitude degrees must be 0 to 90"},
+    {"position unread by a test call", T::TestCall,
+     [](MessageDetails& d) { CopyField(d.LatDeg, "91"); }, nullptr},
+    {"area corner 90 N 180 W", T::RelayGeographicArea,
+     [](MessageDetails& d) {
+       CopyField(d.AreaLat, "90");
+       CopyField(d.AreaLon, "180");
+     },
+     nullptr},
+    {"area corner latitude 91", T::RelayGeographicArea,
+     [](MessageDetails& d) { CopyField(d.AreaLat, "91"); }, "NW Corner Lat must be 0 to 90"},
+    {"area corner longitude 181", T::RelayGeographicArea,
+     [](MessageDetails& d) { CopyField(d.AreaLon, "181"); }, "NW Corner Lon must be 0 to 180"},
+    {"area of 99 by 99", T::RelayGeographicArea,
+     [](MessageDetails& d) {
+       CopyField(d.AreaHeight, "99");
+       CopyField(d.AreaWidth, "99");
+     },
+     nullptr},
     {"area latitude negative", T::RelayGeographicArea,
      [](MessageDetails& d) { CopyField(d.AreaLat, "-2"); }, "NW Corner Lat must not hold a sign"},
     {"area longitude negative", T::RelayGeographicArea,
@@ -275,7 +381,8 @@ TEST(DetailsValidation, EachFieldIsCheckedByTheCallsThatReadIt) {
 }
 
 // Whatever the numeric fields hold, what passes the check composes into symbols of 0 to
-// 127 only, and the bit stream is built.
+// 127 only, and the bit stream is built. Only the sense of a latitude refuses any of
+// these ("99"; "999" is the position of all nines, no position information).
 TEST(DetailsValidation, AcceptedDetailsNeverGiveASymbolAbove127) {
   const char* texts[] = {"", "9", "99", "999", "a", " 9", "9a", "\x7f", "\xff", "5-"};
   for (const char* t : texts) {
@@ -297,6 +404,14 @@ TEST(DetailsValidation, AcceptedDetailsNeverGiveASymbolAbove127) {
     for (int type = 1; type <= CallTypeCount; ++type) {
       SCOPED_TRACE(testing::Message() << "text '" << t << "', call type " << type);
       const PreparedCall call = PrepareCall(static_cast<CallType>(type), d, UtcTime{23, 59, 59});
+      if (call.Refusal != nullptr && std::string_view(t) == "99") {
+        EXPECT_STREQ(call.Refusal, "Latitude degrees must be 0 to 90");
+        continue;
+      }
+      if (call.Refusal != nullptr && std::string_view(t) == "999") {
+        EXPECT_STREQ(call.Refusal, "NW Corner Lat must be 0 to 90");
+        continue;
+      }
       ASSERT_EQ(call.Refusal, nullptr) << call.Refusal;
       for (int i = 0; i < call.Symbols.Count; ++i) ASSERT_LE(call.Symbols.Symbols[i], 127) << i;
       EXPECT_EQ(call.Bits.Count, 20 + 10 * (12 + 2 * call.Symbols.Count));
