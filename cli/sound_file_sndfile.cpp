@@ -6,6 +6,7 @@
 
 struct SoundFile {
   SNDFILE* File;
+  sf_count_t Frames;
 };
 
 const char* const SoundFileHelp =
@@ -35,7 +36,7 @@ SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& proble
   }
   rateHz = format.samplerate;
   channels = format.channels;
-  return new SoundFile{file};
+  return new SoundFile{file, format.frames};
 }
 
 std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames,
@@ -46,6 +47,12 @@ std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames
     return -1;
   }
   return count > 0 ? count : 0;
+}
+
+std::int64_t SoundFileFrames(const SoundFile* f) {
+  // libsndfile gives the largest count for a length it does not know (an Ogg file's whose
+  // last page is missing).
+  return f->Frames >= 0 && f->Frames < SF_COUNT_MAX ? f->Frames : -1;
 }
 
 void CloseSoundFile(SoundFile* f) {
