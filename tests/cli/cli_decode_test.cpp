@@ -356,6 +356,59 @@ TEST_F(CliDecode, ATruncatedSoundFileExitsOneWithOneLine) {
   }
 }
 
+// A WAV file's header as libsndfile reads it for MPEG layer III samples (format 0x55, a
+// 30-byte format chunk), before `data`.
+std::string Mp3Wav(const std::string& data) {
+  const auto le = [](std::uint32_t v, int bytes) {
+    std::string b;
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xff);
+    return b;
+  };
+  const std::string format = le(0x55, 2) + le(1, 2) + le(48000, 4) + le(8000, 4) + le(1, 2) +
+                             le(0, 2) + le(12, 2) + le(1, 2) + le(2, 4) + le(417, 2) +
+                             le(1, 2) + le(1393, 2);
+  const std::string body = "WAVEfmt " + le(static_cast<std::uint32_t>(format.size()), 4) + format +
+                           "data" + le(static_cast<std::uint32_t>(data.size()), 4) + data;
+  return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+// libsndfile decodes MPEG through a library that writes its own notes on standard error:
+// none of them come out, and a file it cannot decode is one line in the program's words,
+// not libsndfile's guess that it might not exist.
+TEST_F(CliDecode, AnMp3FileItCannotDecodeIsOneLineOfOurOwn) {
+  const std::string mp3 = Path("call.mp3");
+  WriteSound(mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 48000, 1,
+             CallAt(CallType::TestCall, 48000, 0.1));
+  std::ifstream in(mp3, std::ios::binary);
+  std::string frames((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(frames.size(), 3000u);
+  const std::string pcm(20000, '\0');
+  std::string damaged = frames;
+  damaged.replace(frames.size() / 2, 600, std::string(600, 'U'));
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    int Status;
+    const char* Problem;  // nullptr: no line at all
+  } rows[] = {
+      {"a WAV file of MPEG samples", Mp3Wav(frames), 0, nullptr},
+      {"a WAV file of MPEG format holding no MPEG frame", Mp3Wav(pcm), 1,
+       "MPEG audio that libsndfile cannot decode"},
+      {"MPEG frames damaged in the middle", damaged, 0, nullptr},
+      {"a WAV file of them", Mp3Wav(damaged), 0, nullptr},
+  };
+  const std::string path = Path("input");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    WriteBytes(path, row.Bytes);
+    const Result r = Cli({"decode", path});
+    EXPECT_EQ(r.Status, row.Status);
+    EXPECT_EQ(r.Err, row.Problem == nullptr ? ""
+                                            : "kovra-dsc-cli: " + EchoArgument(path) + ": " +
+                                                  row.Problem + "\n");
+  }
+}
+
 // --rate reads a file as raw samples: a sound file, whose header gives its rate, is a usage
 // error (exit 2, one line naming --rate) rather than noise read as samples; a raw file is
 // read at that rate.
