@@ -84,14 +84,13 @@ bool ReplaceFile(const std::string& path, const std::string& shown,
   }
   bool ok = true;
   if (replacing) {
-    // Only root may give a file away, and only a member set its group; else the new file
-    // stays the user's, as any file the user writes. The mode last: a change of owner
-    // clears the set-user-ID bits.
+    // Only root may give a file away, and only a member of the group set it; where neither
+    // is allowed the file is the user's own, as any file the user writes. The set-ID bits
+    // are not kept, as a write into the file would have cleared them.
     if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
         fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // Neither: the file is the user's own, as any file the user writes.
     }
-    ok = fchmod(fd, old.st_mode & 07777) == 0;
+    ok = fchmod(fd, old.st_mode & 01777) == 0;
   }
   ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
   int failure = errno;
@@ -110,12 +109,10 @@ bool ReplaceFile(const std::string& path, const std::string& shown,
   return ok;
 }
 
-// The folder part of `path` with its final slash ("" for a name alone), and the folder to
-// ask about ("." for a name alone).
-std::string FolderOf(const std::string& path, bool forStat) {
+// The folder part of `path` with its final slash; "" for a name alone.
+std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return forStat ? "." : "";
-  return path.substr(0, slash + 1);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // Whether the kernel's rule for links in sticky folders that everyone may write (as /tmp
@@ -124,7 +121,8 @@ std::string FolderOf(const std::string& path, bool forStat) {
 // the program at a file of their choice.
 bool MayFollow(const std::string& link, const struct stat& info) {
   struct stat folder {};
-  if (stat(FolderOf(link, true).c_str(), &folder) != 0) return false;
+  const std::string name = FolderOf(link);
+  if (stat(name.empty() ? "." : name.c_str(), &folder) != 0) return false;
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
   return !shared || info.st_uid == geteuid() || info.st_uid == folder.st_uid;
 }
@@ -154,7 +152,7 @@ bool FileToReplace(const std::string& path, std::string& target, std::string& er
       return false;
     }
     names.resize(static_cast<std::size_t>(length));
-    target = names[0] == '/' ? names : FolderOf(target, false) + names;
+    target = names[0] == '/' ? names : FolderOf(target) + names;
   }
 }
 
