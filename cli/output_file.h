@@ -11,7 +11,7 @@
 // file-size limit) leaves an existing file of that name as it was and no partial file
 // behind. A new file gets the permissions a new file gets; a file replaced keeps its own.
 // A symbolic link is followed: the file it names is replaced, or created the same way when
-// there is none (on Windows that file is written in place), and the link stays. On POSIX
+// there is none (on Windows such a link is itself replaced), and the link stays. On POSIX
 // a link that another user put in a sticky folder everyone may write (as /tmp) is refused,
 // unless the folder is theirs, as the kernel's protected links do. A device or a pipe named by `path`, also through a link
 // such as /dev/stdout, is written directly. Gives false with a one-line `error` naming the
