@@ -13,12 +13,16 @@
 
 namespace {
 
-// `count` bytes at `offset` of `fd`, or fewer at the end. Windows's C runtime has no pread:
-// there the read moves the descriptor, which the WAV reader sets back to the start itself.
+// `count` bytes at `offset` of `fd`, or fewer at the end, and the descriptor where it was:
+// raw samples are read from it next. Windows's C runtime has no pread: there the read is
+// made at the offset, and the descriptor set back.
 std::int64_t ReadAt(int fd, void* bytes, std::size_t count, std::int64_t offset) {
 #ifdef _WIN32
-  if (_lseeki64(fd, offset, SEEK_SET) != offset) return -1;
-  return read(fd, bytes, static_cast<unsigned>(count));
+  const std::int64_t was = _lseeki64(fd, 0, SEEK_CUR);
+  if (was < 0 || _lseeki64(fd, offset, SEEK_SET) != offset) return -1;
+  const int got = read(fd, bytes, static_cast<unsigned>(count));
+  if (_lseeki64(fd, was, SEEK_SET) != was) return -1;
+  return got;
 #else
   return pread(fd, bytes, count, static_cast<off_t>(offset));
 #endif

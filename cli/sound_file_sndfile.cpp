@@ -95,8 +95,8 @@ std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames
 }
 
 std::int64_t SoundFileFrames(const SoundFile* f) {
-  // libsndfile gives the largest count for a length it does not know (an Ogg file's whose
-  // last page is missing).
+  // libsndfile gives the largest count for a length it does not know (that of an Ogg file
+  // whose last page is missing).
   return f->Frames >= 0 && f->Frames < SF_COUNT_MAX ? f->Frames : -1;
 }
 

@@ -80,6 +80,17 @@ TEST_F(WindowsDecodeTest, RecordsAreTheLinuxOnes) {
     EXPECT_EQ(onWindows.ExitStatus, 0) << onWindows.Err;
     EXPECT_EQ(onWindows.Err, "");
     EXPECT_EQ(onWindows.Out, WithCrLf(onLinux.Out));
+    if (raw) {
+      // The raw file named, and read from its first sample: the offsets in JSON show it.
+      const std::vector<std::string> json = {"--rate", "48000", "--format", "json"};
+      std::vector<std::string> linuxJson = {"decode", LinuxPath(row.File)};
+      std::vector<std::string> windowsJson = {"decode", WindowsPath(row.File)};
+      linuxJson.insert(linuxJson.end(), json.begin(), json.end());
+      windowsJson.insert(windowsJson.end(), json.begin(), json.end());
+      const ProcessResult byPath = RunWindows(windowsJson);
+      EXPECT_EQ(byPath.ExitStatus, 0) << byPath.Err;
+      EXPECT_EQ(byPath.Out, WithCrLf(RunLinux(linuxJson).Out));
+    }
   }
 }
 
