@@ -41,6 +41,19 @@ constexpr unsigned char W64GuidTail[12] = {0x2e, 0x91, 0xcf, 0x11, 0xa5, 0xd6,
 constexpr unsigned char W64WaveTail[12] = {0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1,
                                            0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a};
 
+// A 32-bit length from this one up is taken for what a writer to a pipe leaves when it
+// cannot go back to put the real one: sox gives 0x7ffff000 for a WAV file's samples and
+// 0x7f000000 for an AIFF file's. (A file of 2 GiB that lost its end is read as far as it
+// goes.)
+constexpr std::uint64_t PipeLength = 0x7f000000u;
+
+// Whether a length of `bytes` bytes is one that a writer left unknown: 0, all ones, or, in
+// 32 bits, a pipe writer's.
+bool Unknown(std::uint64_t size, int bytes) {
+  const std::uint64_t ones = bytes == 8 ? ~std::uint64_t{0} : 0xffffffffu;
+  return size == 0 || size == ones || (bytes == 4 && size >= PipeLength);
+}
+
 bool Truncated(const char* kind, const std::string& how, std::string& problem) {
   problem = std::string("truncated ") + kind + " file: " + how;
   return true;
@@ -71,7 +84,6 @@ struct Chunks {
 
 bool WalkChunks(int fd, std::int64_t fileBytes, const char* kind, const Chunks& c,
                 std::string& problem) {
-  const std::uint64_t unknown = c.SizeBytes == 8 ? ~std::uint64_t{0} : 0xffffffffu;
   const int header = c.IdBytes + c.SizeBytes;
   unsigned char chunk[24];
   for (std::int64_t at = c.First;;) {
@@ -84,7 +96,7 @@ bool WalkChunks(int fd, std::int64_t fileBytes, const char* kind, const Chunks& 
     const std::uint64_t body = c.SizeHasHeader ? size - static_cast<std::uint64_t>(header) : size;
     const std::int64_t held = fileBytes - (at + header);
     if (std::memcmp(chunk, c.Samples, 4) == 0) {
-      if (size == 0 || size == unknown || body <= static_cast<std::uint64_t>(held)) return false;
+      if (Unknown(size, c.SizeBytes) || body <= static_cast<std::uint64_t>(held)) return false;
       return EndsInSamples(kind, body, held, problem);
     }
     if (body > static_cast<std::uint64_t>(held)) return EndsInHeader(kind, fileBytes, problem);
@@ -93,9 +105,10 @@ bool WalkChunks(int fd, std::int64_t fileBytes, const char* kind, const Chunks& 
   }
 }
 
-// The end a container's size gives, or the largest number when a writer left it unknown.
-std::int64_t DeclaredEnd(std::uint64_t size, std::uint64_t unknown, std::int64_t header) {
-  if (size == 0 || size == unknown || size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 2)) {
+// The end a container's size of `bytes` bytes gives, or the largest number when a writer
+// left it unknown.
+std::int64_t DeclaredEnd(std::uint64_t size, int bytes, std::int64_t header) {
+  if (Unknown(size, bytes) || size > std::uint64_t{1} << 62) {
     return std::numeric_limits<std::int64_t>::max();
   }
   return static_cast<std::int64_t>(size) + header;
@@ -109,7 +122,7 @@ bool IsTruncatedAu(int fd, std::int64_t fileBytes, std::string& problem) {
   const std::uint64_t size = Number(head + 8, 4, big);
   if (offset > static_cast<std::uint64_t>(fileBytes)) return EndsInHeader("AU", fileBytes, problem);
   const std::int64_t held = fileBytes - static_cast<std::int64_t>(offset);
-  if (size == 0 || size == 0xffffffffu || size <= static_cast<std::uint64_t>(held)) return false;
+  if (Unknown(size, 4) || size <= static_cast<std::uint64_t>(held)) return false;
   return EndsInSamples("AU", size, held, problem);
 }
 
@@ -188,15 +201,15 @@ bool IsTruncatedSoundFile(int fd, std::int64_t fileBytes, const char* kind,
   if (ReadAt(fd, head, sizeof head, 0) < 0) return false;
   if (k == "WAV") {
     const bool big = std::memcmp(head, "RIFX", 4) == 0;
-    const std::int64_t end = DeclaredEnd(Number(head + 4, 4, big), 0xffffffffu, 8);
+    const std::int64_t end = DeclaredEnd(Number(head + 4, 4, big), 4, 8);
     return WalkChunks(fd, fileBytes, kind, {12, 4, 4, big, 2, false, "data", end}, problem);
   }
   if (k == "AIFF") {
-    const std::int64_t end = DeclaredEnd(Number(head + 4, 4, true), 0xffffffffu, 8);
+    const std::int64_t end = DeclaredEnd(Number(head + 4, 4, true), 4, 8);
     return WalkChunks(fd, fileBytes, kind, {12, 4, 4, true, 2, false, "SSND", end}, problem);
   }
   if (k == "W64") {
-    const std::int64_t end = DeclaredEnd(Number(head + 16, 8, false), ~std::uint64_t{0}, 0);
+    const std::int64_t end = DeclaredEnd(Number(head + 16, 8, false), 8, 0);
     return WalkChunks(fd, fileBytes, kind, {40, 16, 8, false, 8, true, "data", end}, problem);
   }
   if (k == "CAF") {

@@ -409,6 +409,45 @@ TEST_F(CliDecode, AnMp3FileItCannotDecodeIsOneLineOfOurOwn) {
   }
 }
 
+// A writer to a pipe cannot go back to put the length in its header: it leaves all ones,
+// or (sox) a length near 2 GiB. Such a file saved from the pipe is read to its end.
+TEST_F(CliDecode, ASoundFileWrittenToAPipeIsReadToItsEnd) {
+  const struct {
+    const char* Name;
+    int Format;
+    const char* Chunk;  // whose size, and the container's, the writer did not know
+    bool BigEndian;
+    std::uint32_t Size;
+  } rows[] = {
+      {"WAV, all ones", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", false, 0xffffffffu},
+      {"WAV as sox writes to a pipe", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", false, 0x7ffff000u},
+      {"AIFF as sox writes to a pipe", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "SSND", true, 0x7f000008u},
+  };
+  const std::string path = Path("piped.snd");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    WriteSound(path, row.Format, 48000, 1, CallAt(CallType::TestCall, 48000, 0.1));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(row.BigEndian ? 3 - i : i)] =
+            static_cast<char>((value >> (8 * i)) & 0xff);
+      }
+    };
+    const std::size_t chunk = bytes.find(row.Chunk);
+    ASSERT_NE(chunk, std::string::npos);
+    put(chunk + 4, row.Size);
+    put(4, row.Size == 0xffffffffu ? row.Size : row.Size + 0x40);
+    WriteBytes(path, bytes);
+    const Result r = Cli({"decode", path, "--format", "symbols"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, SymbolsOf(CallType::TestCall));
+  }
+}
+
 // --rate reads a file as raw samples: a sound file, whose header gives its rate, is a usage
 // error (exit 2, one line naming --rate) rather than noise read as samples; a raw file is
 // read at that rate.
