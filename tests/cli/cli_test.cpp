@@ -663,13 +663,13 @@ TEST_F(CliFiles, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
       {"a group's file", wav, 0660, 022},
       {"the file a link names", Path("link.wav"), 0640, 022},
   };
+  // A file of another user's, as root replaces it, stays theirs.
+  const bool asRoot = geteuid() == 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     const std::string file = row.Path == wav ? wav : target;
     std::ofstream(file, std::ios::binary) << "older samples";
     ASSERT_EQ(chmod(file.c_str(), row.Mode), 0);
-    // A file of another user's, as root replaces it, stays theirs.
-    const bool asRoot = geteuid() == 0;
     if (asRoot) {
       ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
     }
