@@ -13,9 +13,9 @@
 // A symbolic link is followed: the file it names is replaced, or created the same way when
 // there is none (on Windows such a link is itself replaced), and the link stays. On POSIX
 // a link that another user put in a sticky folder everyone may write (as /tmp) is refused,
-// unless the folder is theirs, as the kernel's protected links do. A device or a pipe named by `path`, also through a link
-// such as /dev/stdout, is written directly. Gives false with a one-line `error` naming the
-// path and the reason.
+// unless the folder is theirs, as the kernel's protected links do. A device or a pipe
+// named by `path`, also through a link such as /dev/stdout, is written directly. Gives
+// false with a one-line `error` naming the path and the reason.
 bool WriteOutputFile(const std::string& path, const std::vector<unsigned char>& bytes,
                      std::string& error);
 

@@ -129,6 +129,7 @@ bool IsTruncatedAu(int fd, std::int64_t fileBytes, std::string& problem) {
 // An Ogg file is whole when its pages run to its end and the last one ends its stream.
 bool IsTruncatedOgg(int fd, std::int64_t fileBytes, std::string& problem) {
   constexpr unsigned char EndOfStream = 0x04;
+  const std::string ends = "it ends after " + std::to_string(fileBytes) + " bytes, ";
   unsigned char page[27 + 255];
   unsigned char flags = 0;
   std::int64_t at = 0;
@@ -137,23 +138,15 @@ bool IsTruncatedOgg(int fd, std::int64_t fileBytes, std::string& problem) {
     if (got < 0) return false;
     if (got >= 4 && std::memcmp(page, "OggS", 4) != 0) return false;  // not for us to judge
     const int segments = got >= 27 ? page[26] : 256;
-    if (got < 27 + segments) {
-      return Truncated("Ogg", "it ends after " + std::to_string(fileBytes) + " bytes, within a page",
-                       problem);
-    }
+    if (got < 27 + segments) break;
     std::int64_t body = 0;
     for (int i = 0; i < segments; ++i) body += page[27 + i];
     flags = page[5];
     at += 27 + segments + body;
   }
-  if (at > fileBytes) {
-    return Truncated("Ogg", "it ends after " + std::to_string(fileBytes) + " bytes, within a page",
-                     problem);
-  }
+  if (at != fileBytes) return Truncated("Ogg", ends + "within a page", problem);
   if ((flags & EndOfStream) == 0) {
-    return Truncated("Ogg", "it ends after " + std::to_string(fileBytes) +
-                                " bytes, before the last page of its stream",
-                     problem);
+    return Truncated("Ogg", ends + "before the last page of its stream", problem);
   }
   return false;
 }

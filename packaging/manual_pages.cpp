@@ -287,12 +287,11 @@ std::string CliManualPage(std::string_view version, std::string_view date) {
                      "A symbolic link is written through, as cp and sox do: the file it names is "
                      "replaced and the link stays. A link to a file that does not exist gets "
                      "that file, made the same way, as sox makes it (GNU cp refuses such a "
-                     "link). In a sticky "
-                     "folder that everyone may write, such as /tmp, a link is followed only when "
-                     "it is the user's own or the folder owner's, as the kernel's protected "
-                     "links allow even where they are turned off: another user's link there is "
-                     "refused with exit status 1, and nothing is written. A device or a pipe "
-                     "(/dev/null, /dev/stdout) is written as it is.");
+                     "link). In a sticky folder that everyone may write, such as /tmp, a link is "
+                     "followed only when it is the user's own or the folder owner's, as the "
+                     "kernel's protected links allow even where they are turned off: another "
+                     "user's link there is refused with exit status 1, and nothing is written. "
+                     "A device or a pipe (/dev/null, /dev/stdout) is written as it is.");
 
   page += ".SH EXAMPLES\n";
   for (const CliExample& example : CliExamples) {
