@@ -633,7 +633,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      [](const Request& r) { return ShowDouble(r.Impair.TailS); }, Bit(CliCommand::Render),
      CallSignal, 0, false, SetTail},
     {"--rate", "HZ",
-     "samples per second of raw s16le input: standard input, or FILE read as raw",
+     "samples per second of raw s16le input: standard input, or FILE read as raw (a sound "
+     "file, whose header gives its rate, is refused)",
      [](const Request& r) { return std::to_string(r.RateHz); }, Bit(CliCommand::Decode),
      Bit(CliSignal::Recording), 0, false, SetRate},
     {"--channel-index", "N", "the channel of a file with several to decode, 0 for the first",

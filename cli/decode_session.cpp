@@ -54,9 +54,9 @@ CallPlace PlaceInRecording(const void* context, std::int64_t index) {
   return CallPlace{seconds, std::llround(seconds * in.RateHz)};
 }
 
-int Failed(const std::string& message) {
+int Failed(const std::string& message, int status = 1) {
   std::fprintf(stderr, "kovra-dsc-cli: %s\n", message.c_str());
-  return 1;
+  return status;
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ int DecodeRecording(const CliRequest& r) {
   std::string error;
   if (!OpenSampleInput(r, input, error)) {
     CloseSampleInput(input);
-    return Failed(error);
+    return Failed(error, input.UsageError ? 2 : 1);
   }
   RecordingPlace place{&input};
   CallPrinter printer;

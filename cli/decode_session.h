@@ -31,5 +31,6 @@ bool FeedCallPrinter(CallPrinter& printer, const std::int16_t* samples, std::int
 bool FinishCallPrinter(CallPrinter& printer);
 
 // decode: reads the request's input to its end. 0 when it was read whole (whether or not it
-// held a call); 1 with one line on standard error when it could not be opened or read.
+// held a call); 1 with one line on standard error when it could not be opened or read; 2
+// with one line when the options do not fit it (--rate with a sound file).
 int DecodeRecording(const CliRequest& request);

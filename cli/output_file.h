@@ -7,12 +7,15 @@
 #include <vector>
 
 // Writes `bytes` as the file `path`. The file is written under a new name in the same
-// folder, with the permissions a new file gets, and renamed to `path` only when it is
-// complete, so a failure (a full disk, a file-size limit) leaves an existing file of that
-// name as it was and no partial file behind. A symbolic link is followed (the file it
-// names is replaced, the link stays); a device or a pipe named by `path`, also through a
-// link such as /dev/stdout, is written directly. Gives false with a one-line `error`
-// naming the path and the system's reason.
+// folder and renamed to `path` only when it is complete, so a failure (a full disk, a
+// file-size limit) leaves an existing file of that name as it was and no partial file
+// behind. A new file gets the permissions a new file gets; a file replaced keeps its own.
+// A symbolic link is followed: the file it names is replaced, or created the same way when
+// there is none (on Windows such a link is itself replaced), and the link stays. On POSIX
+// a link that another user put in a sticky folder everyone may write (as /tmp) is refused,
+// unless the folder is theirs, as the kernel's protected links do. A device or a pipe
+// named by `path`, also through a link such as /dev/stdout, is written directly. Gives
+// false with a one-line `error` naming the path and the reason.
 bool WriteOutputFile(const std::string& path, const std::vector<unsigned char>& bytes,
                      std::string& error);
 

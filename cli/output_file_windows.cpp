@@ -1,6 +1,7 @@
 // The whole-file write on Windows: a CREATE_NEW file beside the target, FlushFileBuffers,
-// MoveFileExA over the target; devices and pipes written in place, symbolic links followed,
-// and standard output in binary mode, so that raw samples are not taken for text.
+// MoveFileExA over the target; devices and pipes written in place, symbolic links followed
+// (one to no file replaced itself), and standard output in binary mode, so that raw
+// samples are not taken for text.
 #include "cli/output_file.h"
 
 #include <windows.h>
@@ -68,12 +69,11 @@ Existing WhatIs(const std::string& path) {
                                                           : Existing::OnDisk;
 }
 
-// A device or a pipe is written as it is (OPEN_EXISTING); a link to no file has its file
-// created (CREATE_ALWAYS).
-bool WriteInPlace(const std::string& path, DWORD disposition,
-                  const std::vector<unsigned char>& bytes, std::string& error) {
+// A device or a pipe is written as it is.
+bool WriteInPlace(const std::string& path, const std::vector<unsigned char>& bytes,
+                  std::string& error) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = Failure(path, GetLastError());
     return false;
@@ -138,35 +138,33 @@ bool ReplaceWhole(const std::string& path, const std::string& shown,
 }
 
 // The file that writing to `path` replaces: `path`, or the file a symbolic link names, so
-// that the link stays and its target gets the samples. False for a link that names no file.
-bool FileToReplace(const std::string& path, std::string& target) {
-  target = path;
+// that the link stays and its target gets the samples. A link that names no file is itself
+// replaced by the file, written whole as any other.
+std::string FileToReplace(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return true;
+    return path;
   }
   const HANDLE linked = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (linked == INVALID_HANDLE_VALUE) return false;
+  if (linked == INVALID_HANDLE_VALUE) return path;
   char resolved[MAX_PATH * 4] = {};
   const DWORD length = GetFinalPathNameByHandleA(linked, resolved, sizeof resolved,
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   CloseHandle(linked);
-  if (length == 0 || length >= sizeof resolved) return true;
-  target.assign(resolved, length);
+  if (length == 0 || length >= sizeof resolved) return path;
+  std::string target(resolved, length);
   // The final path comes as "\\?\C:\..."; the plain form is what the other calls take.
   if (target.rfind("\\\\?\\", 0) == 0) target.erase(0, 4);
-  return true;
+  return target;
 }
 
 }  // namespace
 
 bool WriteOutputFile(const std::string& path, const std::vector<unsigned char>& bytes,
                      std::string& error) {
-  if (WhatIs(path) == Existing::DeviceOrPipe) return WriteInPlace(path, OPEN_EXISTING, bytes, error);
-  std::string target;
-  if (!FileToReplace(path, target)) return WriteInPlace(path, CREATE_ALWAYS, bytes, error);
-  return ReplaceWhole(target, path, bytes, error);
+  if (WhatIs(path) == Existing::DeviceOrPipe) return WriteInPlace(path, bytes, error);
+  return ReplaceWhole(FileToReplace(path), path, bytes, error);
 }
 
 bool WriteStandardOutput(const std::vector<unsigned char>& bytes, std::string& error) {

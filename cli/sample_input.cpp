@@ -1,6 +1,6 @@
 // Opening and reading decode's input. A path is opened once, so that every message comes
-// from the one descriptor the sound-file reader then reads; a WAV file's data chunk is
-// checked against the file's length, since libsndfile reads a truncated one without a word.
+// from the one descriptor the sound-file reader then reads; a sound file's header is
+// checked against the file's length first (sound_file_header.h).
 #include "cli/sample_input.h"
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "cli/argument_echo.h"
+#include "cli/sound_file_header.h"
 
 namespace {
 
@@ -26,47 +27,6 @@ constexpr int OpenFlags = O_RDONLY | O_BINARY;
 #else
 constexpr int OpenFlags = O_RDONLY | O_CLOEXEC;
 #endif
-
-// `count` bytes at `offset` of `fd`, or fewer at the end. Windows's C runtime has no pread:
-// there the read moves the descriptor, which the WAV reader sets back to the start itself.
-std::int64_t ReadAt(int fd, void* bytes, std::size_t count, std::int64_t offset) {
-#ifdef _WIN32
-  if (_lseeki64(fd, offset, SEEK_SET) != offset) return -1;
-  return read(fd, bytes, static_cast<unsigned>(count));
-#else
-  return pread(fd, bytes, count, static_cast<off_t>(offset));
-#endif
-}
-
-std::uint32_t Little32(const unsigned char* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-// Whether `fd` holds a RIFF WAVE file whose data chunk runs past the file's end; then
-// `problem` says by how much. A size of 0 or all ones is what a writer to a pipe leaves
-// when it cannot know the length, and is no truncation.
-bool IsTruncatedWav(int fd, std::int64_t fileBytes, std::string& problem) {
-  unsigned char head[12];
-  if (ReadAt(fd, head, sizeof head, 0) != static_cast<std::int64_t>(sizeof head) ||
-      std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
-    return false;
-  }
-  std::int64_t at = 12;
-  unsigned char chunk[8];
-  while (at + 8 <= fileBytes && ReadAt(fd, chunk, sizeof chunk, at) == 8) {
-    const std::uint32_t size = Little32(chunk + 4);
-    if (std::memcmp(chunk, "data", 4) == 0) {
-      const std::int64_t held = fileBytes - (at + 8);
-      if (size == 0 || size == 0xffffffffu || static_cast<std::int64_t>(size) <= held) return false;
-      problem = "truncated WAV file: its header gives " + std::to_string(size) +
-                " bytes of samples, the file holds " + std::to_string(held);
-      return true;
-    }
-    at += 8 + static_cast<std::int64_t>(size) + (size & 1u);
-  }
-  return false;
-}
 
 bool Refuse(const SampleInput& in, const std::string& problem, std::string& error) {
   error = in.Shown + ": " + problem;
@@ -133,12 +93,19 @@ bool OpenSampleInput(const CliRequest& r, SampleInput& in, std::string& error) {
   if (fstat(fd, &info) != 0) return Refuse(in, std::strerror(errno), error);
   if (S_ISDIR(info.st_mode)) return Refuse(in, std::strerror(EISDIR), error);
   if (S_ISREG(info.st_mode) && info.st_size == 0) return Refuse(in, "empty file", error);
+  // A pipe cannot be read twice: what it holds is for the reader alone.
+  const char* kind = S_ISREG(info.st_mode) ? SoundFileKind(fd) : nullptr;
+  in.Kind = kind;
+  if (r.HasRate && kind != nullptr) {
+    in.UsageError = true;
+    error = "--rate: " + in.Shown + " is a " + kind +
+            " file, whose header gives its rate; --rate is for raw s16le input";
+    return false;
+  }
   if (r.HasRate) return CheckShape(in, error);
 
   std::string problem;
-  if (S_ISREG(info.st_mode) && IsTruncatedWav(fd, info.st_size, problem)) {
-    return Refuse(in, problem, error);
-  }
+  if (IsTruncatedSoundFile(fd, info.st_size, kind, problem)) return Refuse(in, problem, error);
   // The reader takes the descriptor over and closes it with the file.
   in.OwnsFd = false;
   in.Fd = -1;
@@ -174,7 +141,17 @@ bool ReadSampleInput(SampleInput& in, std::vector<float>& out, std::string& erro
     std::string problem;
     const std::int64_t count = ReadSoundFile(in.File, frames.data(), BlockFrames, problem);
     if (count < 0) return Refuse(in, problem, error);
+    in.FramesRead += count;
     if (count == 0) {
+      // libsndfile reads a FLAC file cut off between two frames to that end without a word;
+      // its header gives the exact count.
+      const std::int64_t given = SoundFileFrames(in.File);
+      if (in.Kind != nullptr && std::strcmp(in.Kind, "FLAC") == 0 && given > in.FramesRead) {
+        return Refuse(in,
+                      "truncated FLAC file: its header gives " + std::to_string(given) +
+                          " frames of samples, the file holds " + std::to_string(in.FramesRead),
+                      error);
+      }
       out.clear();
       return FlushResampler(in, out);
     }

@@ -16,6 +16,9 @@ struct SampleInput {
   SoundFile* File;    // nullptr for raw input
   int Fd;             // raw input's descriptor; -1 for a sound file
   bool OwnsFd;
+  bool UsageError;  // the request's options do not fit the input (--rate with a sound file)
+  const char* Kind;  // of sound file, as its header names it (sound_file_header.h); or nullptr
+  std::int64_t FramesRead;
   int RateHz;
   int Channels;
   int Channel;
@@ -29,7 +32,8 @@ struct SampleInput {
 
 // Opens what `request` names (InputPath, HasRate, RateHz, ChannelIndex). Gives false with
 // a one-line `error` naming the input: it does not exist or cannot be read, is empty, is no
-// sound file, is a truncated WAV file, or has a rate or channel count decode does not take.
+// sound file, is a truncated one, or has a rate or channel count decode does not take; or,
+// with UsageError set, it is a sound file that --rate would have read as raw samples.
 bool OpenSampleInput(const CliRequest& request, SampleInput& input, std::string& error);
 
 // Reads the next block and gives its samples at 48000 per second in `out` (cleared first,

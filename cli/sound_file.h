@@ -21,5 +21,8 @@ SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& proble
 std::int64_t ReadSoundFile(SoundFile* file, float* interleaved, std::int32_t frames,
                            std::string& problem);
 
+// The frames the file's header gives; -1 when it gives none or the reader does not say.
+std::int64_t SoundFileFrames(const SoundFile* file);
+
 // Closes the file and its descriptor. Nothing for nullptr.
 void CloseSoundFile(SoundFile* file);

@@ -1,11 +1,15 @@
 // Sound files on Linux through libsndfile, which reads WAV and every other format it knows.
+#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "cli/sound_file.h"
 
 struct SoundFile {
   SNDFILE* File;
+  sf_count_t Frames;
 };
 
 const char* const SoundFileHelp =
@@ -22,25 +26,67 @@ std::string Phrase(const char* text) {
   return s;
 }
 
+// libsndfile's error for a file it cannot open, "File does not exist or is not a regular
+// file (possibly a pipe?)", is also what it gives when its MPEG decoder cannot start on a
+// file it was handed open (an MP3 file, or a WAV file of format 0x55, with no MPEG frame
+// where its samples begin): here the file always exists.
+constexpr int UndecodableMpeg = 7;
+
+// Standard error goes to the null device while libsndfile runs: the MPEG decoder it calls
+// writes notes of its own there ("Note: Trying to resync..."), where the program's one
+// line is all that is to appear. decode reads its file on one thread, which writes
+// nothing else meanwhile.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& problem) {
   SF_INFO format{};
-  // libsndfile takes the descriptor over and closes it with the file.
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &format, SF_TRUE);
+  SNDFILE* file = nullptr;
+  {
+    const QuietStandardError quiet;
+    // libsndfile takes the descriptor over and closes it with the file.
+    file = sf_open_fd(fd, SFM_READ, &format, SF_TRUE);
+  }
   if (file == nullptr) {
     close(fd);
-    problem = "no sound file that libsndfile reads (" + Phrase(sf_strerror(nullptr)) + ")";
+    problem = sf_error(nullptr) == UndecodableMpeg
+                  ? "MPEG audio that libsndfile cannot decode"
+                  : "no sound file that libsndfile reads (" + Phrase(sf_strerror(nullptr)) + ")";
     return nullptr;
   }
   rateHz = format.samplerate;
   channels = format.channels;
-  return new SoundFile{file};
+  return new SoundFile{file, format.frames};
 }
 
 std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames,
                            std::string& problem) {
-  const sf_count_t count = sf_readf_float(f->File, interleaved, frames);
+  sf_count_t count = 0;
+  {
+    const QuietStandardError quiet;
+    count = sf_readf_float(f->File, interleaved, frames);
+  }
   if (sf_error(f->File) != SF_ERR_NO_ERROR) {
     problem = Phrase(sf_strerror(f->File));
     return -1;
@@ -48,8 +94,15 @@ std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames
   return count > 0 ? count : 0;
 }
 
+std::int64_t SoundFileFrames(const SoundFile* f) {
+  // libsndfile gives the largest count for a length it does not know (that of an Ogg file
+  // whose last page is missing).
+  return f->Frames >= 0 && f->Frames < SF_COUNT_MAX ? f->Frames : -1;
+}
+
 void CloseSoundFile(SoundFile* f) {
   if (f == nullptr) return;
+  const QuietStandardError quiet;
   sf_close(f->File);
   delete f;
 }

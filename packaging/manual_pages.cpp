@@ -289,6 +289,21 @@ std::string CliManualPage(std::string_view version, std::string_view date) {
                    "libpulse client; unset, the user's own.") +
           "\n";
 
+  page += ".SH FILES\n" +
+          Paragraphs("-o PATH writes the whole file under a new name beside PATH and renames it "
+                     "to PATH once it is complete: a write that fails (a full disk, a file-size "
+                     "limit) leaves the file that was there as it was, and nothing beside it. A "
+                     "new file gets the permissions the umask gives; a file replaced keeps its "
+                     "permissions, and its owner and group as far as the user may give them.\n\n"
+                     "A symbolic link is written through, as cp and sox do: the file it names is "
+                     "replaced and the link stays. A link to a file that does not exist gets "
+                     "that file, made the same way, as sox makes it (GNU cp refuses such a "
+                     "link). In a sticky folder that everyone may write, such as /tmp, a link is "
+                     "followed only when it is the user's own or the folder owner's, as the "
+                     "kernel's protected links allow even where they are turned off: another "
+                     "user's link there is refused with exit status 1, and nothing is written. "
+                     "A device or a pipe (/dev/null, /dev/stdout) is written as it is.");
+
   page += ".SH EXAMPLES\n";
   for (const CliExample& example : CliExamples) {
     page += ".PP\n" + RoffText(example.Does) + "\n.PP\n.RS\n.EX\n" +

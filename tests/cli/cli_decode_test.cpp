@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,207 @@ TEST_F(CliDecode, ABadInputExitsOneWithOneLineNamingTheFile) {
     EXPECT_EQ(r.Err, "kovra-dsc-cli: " + EchoArgument(path) + ": " + row.Problem + "\n");
     EXPECT_EQ(r.Out, "");
   }
+}
+
+// A sound file cut short anywhere after the bytes that name its kind, by a recording that
+// was stopped or a copy that did not finish, is refused: exit 1 and one line saying so,
+// also where the samples it holds are all the reader sees (libsndfile reads what is there
+// of a PCM file without a word).
+TEST_F(CliDecode, ATruncatedSoundFileExitsOneWithOneLine) {
+  const struct {
+    const char* Kind;  // as the message names it
+    int Format;
+    std::size_t Magic;  // bytes that tell the kind
+  } rows[] = {
+      {"WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 12},
+      {"WAV", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 12},
+      {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 12},
+      {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 12},
+      {"AU", SF_FORMAT_AU | SF_FORMAT_PCM_16, 4},
+      {"AU", SF_FORMAT_AU | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 4},
+      {"W64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 40},
+      {"CAF", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 8},
+      {"Ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 4},
+  };
+  const std::vector<std::int16_t> call = CallAt(CallType::TestCall, 48000, 0.1);
+  const std::string whole = Path("whole.snd");
+  const std::string cut = Path("cut.snd");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Kind + std::string(" ") + std::to_string(row.Format));
+    WriteSound(whole, row.Format, 48000, 1, call);
+    const Result full = Cli({"decode", whole, "--format", "symbols"});
+    ASSERT_EQ(full.Status, 0) << full.Err;
+    ASSERT_EQ(full.Out, SymbolsOf(CallType::TestCall));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    for (const std::size_t kept : {row.Magic, std::size_t{30}, std::size_t{41}, std::size_t{43},
+                                   std::size_t{60}, std::size_t{100}, bytes.size() / 2,
+                                   bytes.size() - 1}) {
+      if (kept < row.Magic) continue;
+      SCOPED_TRACE(kept);
+      WriteBytes(cut, bytes.substr(0, kept));
+      const Result r = Cli({"decode", cut});
+      EXPECT_EQ(r.Status, 1);
+      const std::string lead =
+          "kovra-dsc-cli: " + EchoArgument(cut) + ": truncated " + row.Kind + " file: ";
+      EXPECT_EQ(r.Err.rfind(lead, 0), 0u) << r.Err;
+      EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+      EXPECT_EQ(r.Out, "");
+    }
+  }
+  // A FLAC file's frames are checked as they are decoded: cut off within its metadata, or
+  // between two frames, where the decoder finds nothing amiss, it is refused alike.
+  WriteSound(whole, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, call);
+  std::ifstream in(whole, std::ios::binary);
+  const std::string flac((std::istreambuf_iterator<char>(in)), {});
+  // The last frame starts with a frame's sync code: 14 bits set, then 0, then the fixed
+  // block size's 0.
+  const std::size_t lastFrame = flac.rfind("\xff\xf8");
+  ASSERT_NE(lastFrame, std::string::npos);
+  const struct {
+    std::size_t Kept;
+    const char* Problem;
+  } flacRows[] = {
+      {30, "it ends after 30 bytes, within its header"},
+      {lastFrame, "its header gives "},
+  };
+  for (const auto& row : flacRows) {
+    SCOPED_TRACE(row.Kept);
+    WriteBytes(cut, flac.substr(0, row.Kept));
+    const Result r = Cli({"decode", cut});
+    EXPECT_EQ(r.Status, 1);
+    const std::string lead =
+        "kovra-dsc-cli: " + EchoArgument(cut) + ": truncated FLAC file: " + row.Problem;
+    EXPECT_EQ(r.Err.rfind(lead, 0), 0u) << r.Err;
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+  }
+}
+
+// A WAV file's header as libsndfile reads it for MPEG layer III samples (format 0x55, a
+// 30-byte format chunk), before `data`.
+std::string Mp3Wav(const std::string& data) {
+  const auto le = [](std::uint32_t v, int bytes) {
+    std::string b;
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xff);
+    return b;
+  };
+  const std::string format = le(0x55, 2) + le(1, 2) + le(48000, 4) + le(8000, 4) + le(1, 2) +
+                             le(0, 2) + le(12, 2) + le(1, 2) + le(2, 4) + le(417, 2) +
+                             le(1, 2) + le(1393, 2);
+  const std::string body = "WAVEfmt " + le(static_cast<std::uint32_t>(format.size()), 4) + format +
+                           "data" + le(static_cast<std::uint32_t>(data.size()), 4) + data;
+  return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+// libsndfile decodes MPEG through a library that writes its own notes on standard error:
+// none of them come out, and a file it cannot decode is one line in the program's words,
+// not libsndfile's guess that it might not exist.
+TEST_F(CliDecode, AnMp3FileItCannotDecodeIsOneLineOfOurOwn) {
+  const std::string mp3 = Path("call.mp3");
+  WriteSound(mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 48000, 1,
+             CallAt(CallType::TestCall, 48000, 0.1));
+  std::ifstream in(mp3, std::ios::binary);
+  std::string frames((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(frames.size(), 3000u);
+  const std::string pcm(20000, '\0');
+  std::string damaged = frames;
+  damaged.replace(frames.size() / 2, 600, std::string(600, 'U'));
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    int Status;
+    const char* Problem;  // nullptr: no line at all
+  } rows[] = {
+      {"a WAV file of MPEG samples", Mp3Wav(frames), 0, nullptr},
+      {"a WAV file of MPEG format holding no MPEG frame", Mp3Wav(pcm), 1,
+       "MPEG audio that libsndfile cannot decode"},
+      {"MPEG frames damaged in the middle", damaged, 0, nullptr},
+      {"a WAV file of them", Mp3Wav(damaged), 0, nullptr},
+  };
+  const std::string path = Path("input");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    WriteBytes(path, row.Bytes);
+    const Result r = Cli({"decode", path});
+    EXPECT_EQ(r.Status, row.Status);
+    EXPECT_EQ(r.Err, row.Problem == nullptr ? ""
+                                            : "kovra-dsc-cli: " + EchoArgument(path) + ": " +
+                                                  row.Problem + "\n");
+  }
+}
+
+// A writer to a pipe cannot go back to put the length in its header: it leaves all ones,
+// or (sox) a length near 2 GiB. Such a file saved from the pipe is read to its end.
+TEST_F(CliDecode, ASoundFileWrittenToAPipeIsReadToItsEnd) {
+  const struct {
+    const char* Name;
+    int Format;
+    const char* Chunk;  // whose size, and the container's, the writer did not know
+    bool BigEndian;
+    std::uint32_t Size;
+  } rows[] = {
+      {"WAV, all ones", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", false, 0xffffffffu},
+      {"WAV as sox writes to a pipe", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", false, 0x7ffff000u},
+      {"AIFF as sox writes to a pipe", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "SSND", true, 0x7f000008u},
+  };
+  const std::string path = Path("piped.snd");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    WriteSound(path, row.Format, 48000, 1, CallAt(CallType::TestCall, 48000, 0.1));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(row.BigEndian ? 3 - i : i)] =
+            static_cast<char>((value >> (8 * i)) & 0xff);
+      }
+    };
+    const std::size_t chunk = bytes.find(row.Chunk);
+    ASSERT_NE(chunk, std::string::npos);
+    put(chunk + 4, row.Size);
+    put(4, row.Size == 0xffffffffu ? row.Size : row.Size + 0x40);
+    WriteBytes(path, bytes);
+    const Result r = Cli({"decode", path, "--format", "symbols"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, SymbolsOf(CallType::TestCall));
+  }
+}
+
+// --rate reads a file as raw samples: a sound file, whose header gives its rate, is a usage
+// error (exit 2, one line naming --rate) rather than noise read as samples; a raw file is
+// read at that rate.
+TEST_F(CliDecode, RateWithASoundFileIsAUsageError) {
+  const std::vector<std::int16_t> call = CallAt(CallType::TestCall, 44100, 0.1);
+  const struct {
+    const char* Kind;
+    int Format;
+  } rows[] = {
+      {"WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+      {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+      {"Ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+  };
+  const std::string path = Path("call.snd");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Kind);
+    WriteSound(path, row.Format, 44100, 1, call);
+    const Result r = Cli({"decode", path, "--rate", "44100"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "kovra-dsc-cli: --rate: " + EchoArgument(path) + " is a " + row.Kind +
+                         " file, whose header gives its rate; --rate is for raw s16le input\n");
+    EXPECT_EQ(r.Out, "");
+  }
+  std::string bytes;
+  for (const std::int16_t s : call) {
+    bytes += static_cast<char>(static_cast<std::uint16_t>(s) & 0xff);
+    bytes += static_cast<char>(static_cast<std::uint16_t>(s) >> 8);
+  }
+  WriteBytes(path, bytes);
+  const Result raw = Cli({"decode", path, "--rate", "44100", "--format", "symbols"});
+  EXPECT_EQ(raw.Status, 0) << raw.Err;
+  EXPECT_EQ(raw.Out, SymbolsOf(CallType::TestCall));
 }
 
 // Cut anywhere before its ECC's last copy, a call does not check; the whole one does.

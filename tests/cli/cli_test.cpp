@@ -139,11 +139,13 @@ class CliFiles : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
+  // Everything in the folder and in the folders within, as paths from it, in order.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+      names.push_back(entry.path().lexically_relative(dir_).string());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
   std::filesystem::path dir_;
@@ -674,12 +676,14 @@ TEST_F(CliFiles, LinksDevicesAndPipesAreWrittenThrough) {
   EXPECT_TRUE(pipe.Out == wav);
 }
 
-// A written file has the permissions of a new file under the caller's umask, also where
-// it replaces one.
-TEST_F(CliFiles, AWrittenFileTakesTheUmask) {
+// A new file has the permissions of a new file under the caller's umask; a file that is
+// replaced keeps its permissions and, where the user may give it, its owner, as it would
+// have had it been written in place.
+TEST_F(CliFiles, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
   const std::string wav = Path("out.wav");
   for (const int mask : {022, 027, 077}) {
     SCOPED_TRACE(mask);
+    std::filesystem::remove(wav);
     RunOptions options;
     options.Umask = mask;
     ASSERT_EQ(RunCli({"dotting", "-o", wav}, options).Status, 0);
@@ -687,7 +691,111 @@ TEST_F(CliFiles, AWrittenFileTakesTheUmask) {
     ASSERT_EQ(stat(wav.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~unsigned(mask));
   }
-  EXPECT_EQ(Entries(), std::vector<std::string>{"out.wav"});
+  const std::string target = Path("target.wav");
+  std::filesystem::create_symlink("target.wav", Path("link.wav"));
+  const struct {
+    const char* Name;
+    std::string Path;
+    mode_t Mode;
+    int Umask;
+  } rows[] = {
+      {"a private file", wav, 0600, 022},
+      {"a file others read, under a private umask", wav, 0644, 077},
+      {"a group's file", wav, 0660, 022},
+      {"the file a link names", Path("link.wav"), 0640, 022},
+  };
+  // A file of another user's, as root replaces it, stays theirs.
+  const bool asRoot = geteuid() == 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string file = row.Path == wav ? wav : target;
+    std::ofstream(file, std::ios::binary) << "older samples";
+    ASSERT_EQ(chmod(file.c_str(), row.Mode), 0);
+    if (asRoot) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    RunOptions options;
+    options.Umask = row.Umask;
+    const Result r = RunCli({"dotting", "-o", row.Path}, options);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.Mode);
+    EXPECT_NE(ReadFile(file), "older samples");
+    if (asRoot) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link.wav", "out.wav", "target.wav"}));
+}
+
+// A link to no file gets its file as a regular file does, written whole under a new name
+// beside it: a write that fails part-way leaves no file, and the link as it was.
+TEST_F(CliFiles, AFailedWriteThroughALinkToNoFileLeavesNothing) {
+  std::filesystem::create_directory(Path("small"));
+  const std::string link = Path("dl.wav");
+  std::filesystem::create_symlink("small/target.wav", link);
+  RunOptions limited;
+  limited.FileSizeLimit = 8192;
+  const Result r = RunCli({"tone", "1000", "-o", link}, limited);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "kovra-dsc-cli: " + EchoArgument(link) + ": File too large\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"dl.wav", "small"}));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "small/target.wav");
+}
+
+// In a sticky folder that everyone may write, as /tmp is, a link is followed only when it
+// is the user's own or the folder owner's, as the kernel's protected links allow: another
+// user's link there is refused, whichever file it names, and nothing is written.
+TEST_F(CliFiles, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user";
+  constexpr uid_t Other = 65534;
+  const std::string shared = Path("shared");
+  const std::string kept = "the recording that was here before\n";
+  const struct {
+    const char* Name;
+    mode_t FolderMode;
+    uid_t FolderOwner;
+    uid_t LinkOwner;
+    const char* Names;  // relative to the folder
+    bool Followed;
+  } rows[] = {
+      {"another user's link to a file", 01777, 0, Other, "../victim.wav", false},
+      {"another user's link to no file", 01777, 0, Other, "../created.wav", false},
+      {"my own link", 01777, 0, 0, "../victim.wav", true},
+      {"my own link to another user's link", 01777, 0, 0, "theirs.wav", false},
+      {"the folder owner's link", 01777, Other, Other, "../victim.wav", true},
+      {"another user's link in a folder that is not sticky", 0777, 0, Other, "../victim.wav",
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::filesystem::remove_all(shared);
+    std::filesystem::remove(Path("created.wav"));
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), row.FolderMode), 0);
+    ASSERT_EQ(chown(shared.c_str(), row.FolderOwner, 0), 0);
+    std::ofstream(Path("victim.wav"), std::ios::binary) << kept;
+    const std::string theirs = Path("shared/theirs.wav");
+    std::filesystem::create_symlink("../victim.wav", theirs);
+    ASSERT_EQ(lchown(theirs.c_str(), Other, Other), 0);
+    const std::string link = Path("shared/x.wav");
+    std::filesystem::create_symlink(row.Names, link);
+    ASSERT_EQ(lchown(link.c_str(), row.LinkOwner, row.LinkOwner), 0);
+    const std::vector<std::string> before = Entries();
+    const Result r = RunCli({"dotting", "-o", link});
+    if (row.Followed) {
+      EXPECT_EQ(r.Status, 0) << r.Err;
+      EXPECT_NE(ReadFile(Path("victim.wav")), kept);
+      continue;
+    }
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "kovra-dsc-cli: " + EchoArgument(link) +
+                         ": a link of another user in a shared sticky folder, not followed\n");
+    EXPECT_EQ(ReadFile(Path("victim.wav")), kept);
+    EXPECT_EQ(Entries(), before);
+  }
 }
 
 }  // namespace

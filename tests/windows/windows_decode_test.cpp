@@ -38,7 +38,7 @@ const DecodeRow DecodeRows[] = {
      {"--format", "nmea"}},
     {"AutoVhfRequestRawOnStandardInputAsSymbols",
      {"render", "AutoVhfRequest", "--to", "002320001", "--mode", "data", "--number", "0012345",
-      "--snr", "12", "--lead", "0.1"},
+      "--snr", "12", "--lead", "0.1", "--format", "raw"},
      "auto.s16", {"--format", "symbols"}},
     {"PositionReplyAsNmea",
      {"render", "PositionReply", "--to", "247365000", "--lat", "51:30:N", "--lon", "000:07:W",
@@ -70,6 +70,17 @@ TEST_F(WindowsDecodeTest, RecordsAreTheLinuxOnes) {
     EXPECT_EQ(onWindows.ExitStatus, 0) << onWindows.Err;
     EXPECT_EQ(onWindows.Err, "");
     EXPECT_EQ(onWindows.Out, WithCrLf(onLinux.Out));
+    if (raw) {
+      // The raw file named, and read from its first sample: the offsets in JSON show it.
+      const std::vector<std::string> json = {"--rate", "48000", "--format", "json"};
+      std::vector<std::string> linuxJson = {"decode", LinuxPath(row.File)};
+      std::vector<std::string> windowsJson = {"decode", WindowsPath(row.File)};
+      linuxJson.insert(linuxJson.end(), json.begin(), json.end());
+      windowsJson.insert(windowsJson.end(), json.begin(), json.end());
+      const ProcessResult byPath = RunWindows(windowsJson);
+      EXPECT_EQ(byPath.ExitStatus, 0) << byPath.Err;
+      EXPECT_EQ(byPath.Out, WithCrLf(RunLinux(linuxJson).Out));
+    }
   }
 }
 
@@ -104,13 +115,14 @@ const BadRow BadRows[] = {
        RenderTestCall(p);
        std::filesystem::resize_file(p, 36);  // RIFF header and format chunk only
      },
-     {}, "WAV file without a data chunk"},
+     {}, "truncated WAV file: it ends after 36 bytes, within its header"},
     {"Empty", [](const std::string& p) { Write(p, ""); }, {}, "empty file"},
     {"Missing", [](const std::string&) {}, {}, "No such file or directory"},
     {"AFolder", [](const std::string& p) { std::filesystem::create_directory(p); }, {},
      "Is a directory"},
     {"NoSuchChannel", RenderTestCall, {"--channel-index", "1"}, "has 1 channel, no channel index 1"},
-    {"RawAtAnotherRate", RenderTestCall, {"--rate", "44100"},
+    {"RawAtAnotherRate", [](const std::string& p) { Write(p, std::string(9600, '\0')); },
+     {"--rate", "44100"},
      "44100 samples per second; this build of decode takes 48000 only (it has no resampler)"},
 };
 
