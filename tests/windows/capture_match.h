@@ -39,8 +39,3 @@ CaptureMatch WaitForCapture(const MonitorRecording& recording,
 
 // One line on what was found, for a failure's message.
 std::string DescribeCapture(const CaptureMatch& m, std::size_t wanted);
-
-// Wine stops its stream when WinMM closes the device, and what the server still held of
-// it is not played: a program that closes right after WOM_DONE may lose the end of the
-// buffer, however long the recording goes on. At most this much has been seen missing.
-inline constexpr std::size_t WineTailLoss = 240;
