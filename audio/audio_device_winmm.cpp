@@ -1,12 +1,16 @@
 // The device layer on WinMM: the default wave output (WAVE_MAPPER) with a callback function,
-// the layer's one buffer header mapped onto one WAVEHDR, and WinMM's WOM_OPEN, WOM_DONE and
-// WOM_CLOSE, which come from threads of its own, handed on to the layer's callback. WinMM
-// never ends a buffer whose sound server went away, so a timer bounds each one.
+// the layer's one buffer header mapped onto one WAVEHDR (its samples, then a short silence
+// that Wine may hold back in their place), and WinMM's WOM_OPEN, WOM_DONE and WOM_CLOSE,
+// which come from threads of its own, handed on to the layer's callback. WinMM never ends
+// a buffer whose sound server went away, so a timer bounds each one.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <atomic>
+#include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "audio/audio_device.h"
 #include "audio/winmm_devices.h"
@@ -17,8 +21,12 @@ struct AudioDevice {
   std::atomic<HWAVEOUT> Wave;
   AudioDeviceCallback Callback;
   std::uintptr_t Instance;
-  // What WinMM is given for the layer's header: the same data, length and loops.
+  // What WinMM is given for the layer's header: its data followed by PadBytes of
+  // silence (a buffer of none stays empty), and its loops.
   WAVEHDR Header;
+  // The data WinMM plays: a copy of the header's, then the silence.
+  std::vector<char> Padded;
+  DWORD PadBytes;  // the open format's TrailingSilenceMs, in whole blocks
   AudioBufferHeader* Mapped;  // the layer's header behind Header, between prepare and unprepare
   // Written on the user-interface thread before a write, cleared by WOM_DONE or by the
   // timer, whichever takes it first: that one reports the buffer.
@@ -41,9 +49,16 @@ namespace {
 // WinMM reports WOM_CLOSE before waveOutClose returns; the wait only bounds a driver that
 // does not.
 constexpr DWORD CloseReportTimeoutMs = 1000;
-// How long after its own length a buffer's WOM_DONE may come before the device counts as
-// lost; a live server reports the end within about 10 ms of it. The command line's play
-// waits longer, so that this reports first.
+// Wine's WinMM held back the last 240, 480 or 720 samples (5 to 15 ms at 48000 Hz) of a
+// buffer that followed another on the same device, in 11 of 20 runs: they never reached the
+// server while no buffer came after them, and a call lost its end. So WinMM is given each
+// buffer with this much silence after it, of which at most 720 samples were seen held
+// back then; the buffer's WOM_DONE, and so its end, comes that much later.
+constexpr DWORD TrailingSilenceMs = 40;
+// How long after its own length and the silence a buffer's WOM_DONE may come before the
+// device counts as lost; a live server reports the end within about 10 ms of it. The
+// command line's play waits longer (a second after the buffer's length), so that this
+// reports first.
 constexpr DWORD DoneMarginMs = 750;
 
 // The one device; in use between a successful open and its close.
@@ -161,6 +176,11 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   d.Playing.store(nullptr);
   d.Lost.store(false);
   d.BytesPerSec = format.AvgBytesPerSec;
+  d.PadBytes = 0;
+  if (format.BlockAlign != 0) {
+    const DWORD blocks = format.AvgBytesPerSec / format.BlockAlign * TrailingSilenceMs / 1000;
+    d.PadBytes = blocks * format.BlockAlign;
+  }
   d.Timer = nullptr;
   if (d.Closed == nullptr) d.Closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (d.Closed == nullptr) return AudioDeviceError;
@@ -192,17 +212,30 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   return AudioDeviceOk;
 }
 
-// User-interface thread. The one WAVEHDR takes the header's data, length and loops.
+// User-interface thread. The one WAVEHDR takes a copy of the header's data with the
+// trailing silence after it, and its loops; the header's data is read only here.
 int AudioDevicePrepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (!IsOpen(handle) || header == nullptr) return AudioDeviceError;
   AudioDevice& d = *handle;
-  // WinMM reads the WAVEHDR while a buffer plays, so it is not touched then.
+  // WinMM reads the WAVEHDR and its data while a buffer plays, so they are not touched then.
   if (d.Lost.load() || d.Playing.load() != nullptr || (d.Mapped != nullptr && d.Mapped != header)) {
     return AudioDeviceError;
   }
+  const DWORD length = header->BufferLength;
+  const DWORD padded = length == 0 ? 0 : length + d.PadBytes;
+  if (padded < length) return AudioDeviceError;  // past what a WAVEHDR can say
+  try {
+    d.Padded.assign(padded, 0);
+  } catch (const std::bad_alloc&) {
+    return AudioDeviceError;
+  }
+  if (length != 0) std::memcpy(d.Padded.data(), header->Data, length);
   d.Header = WAVEHDR{};
-  d.Header.lpData = reinterpret_cast<LPSTR>(const_cast<std::int16_t*>(header->Data));
-  d.Header.dwBufferLength = header->BufferLength;
+  // WinMM refuses a buffer without data even when it is empty: an empty one keeps the
+  // header's, of which nothing is read.
+  d.Header.lpData = length == 0 ? reinterpret_cast<LPSTR>(const_cast<std::int16_t*>(header->Data))
+                                : d.Padded.data();
+  d.Header.dwBufferLength = padded;
   d.Header.dwLoops = header->Loops;
   const int result = Result(d, waveOutPrepareHeader(d.Wave.load(), &d.Header, sizeof d.Header));
   if (result != AudioDeviceOk) return result;

@@ -6,16 +6,18 @@
 #include <thread>
 
 CaptureMatch MatchCapture(const std::vector<std::int16_t>& want,
-                          const std::vector<std::int16_t>& recorded, int tolerance) {
+                          const std::vector<std::int16_t>& recorded, int tolerance,
+                          std::size_t from) {
   CaptureMatch m;
-  const std::int64_t first = FindFirstNonZero(recorded);
-  if (first < 0) return m;
-  std::size_t j = static_cast<std::size_t>(first);
+  std::size_t j = from;
+  while (j < recorded.size() && recorded[j] == 0) ++j;
+  m.End = j;
+  if (j >= recorded.size()) return m;
   while (m.Matched < want.size() && j < recorded.size()) {
     const int w = want[m.Matched], g = recorded[j];
     if (std::abs(g - w) <= tolerance) {
       ++m.Matched;
-      ++j;
+      m.End = ++j;
       continue;
     }
     if (g != 0) {
@@ -40,11 +42,11 @@ CaptureMatch MatchCapture(const std::vector<std::int16_t>& want,
 
 CaptureMatch WaitForCapture(const MonitorRecording& recording,
                             const std::vector<std::int16_t>& want, int tolerance,
-                            int timeoutMs) {
+                            int timeoutMs, std::size_t from) {
   constexpr std::size_t NothingMoreComing = 24000;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const CaptureMatch m = MatchCapture(want, ReadRecording(recording), tolerance);
+    const CaptureMatch m = MatchCapture(want, ReadRecording(recording), tolerance, from);
     if (m.Matched == want.size() || m.Wrong || m.SilenceAfter >= NothingMoreComing ||
         std::chrono::steady_clock::now() >= until) {
       return m;

@@ -19,11 +19,15 @@ struct CaptureMatch {
   std::size_t SilentRuns = 0;
   std::size_t SilentSamples = 0;
   std::size_t SilenceAfter = 0;  // zeros after the last sample found, to the recording's end
+  std::size_t End = 0;           // where the recording goes on after the last sample found
   std::int16_t Want = 0, Got = 0;  // at the first wrong sample
 };
 
+// The samples played are looked for from the recording's first non-zero sample at or
+// after `from` (where an earlier sound's match ended).
 CaptureMatch MatchCapture(const std::vector<std::int16_t>& want,
-                          const std::vector<std::int16_t>& recorded, int tolerance);
+                          const std::vector<std::int16_t>& recorded, int tolerance,
+                          std::size_t from = 0);
 
 // Waits (at most `timeoutMs`) until the recording holds all of `want`, shows a wrong
 // sample, or has half a second of silence after the last sample found. The program ends
@@ -31,12 +35,7 @@ CaptureMatch MatchCapture(const std::vector<std::int16_t>& want,
 // milliseconds, so the wait is here, not in the program.
 CaptureMatch WaitForCapture(const MonitorRecording& recording,
                             const std::vector<std::int16_t>& want, int tolerance,
-                            int timeoutMs);
+                            int timeoutMs, std::size_t from = 0);
 
 // One line on what was found, for a failure's message.
 std::string DescribeCapture(const CaptureMatch& m, std::size_t wanted);
-
-// Wine stops its stream when WinMM closes the device, and what the server still held of
-// it is not played: a program that closes right after WOM_DONE may lose the end of the
-// buffer, however long the recording goes on. At most this much has been seen missing.
-inline constexpr std::size_t WineTailLoss = 240;

@@ -1,10 +1,11 @@
 // The Windows desktop program kovra-dsc.exe under Wine, on a private Xvfb display and a
-// private sound server, driven with the mouse and the keys as an operator would: M.493,
-// Distress, "Distress (RT)" picked in the tree, CALL; what the sound card got is what the
-// Linux command line renders for that call at the same time. Then the dialog and the window
-// are closed and the program ends with 0. A sound server that goes away while a tone plays
-// is said once, and the next tone plays on the server that comes back. And the front end's
-// in-process tests, which need the display too.
+// private sound server, driven with the mouse and the keys as an operator would: the
+// 1300 Hz tone, then M.493, Distress, "Distress (RT)" picked in the tree, CALL; what the
+// sound card got is the tone and then what the Linux command line renders for that call at
+// the same time, whole. Then the dialog and the window are closed and the program ends
+// with 0. A sound server that goes away while a tone plays is said once, and the next tone
+// plays on the server that comes back. And the front end's in-process tests, which need
+// the display too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -203,9 +204,19 @@ class WindowsDesktopTest : public RecordedServerTest {
   pid_t program = -1;
 };
 
-TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRendersIt) {
+// The call follows a test tone, as it does for an operator who checks the line first: Wine
+// held back the end of a buffer that came after another (see audio_device_winmm.cpp).
+TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledAfterAToneIsPlayedAsTheCommandLineRendersIt) {
   const std::string main = StartDesktop();
   ASSERT_FALSE(main.empty());
+
+  // The tone is heard whole; its buffer ends long before the pick below is made.
+  Click(main, CentreOf(IDC_MOD_1300));
+  const std::vector<std::int16_t> tone = Rendered({"tone", "1300"});
+  const CaptureMatch heard = WaitForCapture(recording, tone, 0, 20000);
+  const std::string toneFound = DescribeCapture(heard, tone.size());
+  EXPECT_FALSE(heard.Wrong) << toneFound;
+  EXPECT_EQ(heard.Matched, tone.size()) << toneFound;
 
   Click(main, CentreOf(IDC_MOD_M493));
   Click(main, CentreOf(IDC_GRP_DISTRESS));
@@ -233,13 +244,14 @@ TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledIsPlayedAsTheCommandLineRend
 
   Click(dialog, CentreOf(distress, IDC_CALL, baseX, baseY));
 
-  // The call composed in the minute of the pick.
+  // The call composed in the minute of the pick, found after the tone.
   std::vector<std::int16_t> want = Rendered({"render", "1", "--utc", TimeOfDay(before)});
-  CaptureMatch m = WaitForCapture(recording, want, 0, 20000);
+  CaptureMatch m = WaitForCapture(recording, want, 0, 20000, heard.End);
   if (m.Wrong && TimeOfDay(after) != TimeOfDay(before)) {
     want = Rendered({"render", "1", "--utc", TimeOfDay(after)});
-    m = MatchCapture(want, ReadRecording(recording), 0);
+    m = MatchCapture(want, ReadRecording(recording), 0, heard.End);
   }
+  EXPECT_FALSE(HasWindow("Audio")) << "the call was refused";
   // The window keeps the sound card open, so all of the call reaches the sink.
   const std::string found = DescribeCapture(m, want.size());
   EXPECT_FALSE(m.Wrong) << found;

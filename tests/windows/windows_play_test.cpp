@@ -69,7 +69,9 @@ TEST_P(WindowsPlayCaptureTest, PlayIsCapturedEqualToTheLinuxRendering) {
   const CaptureMatch m = WaitForCapture(recording, want, row.Tolerance, 10000);
   const std::string found = DescribeCapture(m, want.size());
   EXPECT_FALSE(m.Wrong) << found;
-  EXPECT_LE(want.size() - m.Matched, WineTailLoss) << found;
+  // play closes the device right after WOM_DONE; what Wine then drops of what the server
+  // has not played yet (240 samples seen) is of the silence after the buffer's samples.
+  EXPECT_EQ(m.Matched, want.size()) << found;
 }
 
 const double full = 1.0;
