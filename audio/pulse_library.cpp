@@ -124,6 +124,9 @@ KOVRA_PULSE(int, pa_stream_write,
             (pa_stream * s, const void* data, size_t nbytes, pa_free_cb_t free_cb, int64_t offset,
              pa_seek_mode_t seek),
             (s, data, nbytes, free_cb, offset, seek), -1)
+KOVRA_PULSE(pa_operation*, pa_stream_update_timing_info,
+            (pa_stream * s, pa_stream_success_cb_t cb, void* userdata), (s, cb, userdata), nullptr)
+KOVRA_PULSE(const pa_timing_info*, pa_stream_get_timing_info, (pa_stream * s), (s), nullptr)
 
 // The sound input's record stream and the list of the server's inputs.
 KOVRA_PULSE(int, pa_stream_connect_record,
