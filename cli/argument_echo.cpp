@@ -4,20 +4,16 @@
 
 namespace {
 
-void AppendByte(unsigned char byte, std::string& out) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += Hex[byte >> 4];
-  out += Hex[byte & 0x0F];
-}
-
 void AppendEscaped(std::string_view text, std::string& out) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte == '\\') {
       out += "\\\\";
     } else if (byte < 0x20 || byte > 0x7E) {
-      AppendByte(byte, out);
+      out += "\\x";
+      out += Hex[byte >> 4];
+      out += Hex[byte & 0x0F];
     } else {
       out += c;
     }

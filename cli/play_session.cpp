@@ -57,7 +57,9 @@ std::chrono::milliseconds PlaybackBound(std::int32_t samples) {
 void SayWhichServer() {
   char server[512];
   AudioDeviceDescribeServer(server, sizeof server);
-  if (server[0] != '\0') std::fprintf(stderr, "kovra-dsc-cli: tried %s\n", EscapeTerminalText(server).c_str());
+  if (server[0] != '\0') {
+    std::fprintf(stderr, "kovra-dsc-cli: tried %s\n", EscapeTerminalText(server).c_str());
+  }
 }
 
 // Main thread. `restoreLevel` is false when the server would not answer: writing the
