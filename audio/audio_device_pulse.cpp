@@ -1,6 +1,7 @@
 // The device layer on libpulse: one playback stream on the default sink or a chosen one,
 // driven by a threaded main loop. A buffer is written whole and drained; the drain's end
-// (or the server going away) is reported from the main loop's thread. Every wait is bounded.
+// (or the server going away or falling silent) is reported from the main loop's thread.
+// Every wait is bounded.
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -32,6 +33,10 @@ struct AudioDevice {
                         // time out: nothing plays any more
   pa_usec_t Until;      // when an open or a listing gives up waiting
   pa_usec_t LatencyUs;  // the largest the server has reported for the stream
+  // While a buffer plays the server is asked for the stream's timing every CheckIntervalUs;
+  // TimingAskedAt is when the request not yet answered went out, 0 when none is out.
+  pa_time_event* Check;
+  pa_usec_t TimingAskedAt;
 };
 
 namespace {
@@ -43,6 +48,10 @@ namespace {
 constexpr pa_usec_t OpenTimeoutUs = 1'500'000;
 // A round trip to a live server takes about a millisecond; a stopped one never answers.
 constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
+// How often a playing buffer's server is asked whether it still answers. A stopped server
+// never ends the buffer, and a sink's latency can hold the end back by seconds, so the
+// silence of the server ends the buffer, within this and RequestTimeoutUs of it.
+constexpr pa_usec_t CheckIntervalUs = 250'000;
 constexpr double FullLevel = 65535.0;
 
 // How mixers name the program and its stream. The role is the one libpulse has for test
@@ -103,12 +112,38 @@ void OnDrained(pa_stream*, int success, void* userdata) {
 // the server. It changes as the sink renders, so the largest reported is kept.
 void OnTimingInfo(pa_stream* stream, int success, void* userdata) {
   auto& d = *static_cast<AudioDevice*>(userdata);
+  d.TimingAskedAt = 0;
   const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
   if (timing != nullptr) {
     const pa_usec_t latency = timing->sink_usec + timing->transport_usec;
     if (latency > d.LatencyUs) d.LatencyUs = latency;
   }
   pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+// Asks for the stream's timing unless a request is out already, without waiting. Either
+// thread, lock held.
+void AskTiming(AudioDevice& d) {
+  if (d.TimingAskedAt != 0) return;
+  if (pa_operation* timing = pa_stream_update_timing_info(d.Stream, OnTimingInfo, &d)) {
+    pa_operation_unref(timing);
+    d.TimingAskedAt = pa_rtclock_now();
+  }
+}
+
+// Main loop's thread, every CheckIntervalUs while a buffer plays: a server that has let
+// a timing request go unanswered for RequestTimeoutUs has stopped, and the buffer ends
+// interrupted, as when it goes away.
+void OnCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto& d = *static_cast<AudioDevice*>(userdata);
+  if (d.Playing == nullptr || d.Broken) return;
+  const pa_usec_t now = pa_rtclock_now();
+  if (d.TimingAskedAt != 0 && now - d.TimingAskedAt >= RequestTimeoutUs) {
+    MarkBroken(d);
+    return;
+  }
+  AskTiming(d);
+  pa_context_rttime_restart(d.Context, d.Check, now + CheckIntervalUs);
 }
 
 // Waits, with the lock held, until `finished()` holds, or `timeoutUs` passes. Gives
@@ -134,6 +169,7 @@ bool WaitForOperation(AudioDevice& d, pa_operation* operation) {
 // User-interface thread, lock not held; no callback comes afterwards.
 void TearDown(AudioDevice& d) {
   pa_threaded_mainloop_lock(d.Loop);
+  if (d.Check != nullptr) pa_threaded_mainloop_get_api(d.Loop)->time_free(d.Check);
   if (d.Stream != nullptr) {
     pa_stream_set_state_callback(d.Stream, nullptr, nullptr);
     pa_stream_disconnect(d.Stream);
@@ -310,10 +346,14 @@ int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
         d.Playing = header;
         pa_operation_unref(drain);
         result = AudioDeviceOk;
-        // And once more with the buffer in, not waited for: the reply only ever raises
-        // the latency.
-        if (pa_operation* timing = pa_stream_update_timing_info(d.Stream, OnTimingInfo, &d)) {
-          pa_operation_unref(timing);
+        // The timing once more with the buffer in, not waited for (the reply only ever
+        // raises the latency), and again while it plays.
+        AskTiming(d);
+        const pa_usec_t next = pa_rtclock_now() + CheckIntervalUs;
+        if (d.Check == nullptr) {
+          d.Check = pa_context_rttime_new(d.Context, next, OnCheck, &d);
+        } else {
+          pa_context_rttime_restart(d.Context, d.Check, next);
         }
       }
     }

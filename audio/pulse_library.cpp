@@ -86,6 +86,8 @@ KOVRA_PULSE_VOID(pa_context_set_state_callback,
 KOVRA_PULSE(pa_time_event*, pa_context_rttime_new,
             (const pa_context* c, pa_usec_t usec, pa_time_event_cb_t cb, void* userdata),
             (c, usec, cb, userdata), nullptr)
+KOVRA_PULSE_VOID(pa_context_rttime_restart, (const pa_context* c, pa_time_event* e, pa_usec_t usec),
+                 (c, e, usec))
 KOVRA_PULSE(pa_operation*, pa_context_get_sink_input_info,
             (pa_context * c, uint32_t idx, pa_sink_input_info_cb_t cb, void* userdata),
             (c, idx, cb, userdata), nullptr)

@@ -21,9 +21,11 @@ constexpr double SamplesPerSecond = 48000.0;
 // sink of low latency (playback starts 2-45 ms after the write, and the drain reports the
 // last sample), and within 0.25 s of the length and the reported latency on a null sink
 // that renders 2 s ahead; this is four times that, for a loaded machine or a sanitizer
-// build, and keeps the longest buffer's fault on a sink of low latency within 5 s. A
-// device that bounds its buffers itself (WinMM's ends one 750 ms after its length, as
-// interrupted, and reports no latency) thus always reports before this wait gives up.
+// build. A server that stops answering is found by the device sooner (libpulse's ends the
+// buffer interrupted after 1 s of silence); this bound is for one that answers but never
+// ends it. A device that bounds its buffers itself (WinMM's ends one 750 ms after its
+// length, as interrupted, and reports no latency) thus always reports before this wait
+// gives up.
 constexpr auto PlaybackMargin = std::chrono::milliseconds(1000);
 // A request that was refused or failed makes the output ready again at once and posts
 // nothing; one that plays is not ready again before its completion has been posted.

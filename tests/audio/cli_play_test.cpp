@@ -133,13 +133,12 @@ TEST_P(CliPlaySinkTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   EXPECT_NE(err.find("Playback interrupted"), std::string::npos) << err;
 }
 
-// A short tone, so that only the fault's own bound can make play take long.
-const std::vector<std::string> shortTone = {"play", "tone", "1300", "--seconds", "0.5"};
-
+// The longest buffer: the freeze, not the buffer's length or the sink's latency, must end
+// play.
 TEST_P(CliPlaySinkTest, AServerThatFreezesWhilePlayingEndsPlayWithinFiveSeconds) {
   const std::string stem = server.Folder + "/play";
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t play = SpawnProcess(Command(shortTone), env, stem + ".out", stem + ".err");
+  const pid_t play =
+      SpawnProcess(Command({"play", "tone", "1300"}), env, stem + ".out", stem + ".err");
   ASSERT_GT(play, 0);
   // Once it plays, freeze the server: the buffer's end never comes.
   const std::vector<std::int16_t> recorded = WaitForRecordedSignal(recording, 480, 10000);
@@ -149,22 +148,17 @@ TEST_P(CliPlaySinkTest, AServerThatFreezesWhilePlayingEndsPlayWithinFiveSeconds)
 
   int status = 0;
   const bool ended = WaitForProcess(play, 30000, status);
-  const auto end = std::chrono::steady_clock::now();
-  const std::chrono::duration<double> took = end - start;
+  const auto took = std::chrono::steady_clock::now() - frozenAt;
   if (!ended) StopProcess(play, SIGKILL, 1000);
   ASSERT_TRUE(ended) << "play hung";
-  EXPECT_LT(end - frozenAt, std::chrono::seconds(5));
+  EXPECT_LT(took, std::chrono::seconds(5));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string err = ReadWholeFile(stem + ".err");
-  EXPECT_EQ(LineCount(err), 1u) << err;
-  // It says how long it waited, which is no longer than it ran.
-  const std::string said = "kovra-dsc-cli: playback did not finish within ";
-  ASSERT_EQ(err.rfind(said, 0), 0u) << err;
-  const double waited = std::strtod(err.c_str() + said.size(), nullptr);
-  EXPECT_GT(waited, 0.5) << err;
-  EXPECT_LE(waited, took.count()) << err;
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: Playback interrupted\n");
 }
+
+// A short tone, so that only the open's own bound can make play take long.
+const std::vector<std::string> shortTone = {"play", "tone", "1300", "--seconds", "0.5"};
 
 TEST_P(CliPlaySinkTest, AServerFrozenBeforePlayFailsTheOpenWellWithinFiveSeconds) {
   const FrozenPulseServer frozen(server);
