@@ -152,11 +152,7 @@ TEST_P(CliListenSinkTest, AServerThatFreezesEndsListenWithAMessage) {
   EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: the sound input was lost\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sinks, CliListenSinkTest,
-                         ::testing::Values(NullSink::NoRewinds, NullSink::Stock),
-                         [](const ::testing::TestParamInfo<NullSink>& sinks) {
-                           return NullSinkName(sinks.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sinks, CliListenSinkTest, ::testing::ValuesIn(BothNullSinks), NullSinkTestName());
 
 TEST_F(CliListenTest, AnUnknownInputEndsListenWithExitOne) {
   const ProcessResult listen =

@@ -97,7 +97,7 @@ class CliPlaySinkTest : public CliPlayTest, public ::testing::WithParamInterface
   }
 };
 
-TEST_P(CliPlaySinkTest, ACallATonePlayAndDottingEachEndWhenPlayed) {
+TEST_P(CliPlaySinkTest, ACallAToneAndDottingEachPlayToTheirEnd) {
   const std::vector<std::vector<std::string>> requests = {
       {"play", "24", "--to", "003669928", "--utc", "12:34"},
       {"play", "tone", "2100", "--seconds", "0.2"},
@@ -174,11 +174,7 @@ TEST_P(CliPlaySinkTest, AServerFrozenBeforePlayFailsTheOpenWellWithinFiveSeconds
   EXPECT_EQ(play.Out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sinks, CliPlaySinkTest,
-                         ::testing::Values(NullSink::NoRewinds, NullSink::Stock),
-                         [](const ::testing::TestParamInfo<NullSink>& sinks) {
-                           return NullSinkName(sinks.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sinks, CliPlaySinkTest, ::testing::ValuesIn(BothNullSinks), NullSinkTestName());
 
 TEST(CliPlayNoServerTest, PlayWithoutAServerSaysSoAndExitsWithOne) {
   char pattern[] = "/tmp/kovra-noserver-XXXXXX";

@@ -21,6 +21,16 @@ enum class NullSink { NoRewinds, Stock };
 const char* NullSinkName(NullSink sinks);
 inline void PrintTo(NullSink sinks, std::ostream* out) { *out << NullSinkName(sinks); }
 
+// For tests run on both kinds: INSTANTIATE_TEST_SUITE_P(Sinks, Test,
+// testing::ValuesIn(BothNullSinks), NullSinkTestName()).
+inline constexpr NullSink BothNullSinks[] = {NullSink::NoRewinds, NullSink::Stock};
+struct NullSinkTestName {
+  template <typename ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return NullSinkName(info.param);
+  }
+};
+
 struct PrivatePulseServer {
   std::string Folder;  // scratch: home/, runtime/, the socket, the logs
   std::string Socket;  // the unix socket clients connect to
