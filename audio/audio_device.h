@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct AudioDevice;  // defined by each backend
@@ -97,8 +98,20 @@ int AudioDeviceClose(AudioDeviceHandle device);
 int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level);
 int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level);
 
-// True when `device` can no longer play: the sound server went away or dropped the
-// stream (a buffer that was playing has then been reported Done, interrupted), or the
-// handle is not an open device. Only a close and a new open help then. User-interface
-// thread.
+// True when `device` can no longer play: the sound server went away, dropped the stream or
+// let a request time out (a buffer that was playing has then been reported Done,
+// interrupted), or the handle is not an open device. Only a close and a new open help
+// then. User-interface thread.
 bool AudioDeviceIsLost(AudioDeviceHandle device);
+
+// How long after its own length a buffer's end may still come, in microseconds: the
+// largest latency the sound server has reported for the stream since the open, 0 where
+// the system reports none. It asks the server nothing, so it answers at once also when
+// the server does not. User-interface thread.
+int AudioDeviceGetLatency(AudioDeviceHandle device, std::uint32_t* microseconds);
+
+// Names the sound server an open or a listing tries, for a message when it cannot be
+// reached, as "the <kind> sound server at <address>", with the address as the system's
+// settings give it (not made fit for a terminal); "" where there is no server to name.
+// Cut short to `capacity` bytes with its terminating zero. Any thread.
+void AudioDeviceDescribeServer(char* text, std::size_t capacity);

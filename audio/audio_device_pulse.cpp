@@ -1,6 +1,7 @@
 // The device layer on libpulse: one playback stream on the default sink or a chosen one,
 // driven by a threaded main loop. A buffer is written whole and drained; the drain's end
-// (or the server going away) is reported from the main loop's thread. Every wait is bounded.
+// (or the server going away or falling silent) is reported from the main loop's thread.
+// Every wait is bounded.
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -11,6 +12,9 @@
 #include <pulse/volume.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,8 +29,14 @@ struct AudioDevice {
   std::uintptr_t Instance;
   // The rest is guarded by the main loop's lock.
   AudioBufferHeader* Playing;  // written, drain not yet reported
-  bool Broken;                 // the context or the stream failed: nothing plays any more
-  pa_usec_t Until;             // when an open or a listing gives up waiting
+  bool Broken;          // the context or the stream failed, or the server let a request
+                        // time out: nothing plays any more
+  pa_usec_t Until;      // when an open or a listing gives up waiting
+  pa_usec_t LatencyUs;  // the largest the server has reported for the stream
+  // While a buffer plays the server is asked for the stream's timing every CheckIntervalUs;
+  // TimingAskedAt is when the request not yet answered went out, 0 when none is out.
+  pa_time_event* Check;
+  pa_usec_t TimingAskedAt;
 };
 
 namespace {
@@ -38,6 +48,10 @@ namespace {
 constexpr pa_usec_t OpenTimeoutUs = 1'500'000;
 // A round trip to a live server takes about a millisecond; a stopped one never answers.
 constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
+// How often a playing buffer's server is asked whether it still answers. A stopped server
+// never ends the buffer, and a sink's latency can hold the end back by seconds, so the
+// silence of the server ends the buffer, within this and RequestTimeoutUs of it.
+constexpr pa_usec_t CheckIntervalUs = 250'000;
 constexpr double FullLevel = 65535.0;
 
 // How mixers name the program and its stream. The role is the one libpulse has for test
@@ -92,6 +106,46 @@ void OnDrained(pa_stream*, int success, void* userdata) {
   ReportDone(d, success ? AudioBufferPlayed : AudioBufferInterrupted);
 }
 
+// Main loop's thread. The time a sample written now takes to be heard after the ones the
+// stream holds: what the sink holds ahead of what it plays, which a sink that renders far
+// ahead (a null sink with rewinds, a network or Bluetooth one) makes long, and the way to
+// the server. It changes as the sink renders, so the largest reported is kept.
+void OnTimingInfo(pa_stream* stream, int success, void* userdata) {
+  auto& d = *static_cast<AudioDevice*>(userdata);
+  d.TimingAskedAt = 0;
+  const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+  if (timing != nullptr) {
+    const pa_usec_t latency = timing->sink_usec + timing->transport_usec;
+    if (latency > d.LatencyUs) d.LatencyUs = latency;
+  }
+  pa_threaded_mainloop_signal(d.Loop, 0);
+}
+
+// Asks for the stream's timing unless a request is out already, without waiting. Either
+// thread, lock held.
+void AskTiming(AudioDevice& d) {
+  if (d.TimingAskedAt != 0) return;
+  if (pa_operation* timing = pa_stream_update_timing_info(d.Stream, OnTimingInfo, &d)) {
+    pa_operation_unref(timing);
+    d.TimingAskedAt = pa_rtclock_now();
+  }
+}
+
+// Main loop's thread, every CheckIntervalUs while a buffer plays: a server that has let
+// a timing request go unanswered for RequestTimeoutUs has stopped, and the buffer ends
+// interrupted, as when it goes away.
+void OnCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto& d = *static_cast<AudioDevice*>(userdata);
+  if (d.Playing == nullptr || d.Broken) return;
+  const pa_usec_t now = pa_rtclock_now();
+  if (d.TimingAskedAt != 0 && now - d.TimingAskedAt >= RequestTimeoutUs) {
+    MarkBroken(d);
+    return;
+  }
+  AskTiming(d);
+  pa_context_rttime_restart(d.Context, d.Check, now + CheckIntervalUs);
+}
+
 // Waits, with the lock held, until `finished()` holds, or `timeoutUs` passes. Gives
 // whether it holds. User-interface thread.
 template <typename Finished>
@@ -99,15 +153,23 @@ bool WaitFor(AudioDevice& d, pa_usec_t timeoutUs, Finished finished) {
   return WaitForPulse(d.Loop, d.Context, timeoutUs, finished);
 }
 
-// Waits, bounded, for an operation to finish; cancels it when it does not. Lock held.
+// Waits, bounded, for an operation to finish; cancels it when it does not. A server that
+// lets a request time out has stopped (or hangs): it is counted as gone, so that the next
+// request gives up at once instead of waiting as long again, and a buffer playing ends
+// interrupted. Lock held.
 bool WaitForOperation(AudioDevice& d, pa_operation* operation) {
-  return WaitForPulseOperation(d.Loop, d.Context, operation, RequestTimeoutUs, d.Broken);
+  bool timedOut = false;
+  const bool finished =
+      WaitForPulseOperation(d.Loop, d.Context, operation, RequestTimeoutUs, d.Broken, &timedOut);
+  if (timedOut) MarkBroken(d);
+  return finished;
 }
 
 // Takes the stream and the connection down and frees the loop, started or not.
 // User-interface thread, lock not held; no callback comes afterwards.
 void TearDown(AudioDevice& d) {
   pa_threaded_mainloop_lock(d.Loop);
+  if (d.Check != nullptr) pa_threaded_mainloop_get_api(d.Loop)->time_free(d.Check);
   if (d.Stream != nullptr) {
     pa_stream_set_state_callback(d.Stream, nullptr, nullptr);
     pa_stream_disconnect(d.Stream);
@@ -231,6 +293,14 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
                    pa_stream_get_state(d.Stream) == PA_STREAM_FAILED &&
                    (error == PA_ERR_NOENTITY || error == PA_ERR_INVALID);
   }
+  // The sink's latency before anything is written: what it holds ahead then is what a
+  // buffer written soon after waits behind.
+  if (ready) {
+    ready = WaitForPulseOperation(d.Loop, d.Context,
+                                  pa_stream_update_timing_info(d.Stream, OnTimingInfo, &d),
+                                  Remaining(d), d.Broken) &&
+            !d.Broken;
+  }
   pa_threaded_mainloop_unlock(d.Loop);
   if (!ready) {
     TearDown(d);
@@ -276,6 +346,15 @@ int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
         d.Playing = header;
         pa_operation_unref(drain);
         result = AudioDeviceOk;
+        // The timing once more with the buffer in, not waited for (the reply only ever
+        // raises the latency), and again while it plays.
+        AskTiming(d);
+        const pa_usec_t next = pa_rtclock_now() + CheckIntervalUs;
+        if (d.Check == nullptr) {
+          d.Check = pa_context_rttime_new(d.Context, next, OnCheck, &d);
+        } else {
+          pa_context_rttime_restart(d.Context, d.Check, next);
+        }
       }
     }
   }
@@ -365,6 +444,18 @@ bool AudioDeviceIsLost(AudioDeviceHandle handle) {
   return broken;
 }
 
+// User-interface thread. Read under the lock: the timing replies write it on the main
+// loop's thread.
+int AudioDeviceGetLatency(AudioDeviceHandle handle, std::uint32_t* microseconds) {
+  if (!IsOpen(handle) || microseconds == nullptr) return AudioDeviceError;
+  AudioDevice& d = *handle;
+  pa_threaded_mainloop_lock(d.Loop);
+  const pa_usec_t latency = d.LatencyUs;
+  pa_threaded_mainloop_unlock(d.Loop);
+  *microseconds = latency < UINT32_MAX ? static_cast<std::uint32_t>(latency) : UINT32_MAX;
+  return AudioDeviceOk;
+}
+
 // User-interface thread, while no device is open.
 void AudioDeviceChooseOutput(const char* name) { chosenOutput = name != nullptr ? name : ""; }
 
@@ -424,4 +515,23 @@ int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity) {
     outputs[i].IsDefault = list.DefaultSink == outputs[i].Name;
   }
   return list.Count;
+}
+
+// Any thread. Where libpulse looks for the server when no configuration file names one:
+// PULSE_SERVER, else the socket in its runtime folder. PipeWire serves the same socket.
+void AudioDeviceDescribeServer(char* text, std::size_t capacity) {
+  if (capacity == 0) return;
+  const char* kind = "the PulseAudio or PipeWire sound server at";
+  const char* server = std::getenv("PULSE_SERVER");
+  const char* runtime = std::getenv("PULSE_RUNTIME_PATH");
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (server != nullptr && server[0] != '\0') {
+    std::snprintf(text, capacity, "%s PULSE_SERVER=%s", kind, server);
+  } else if (runtime != nullptr && runtime[0] != '\0') {
+    std::snprintf(text, capacity, "%s unix:%s/native", kind, runtime);
+  } else if (xdg != nullptr && xdg[0] != '\0') {
+    std::snprintf(text, capacity, "%s unix:%s/pulse/native", kind, xdg);
+  } else {
+    std::snprintf(text, capacity, "%s its usual socket (XDG_RUNTIME_DIR is not set)", kind);
+  }
 }

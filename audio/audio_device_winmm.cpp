@@ -346,3 +346,15 @@ void AudioDeviceChooseOutput(const char* name) { chosenOutput = name != nullptr 
 int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity) {
   return ListWinmmDevices(outputs, capacity, waveOutMessage, waveOutGetNumDevs, waveOutGetDevCapsA);
 }
+
+// User-interface thread. WinMM reports no latency: its buffers are bounded by the timer.
+int AudioDeviceGetLatency(AudioDeviceHandle handle, std::uint32_t* microseconds) {
+  if (!IsOpen(handle) || microseconds == nullptr) return AudioDeviceError;
+  *microseconds = 0;
+  return AudioDeviceOk;
+}
+
+// Any thread. WinMM opens the system's devices, not a server.
+void AudioDeviceDescribeServer(char* text, std::size_t capacity) {
+  if (capacity > 0) text[0] = '\0';
+}

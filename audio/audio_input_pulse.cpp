@@ -21,6 +21,10 @@ namespace {
 // As the output's: far above a live server's answer, short against a stopped one's silence.
 constexpr pa_usec_t OpenTimeoutUs = 1'500'000;
 constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
+// A live stream delivers a fragment every 10 ms, a monitor of a sink that renders ahead in
+// bursts at least every second; a stopped server keeps the connection and sends nothing.
+// After this long without samples the stream counts as lost, as WinMM's input does.
+constexpr pa_usec_t StallTimeoutUs = 3'000'000;
 // The server hands samples over in fragments of this length, so that a call's end reaches
 // the receiver within a few of them.
 constexpr std::uint32_t FragmentBytes = 48000 / 100 * 2;
@@ -35,6 +39,7 @@ struct Connection {
   bool Broken = false;
   std::vector<std::int16_t> Kept;  // recorded, not yet read
   std::size_t KeptFrom = 0;
+  pa_usec_t LastDeliveredUs = 0;   // when the stream became ready or last delivered
 };
 
 // The one stream; the caller's thread.
@@ -119,6 +124,7 @@ void TakeFragments(Connection& c) {
     const void* data = nullptr;
     size_t bytes = 0;
     if (pa_stream_peek(c.Stream, &data, &bytes) < 0 || bytes == 0) return;
+    c.LastDeliveredUs = pa_rtclock_now();
     const std::size_t count = bytes / 2;
     if (count == 0) {  // no whole sample: nothing to keep, and no storage to hand memcpy
       pa_stream_drop(c.Stream);
@@ -179,6 +185,7 @@ int OpenAudioInput(const char* source) {
     TearDown(c);
     return noSuchSource ? AudioInputNoSuchSource : AudioInputError;
   }
+  c.LastDeliveredUs = pa_rtclock_now();
   inputOpen = true;
   return AudioInputOk;
 }
@@ -195,7 +202,8 @@ int ReadAudioInput(std::int16_t* samples, int capacity, int timeoutMs) {
       return c.Broken || kept() > 0;
     });
   }
-  const bool lost = c.Broken && kept() == 0;
+  const bool lost =
+      kept() == 0 && (c.Broken || pa_rtclock_now() - c.LastDeliveredUs >= StallTimeoutUs);
   std::size_t n = kept() < static_cast<std::size_t>(capacity) ? kept()
                                                                : static_cast<std::size_t>(capacity);
   // An empty store may have no storage at all, which memcpy must not be handed.

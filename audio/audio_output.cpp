@@ -95,6 +95,14 @@ bool IsAudioOutputLost() {
 }
 
 // User-interface thread.
+std::uint32_t AudioOutputLatencyMs() {
+  const AudioDeviceHandle device = output.Device.load();
+  std::uint32_t microseconds = 0;
+  if (device == nullptr || AudioDeviceGetLatency(device, &microseconds) != AudioDeviceOk) return 0;
+  return microseconds / 1000 + (microseconds % 1000 != 0 ? 1 : 0);
+}
+
+// User-interface thread.
 void SaveOutputLevel() {
   const AudioDeviceHandle device = output.Device.load();
   std::uint32_t level = 0;

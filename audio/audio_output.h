@@ -46,6 +46,11 @@ int EnsureAudioOutputOpen();
 // connection: nothing plays until EnsureAudioOutputOpen. False while no device is open.
 bool IsAudioOutputLost();
 
+// How long after its own length a buffer's end may still come, in milliseconds (rounded
+// up): the latency the sound server reports for the device's stream, 0 where it reports
+// none or no device is open. Asks the server nothing. User-interface thread.
+std::uint32_t AudioOutputLatencyMs();
+
 // Remembers the device's current level, for RestoreOutputLevel. Needs an open device; a
 // read that fails keeps what an earlier one saved.
 void SaveOutputLevel();

@@ -86,6 +86,8 @@ KOVRA_PULSE_VOID(pa_context_set_state_callback,
 KOVRA_PULSE(pa_time_event*, pa_context_rttime_new,
             (const pa_context* c, pa_usec_t usec, pa_time_event_cb_t cb, void* userdata),
             (c, usec, cb, userdata), nullptr)
+KOVRA_PULSE_VOID(pa_context_rttime_restart, (const pa_context* c, pa_time_event* e, pa_usec_t usec),
+                 (c, e, usec))
 KOVRA_PULSE(pa_operation*, pa_context_get_sink_input_info,
             (pa_context * c, uint32_t idx, pa_sink_input_info_cb_t cb, void* userdata),
             (c, idx, cb, userdata), nullptr)
@@ -124,6 +126,9 @@ KOVRA_PULSE(int, pa_stream_write,
             (pa_stream * s, const void* data, size_t nbytes, pa_free_cb_t free_cb, int64_t offset,
              pa_seek_mode_t seek),
             (s, data, nbytes, free_cb, offset, seek), -1)
+KOVRA_PULSE(pa_operation*, pa_stream_update_timing_info,
+            (pa_stream * s, pa_stream_success_cb_t cb, void* userdata), (s, cb, userdata), nullptr)
+KOVRA_PULSE(const pa_timing_info*, pa_stream_get_timing_info, (pa_stream * s), (s), nullptr)
 
 // The sound input's record stream and the list of the server's inputs.
 KOVRA_PULSE(int, pa_stream_connect_record,

@@ -44,13 +44,16 @@ bool WaitForPulse(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t tim
 
 // Waits, lock held, at most `timeoutUs` for `operation` (or until `broken` is set), and
 // cancels it when it has not finished. Gives whether it finished; releases the operation.
+// `timedOut`, when given, tells whether the time ran out with the server still silent.
 inline bool WaitForPulseOperation(pa_threaded_mainloop* loop, pa_context* context,
                                   pa_operation* operation, pa_usec_t timeoutUs,
-                                  const bool& broken) {
+                                  const bool& broken, bool* timedOut = nullptr) {
+  if (timedOut != nullptr) *timedOut = false;
   if (operation == nullptr) return false;
   const bool done = WaitForPulse(loop, context, timeoutUs, [&] {
     return broken || pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
   });
+  if (timedOut != nullptr) *timedOut = !done;
   const bool finished = done && pa_operation_get_state(operation) == PA_OPERATION_DONE;
   if (!finished) pa_operation_cancel(operation);
   pa_operation_unref(operation);

@@ -14,3 +14,9 @@ inline constexpr std::size_t MaxEchoedArgumentBytes = 40;
 // as \\, and control characters and bytes above 126 as \xNN (two upper-case hex digits).
 // The result holds only printable ASCII.
 std::string EchoArgument(std::string_view text);
+
+// `text` whole, for text the program shows but did not write (what a sound server says of
+// its devices, the environment's settings): a backslash as \\, and control characters
+// (C0, DEL, and C1 as UTF-8 encodes them) and bytes of no well-formed UTF-8 character as
+// \xNN, as EchoArgument writes them; the characters of other languages stay as they are.
+std::string EscapeTerminalText(std::string_view text);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/audio_device.h"
 #include "audio/audio_input.h"
 #include "cli/argument_echo.h"
 #include "cli/decode_session.h"
@@ -57,6 +58,15 @@ int Failed(const std::string& message) {
   return 1;
 }
 
+// CannotOpen, and the line that names the server the system was asked through, if any.
+int CannotReachServer() {
+  char server[512];
+  AudioDeviceDescribeServer(server, sizeof server);
+  if (server[0] == '\0') return Failed(CannotOpen);
+  Failed(CannotOpen);
+  return Failed(std::string("tried ") + EscapeTerminalText(server));
+}
+
 }  // namespace
 
 int ListenLive(const CliRequest& r) {
@@ -67,7 +77,7 @@ int ListenLive(const CliRequest& r) {
     return Failed("no such input device '" + EchoArgument(r.Device) +
                   "' (kovra-dsc-cli devices lists them)");
   }
-  if (opened != AudioInputOk) return Failed(CannotOpen);
+  if (opened != AudioInputOk) return CannotReachServer();
 
   CallPrinter printer;
   InitCallPrinter(printer, r.Records, PlaceSinceStart, nullptr);
@@ -98,15 +108,16 @@ int ListInputDevices(std::string& listing) {
     inputs.resize(static_cast<std::size_t>(count));
     count = AudioDeviceListInputs(inputs.data(), count);
   }
-  if (count < 0) return Failed(CannotOpen);
+  if (count < 0) return CannotReachServer();
   for (int i = 0; i < count && i < static_cast<int>(inputs.size()); ++i) {
     const AudioInputInfo& input = inputs[static_cast<std::size_t>(i)];
     std::string description = input.Description;
     for (char& c : description) {
       if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     }
-    listing += std::string("input\t") + input.Name + "\t" + description + "\t" +
-               (input.IsDefault ? "default" : "") + "\n";
+    listing += "input\t" + EscapeTerminalText(input.Name) + "\t" +
+               EscapeTerminalText(description) + "\t" + (input.IsDefault ? "default" : "") +
+               "\n";
   }
   return 0;
 }

@@ -8,12 +8,15 @@
 
 // Installs the handlers of SIGINT and SIGTERM, opens the input the request names (Device;
 // empty for the default) and decodes until one of them comes. 0 when stopped so; 1 with one
-// line on standard error when the input cannot be opened ("Unable To Initialize Sound Card",
-// or "no such input device" and the name, before anything is read) or is lost.
+// line on standard error when the input cannot be opened ("Unable To Initialize Sound Card"
+// and a line naming the server it tried, or "no such input device" and the name, before
+// anything is read) or is lost ("the sound input was lost": the server went away, or the
+// input delivered nothing for 3 s).
 int ListenLive(const CliRequest& request);
 
 // The inputs' lines of the devices listing: "input", the name, the description (tabs and
-// line ends as blanks), and "default" for the one the server records from without a name.
-// 0 with the lines appended to `listing`, 1 with "Unable To Initialize Sound Card" on
-// standard error when the server cannot be asked.
+// line ends as blanks), and "default" for the one the server records from without a name;
+// name and description as EscapeTerminalText writes them. 0 with the lines appended to
+// `listing`, 1 with "Unable To Initialize Sound Card" and the server it tried on standard
+// error when the server cannot be asked.
 int ListInputDevices(std::string& listing);

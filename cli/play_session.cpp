@@ -16,16 +16,22 @@
 namespace {
 
 constexpr double SamplesPerSecond = 48000.0;
-// How long after its own length a buffer's end may come. On a live server the end comes
-// within about 45 ms of the buffer's length (playback starts 2-45 ms after the write, and
-// the drain reports the last sample); this is over twenty times that, for a loaded machine
-// or a sanitizer build, and keeps the longest buffer's fault within 5 s. A device that
-// bounds its buffers itself (WinMM's ends one 750 ms after its length, as interrupted)
-// thus always reports before this wait gives up.
+// How long after its own length and the latency the server reports a buffer's end may
+// come. On a live server the end comes within about 45 ms of the buffer's length on a
+// sink of low latency (playback starts 2-45 ms after the write, and the drain reports the
+// last sample), and within 0.25 s of the length and the reported latency on a null sink
+// that renders 2 s ahead; this is four times that, for a loaded machine or a sanitizer
+// build. A server that stops answering is found by the device sooner (libpulse's ends the
+// buffer interrupted after 1 s of silence); this bound is for one that answers but never
+// ends it. A device that bounds its buffers itself (WinMM's ends one 750 ms after its
+// length, as interrupted, and reports no latency) thus always reports before this wait
+// gives up.
 constexpr auto PlaybackMargin = std::chrono::milliseconds(1000);
 // A request that was refused or failed makes the output ready again at once and posts
 // nothing; one that plays is not ready again before its completion has been posted.
 constexpr auto NothingPlayingGrace = std::chrono::milliseconds(500);
+
+using Clock = std::chrono::steady_clock;
 
 std::binary_semaphore playbackDone{0};
 int noticesShown = 0;  // main thread only
@@ -41,10 +47,21 @@ void WakeMainThread(unsigned message, std::uintptr_t, std::intptr_t) {
   if (message == WM_PLAYBACK_DONE) playbackDone.release();
 }
 
-// The longest wait for the end of a buffer of `samples` samples. Main thread.
+// The longest wait for the end of a buffer of `samples` samples: its length, the latency
+// the server reports for the stream now, and the margin. Main thread.
 std::chrono::milliseconds PlaybackBound(std::int32_t samples) {
   const std::chrono::duration<double> length((samples > 0 ? samples : 0) / SamplesPerSecond);
-  return std::chrono::duration_cast<std::chrono::milliseconds>(length) + PlaybackMargin;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(length) +
+         std::chrono::milliseconds(AudioOutputLatencyMs()) + PlaybackMargin;
+}
+
+// The line after CannotOpen that names the server the device layer tried, if it names one.
+void SayWhichServer() {
+  char server[512];
+  AudioDeviceDescribeServer(server, sizeof server);
+  if (server[0] != '\0') {
+    std::fprintf(stderr, "kovra-dsc-cli: tried %s\n", EscapeTerminalText(server).c_str());
+  }
 }
 
 // Main thread. `restoreLevel` is false when the server would not answer: writing the
@@ -79,6 +96,7 @@ int BeginPlaySession(int level, std::string_view device) {
                    EchoArgument(device).c_str());
     } else {
       ShowNotice(CannotOpen, "Audio");
+      SayWhichServer();
     }
     SetAudioOutputDevice(nullptr);
     SetAudioOutputOwner(nullptr);
@@ -86,7 +104,13 @@ int BeginPlaySession(int level, std::string_view device) {
     return 1;
   }
   SaveOutputLevel();
-  if (level >= 0) SetOutputLevel(static_cast<std::uint16_t>(level));
+  // A server that let the level request time out would let every later one time out too,
+  // and would never end the buffer: nothing more is asked of it.
+  if (!IsAudioOutputLost() && level >= 0) SetOutputLevel(static_cast<std::uint16_t>(level));
+  if (IsAudioOutputLost()) {
+    std::fprintf(stderr, "kovra-dsc-cli: the sound server stopped answering\n");
+    return EndSession(1, false);
+  }
   return 0;
 }
 
@@ -94,15 +118,22 @@ int BeginPlaySession(int level, std::string_view device) {
 int FinishPlaySession(std::int32_t handedSamples) {
   if (noticesShown > 0) return EndSession(1, true);  // refused, or prepare or write failed
   const bool playing = !IsAudioOutputReady();
-  const std::chrono::milliseconds bound =
-      playing ? PlaybackBound(handedSamples) : NothingPlayingGrace;
-  if (!playbackDone.try_acquire_for(bound)) {
+  const Clock::time_point start = Clock::now();
+  Clock::time_point until = start + (playing ? PlaybackBound(handedSamples) : NothingPlayingGrace);
+  // The server may report a longer latency while the buffer plays (its reply to the write
+  // comes after this wait began): the wait then goes on to the later bound.
+  while (!playbackDone.try_acquire_until(until)) {
+    const Clock::time_point later = start + PlaybackBound(handedSamples);
+    if (playing && later > until) {
+      until = later;
+      continue;
+    }
     if (!playing) {
       std::fprintf(stderr, "kovra-dsc-cli: nothing was played\n");
       return EndSession(1, true);
     }
     std::fprintf(stderr, "kovra-dsc-cli: playback did not finish within %.2f s\n",
-                 std::chrono::duration<double>(bound).count());
+                 std::chrono::duration<double>(Clock::now() - start).count());
     return EndSession(1, false);
   }
   ReleaseFinishedBuffer();  // says so if the buffer was cut short
@@ -119,6 +150,7 @@ int ListOutputDevices(std::string& listing) {
   }
   if (count < 0) {
     std::fprintf(stderr, "kovra-dsc-cli: %s\n", CannotOpen);
+    SayWhichServer();
     return 1;
   }
   listing.clear();
@@ -128,8 +160,9 @@ int ListOutputDevices(std::string& listing) {
     for (char& c : description) {
       if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     }
-    listing += std::string("output\t") + output.Name + "\t" + description + "\t" +
-               (output.IsDefault ? "default" : "") + "\n";
+    listing += "output\t" + EscapeTerminalText(output.Name) + "\t" +
+               EscapeTerminalText(description) + "\t" + (output.IsDefault ? "default" : "") +
+               "\n";
   }
   return 0;
 }

@@ -10,22 +10,25 @@
 // waiting thread as the output's owner, opens the output on `device` (a name as
 // ListOutputDevices gives it; empty for the sound server's routing), saves its level and
 // sets `level` (0 to 65535; -1 leaves it). 0 when a buffer may be played; 1 with "Unable
-// To Initialize Sound Card" when the output cannot be opened, or with "no such output
-// device" and the name when the server has none of that name.
+// To Initialize Sound Card" and a line naming the server it tried when the output cannot
+// be opened, with "no such output device" and the name when the server has none of that
+// name, or with "the sound server stopped answering" when the server let the level
+// request time out (or went away) after the open.
 int BeginPlaySession(int level, std::string_view device = {});
 
 // After PlayTone, PlayDotting or TransmitCurrentBitStream: waits until the buffer of
 // `handedSamples` samples (what the play command gave; at 48000 per second) has finished, at
-// most its own length and a margin, then restores the level unless the connection is gone
-// or the buffer did not finish in time (a hung server would not answer either), and
-// closes the output.
+// most its own length, the latency the server reports for the stream and a margin, then
+// restores the level unless the connection is gone or the buffer did not finish in time
+// (a hung server would not answer either), and closes the output.
 // 0 when the buffer played whole; 1 with one line on standard error when it was refused,
-// failed, interrupted or did not finish in time.
+// failed, interrupted or did not finish in time (saying how long it waited).
 int FinishPlaySession(std::int32_t handedSamples);
 
 // The `devices` listing: a line per output of the sound server, four fields separated by
 // tabs: "output", its name, its description (tabs and line ends in it as blanks), and
-// "default" for the one the server plays on without a name, else nothing. 0 with the
-// lines in `listing`, 1 with "Unable To Initialize Sound Card" on standard error when the
+// "default" for the one the server plays on without a name, else nothing; name and
+// description as EscapeTerminalText writes them. 0 with the lines in `listing`, 1 with
+// "Unable To Initialize Sound Card" and the server it tried on standard error when the
 // server cannot be asked.
 int ListOutputDevices(std::string& listing);

@@ -281,8 +281,8 @@ std::string CliManualPage(std::string_view version, std::string_view date) {
 
   page += ".SH EXIT STATUS\n" + ExitStatus(CliExitStatusNote) +
           Paragraphs("A refusal or failure prints one line on standard error; the sound card's "
-                     "own messages are \"Unable To Initialize Sound Card\", \"Prepare failed\" "
-                     "and \"Write failed\".");
+                     "own messages are \"Unable To Initialize Sound Card\" (followed by a line "
+                     "naming the sound server tried), \"Prepare failed\" and \"Write failed\".");
 
   page += ".SH ENVIRONMENT\n.TP\n.B PULSE_SERVER\n" +
           RoffText("The sound server that play, listen and devices connect to, as for every "

@@ -157,6 +157,27 @@ TEST_F(CliDevicesTest, TheStreamCarriesTheProgramsNameAndRole) {
   }
 }
 
+// What a sound server says of its devices reaches the terminal as an echoed argument does:
+// an escape sequence that would set the window's title or a colour is written out, a
+// description in another language is not.
+TEST(CliDevicesEscapeTest, TerminalSequencesInADescriptionAreWrittenOut) {
+  PrivatePulseServer server;
+  server.SecondSink = "kovra_second";
+  server.SecondSinkDescription = "Sortie \x1b[31mrouge\x1b[0m st\xc3\xa9r\xc3\xa9o\x1b]0;title\x07";
+  std::string error;
+  ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
+  const ProcessResult devices =
+      RunProcess(Command({"devices"}), PrivatePulseEnvironment(server), server.Folder, 10000);
+  StopPrivatePulseServer(server);
+  ASSERT_TRUE(devices.Finished);
+  EXPECT_EQ(devices.ExitStatus, 0) << devices.Err;
+  const std::string shown = "Sortie \\x1B[31mrouge\\x1B[0m st\xc3\xa9r\xc3\xa9o\\x1B]0;title\\x07";
+  EXPECT_EQ(devices.Out, "output\tkovra_test\tNull Output\tdefault\n"
+                         "output\tkovra_second\t" + shown + "\t\n"
+                         "input\tkovra_test.monitor\tMonitor of Null Output\tdefault\n"
+                         "input\tkovra_second.monitor\tMonitor of " + shown + "\t\n");
+}
+
 TEST(CliDevicesNoServerTest, DevicesWithoutAServerSaysSoAndExitsWithOne) {
   char pattern[] = "/tmp/kovra-noserver-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -167,7 +188,8 @@ TEST(CliDevicesNoServerTest, DevicesWithoutAServerSaysSoAndExitsWithOne) {
       RunProcess(Command({"devices"}), PrivatePulseEnvironment(nobody), nobody.Folder, 10000);
   ASSERT_TRUE(devices.Finished);
   EXPECT_EQ(devices.ExitStatus, 1);
-  EXPECT_EQ(devices.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n");
+  EXPECT_EQ(devices.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n" +
+                           TriedServerLine("unix:" + nobody.Socket));
   EXPECT_EQ(devices.Out, "");
   StopPrivatePulseServer(nobody);
 }

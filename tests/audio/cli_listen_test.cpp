@@ -97,17 +97,34 @@ TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
   }
 }
 
-TEST_F(CliListenTest, AServerThatGoesAwayEndsListenWithAMessage) {
+// The faults on the sink the captures need and on a stock one.
+class CliListenSinkTest : public CliListenTest, public ::testing::WithParamInterface<NullSink> {
+ protected:
+  void SetUp() override {
+    server.Sinks = GetParam();
+    CliListenTest::SetUp();
+  }
+
+  // Starts listen on the sink's monitor and waits until its stream records; -1 when it
+  // does not.
+  pid_t StartListening(const std::string& stem) {
+    const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
+                                      env, stem + ".out", stem + ".err");
+    if (listen <= 0) return -1;
+    const bool recording = Within(10000, [&] {
+      return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+                  .Out.empty();
+    });
+    if (recording) return listen;
+    StopProcess(listen, SIGKILL, 1000);
+    return -1;
+  }
+};
+
+TEST_P(CliListenSinkTest, AServerThatGoesAwayEndsListenWithAMessage) {
   const std::string stem = server.Folder + "/listen";
-  const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
-                                    env, stem + ".out", stem + ".err");
-  ASSERT_GT(listen, 0);
-  const bool recording = Within(10000, [&] {
-    return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
-                .Out.empty();
-  });
-  if (!recording) StopProcess(listen, SIGKILL, 1000);
-  ASSERT_TRUE(recording) << ReadWholeFile(stem + ".err");
+  const pid_t listen = StartListening(stem);
+  ASSERT_GT(listen, 0) << ReadWholeFile(stem + ".err");
   SignalPrivatePulseServer(server, SIGKILL);
   int status = 0;
   const bool ended = WaitForProcess(listen, 10000, status);
@@ -116,6 +133,26 @@ TEST_F(CliListenTest, AServerThatGoesAwayEndsListenWithAMessage) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: the sound input was lost\n");
 }
+
+// A stopped server keeps the connection open and sends nothing: listen gives up once its
+// input has delivered nothing for 3 s.
+TEST_P(CliListenSinkTest, AServerThatFreezesEndsListenWithAMessage) {
+  const std::string stem = server.Folder + "/listen";
+  const pid_t listen = StartListening(stem);
+  ASSERT_GT(listen, 0) << ReadWholeFile(stem + ".err");
+  const FrozenPulseServer frozen(server);
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  const bool ended = WaitForProcess(listen, 15000, status);
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (!ended) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "listen did not end";
+  EXPECT_GE(took, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: the sound input was lost\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, CliListenSinkTest, ::testing::ValuesIn(BothNullSinks), NullSinkTestName());
 
 TEST_F(CliListenTest, AnUnknownInputEndsListenWithExitOne) {
   const ProcessResult listen =
@@ -137,7 +174,8 @@ TEST(CliListenNoServerTest, ListenWithoutAServerSaysSoAndExitsWithOne) {
       RunProcess(Command({"listen"}), PrivatePulseEnvironment(nobody), nobody.Folder, 10000);
   ASSERT_TRUE(listen.Finished);
   EXPECT_EQ(listen.ExitStatus, 1);
-  EXPECT_EQ(listen.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n");
+  EXPECT_EQ(listen.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n" +
+                          TriedServerLine("unix:" + nobody.Socket));
   StopPrivatePulseServer(nobody);
 }
 

@@ -87,7 +87,32 @@ INSTANTIATE_TEST_SUITE_P(
                 {"tone", "1700", "--seconds", "1", "-o", "-"}, half, 1}),
     [](const ::testing::TestParamInfo<PlayRow>& row) { return row.param.Name; });
 
-TEST_F(CliPlayTest, AServerThatGoesAwayEndsPlayWithAMessage) {
+// The faults and a play that ends well, on the sink the captures need and on a stock one,
+// whose latency a play must wait for and must not take for a fault.
+class CliPlaySinkTest : public CliPlayTest, public ::testing::WithParamInterface<NullSink> {
+ protected:
+  void SetUp() override {
+    server.Sinks = GetParam();
+    CliPlayTest::SetUp();
+  }
+};
+
+TEST_P(CliPlaySinkTest, ACallAToneAndDottingEachPlayToTheirEnd) {
+  const std::vector<std::vector<std::string>> requests = {
+      {"play", "24", "--to", "003669928", "--utc", "12:34"},
+      {"play", "tone", "2100", "--seconds", "0.2"},
+      {"play", "dotting"}};
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request[1]);
+    const ProcessResult play = RunProcess(Command(request), env, server.Folder, 30000);
+    ASSERT_TRUE(play.Finished) << "play did not end";
+    EXPECT_EQ(play.ExitStatus, 0) << play.Err;
+    EXPECT_EQ(play.Err, "");
+  }
+  EXPECT_GE(FindFirstNonZero(ReadRecording(recording)), 0) << "nothing was captured";
+}
+
+TEST_P(CliPlaySinkTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   const std::string stem = server.Folder + "/play";
   const pid_t play =
       SpawnProcess(Command({"play", "tone", "1300"}), env, stem + ".out", stem + ".err");
@@ -108,33 +133,34 @@ TEST_F(CliPlayTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   EXPECT_NE(err.find("Playback interrupted"), std::string::npos) << err;
 }
 
-// A short tone, so that only the fault's own bound can make play take long.
-const std::vector<std::string> shortTone = {"play", "tone", "1300", "--seconds", "1"};
-
-TEST_F(CliPlayTest, AServerThatFreezesWhilePlayingEndsPlayWithinFiveSeconds) {
+// The longest buffer: the freeze, not the buffer's length or the sink's latency, must end
+// play.
+TEST_P(CliPlaySinkTest, AServerThatFreezesWhilePlayingEndsPlayWithinFiveSeconds) {
   const std::string stem = server.Folder + "/play";
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t play = SpawnProcess(Command(shortTone), env, stem + ".out", stem + ".err");
+  const pid_t play =
+      SpawnProcess(Command({"play", "tone", "1300"}), env, stem + ".out", stem + ".err");
   ASSERT_GT(play, 0);
   // Once it plays, freeze the server: the buffer's end never comes.
   const std::vector<std::int16_t> recorded = WaitForRecordedSignal(recording, 480, 10000);
   ASSERT_GE(FindFirstNonZero(recorded), 0) << "nothing was captured";
   const FrozenPulseServer frozen(server);
+  const auto frozenAt = std::chrono::steady_clock::now();
 
   int status = 0;
   const bool ended = WaitForProcess(play, 30000, status);
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = std::chrono::steady_clock::now() - frozenAt;
   if (!ended) StopProcess(play, SIGKILL, 1000);
   ASSERT_TRUE(ended) << "play hung";
   EXPECT_LT(took, std::chrono::seconds(5));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string err = ReadWholeFile(stem + ".err");
-  EXPECT_EQ(LineCount(err), 1u) << err;
-  EXPECT_NE(err.find("playback did not finish"), std::string::npos) << err;
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: Playback interrupted\n");
 }
 
-TEST_F(CliPlayTest, AServerFrozenBeforePlayFailsTheOpenWellWithinFiveSeconds) {
+// A short tone, so that only the open's own bound can make play take long.
+const std::vector<std::string> shortTone = {"play", "tone", "1300", "--seconds", "0.5"};
+
+TEST_P(CliPlaySinkTest, AServerFrozenBeforePlayFailsTheOpenWellWithinFiveSeconds) {
   const FrozenPulseServer frozen(server);
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult play = RunProcess(Command(shortTone), env, server.Folder, 30000);
@@ -143,9 +169,12 @@ TEST_F(CliPlayTest, AServerFrozenBeforePlayFailsTheOpenWellWithinFiveSeconds) {
   // The open gives up on its own bound; a live server connects in milliseconds.
   EXPECT_LT(took, std::chrono::seconds(3));
   EXPECT_EQ(play.ExitStatus, 1);
-  EXPECT_EQ(play.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n");
+  EXPECT_EQ(play.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n" +
+                          TriedServerLine("unix:" + server.Socket));
   EXPECT_EQ(play.Out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, CliPlaySinkTest, ::testing::ValuesIn(BothNullSinks), NullSinkTestName());
 
 TEST(CliPlayNoServerTest, PlayWithoutAServerSaysSoAndExitsWithOne) {
   char pattern[] = "/tmp/kovra-noserver-XXXXXX";
@@ -161,7 +190,8 @@ TEST(CliPlayNoServerTest, PlayWithoutAServerSaysSoAndExitsWithOne) {
         RunProcess(Command(request), PrivatePulseEnvironment(nobody), nobody.Folder, 10000);
     ASSERT_TRUE(play.Finished);
     EXPECT_EQ(play.ExitStatus, 1);
-    EXPECT_EQ(play.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n");
+    EXPECT_EQ(play.Err, "kovra-dsc-cli: Unable To Initialize Sound Card\n" +
+                            TriedServerLine("unix:" + nobody.Socket));
     EXPECT_EQ(play.Out, "");
   }
   StopPrivatePulseServer(nobody);

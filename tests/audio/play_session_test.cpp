@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +84,45 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionRow{"NeverFinishes", Ending::Never, 1, false}),
     [](const ::testing::TestParamInfo<SessionRow>& row) { return row.param.Name; });
 
+// A device whose server reports a latency: the buffer's end may come that much after its
+// length, so the wait takes it in, and says how long it waited when it gives up.
+TEST(PlaySessionLatencyTest, TheWaitTakesInTheLatencyTheDeviceReports) {
+  FakeAudioDeviceReset();
+  ResetAudioOutput();
+  const auto latency = std::chrono::milliseconds(1500);
+  FakeAudioDeviceSetLatency(1'500'000);
+  ASSERT_EQ(BeginPlaySession(-1), 0);
+  PlaySamples(samples, static_cast<std::int32_t>(std::size(samples)));
+  ::testing::internal::CaptureStderr();
+  const auto start = Clock::now();
+  EXPECT_EQ(FinishPlaySession(static_cast<std::int32_t>(std::size(samples))), 1);
+  const std::chrono::duration<double> took = Clock::now() - start;
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_GE(took, samplesLength + latency);
+  EXPECT_LT(took, samplesLength + latency + std::chrono::seconds(2));
+  const std::string said = "kovra-dsc-cli: playback did not finish within ";
+  ASSERT_EQ(err.rfind(said, 0), 0u) << err;
+  EXPECT_NEAR(std::strtod(err.c_str() + said.size(), nullptr), took.count(), 0.1) << err;
+  FakeAudioDeviceReset();
+  ResetAudioOutput();
+}
+
+// A server that stops answering once the output is open: the first level request gives
+// up, and the session ends there with one line instead of asking again and playing.
+TEST(PlaySessionLatencyTest, ADeviceThatStopsAnsweringAfterTheOpenEndsTheSessionAtOnce) {
+  FakeAudioDeviceReset();
+  ResetAudioOutput();
+  FakeAudioDeviceStopAnsweringAfterOpen(true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(BeginPlaySession(0x1234), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "kovra-dsc-cli: the sound server stopped answering\n");
+  EXPECT_EQ(FakeAudioDevice().SetVolumeCount, 0);
+  EXPECT_FALSE(FakeAudioDevice().Open);
+  FakeAudioDeviceReset();
+  ResetAudioOutput();
+}
+
 struct DeviceRow {
   const char* Name;
   const char* Device;  // as given to BeginPlaySession
@@ -153,6 +193,10 @@ TEST(OutputDevicesTest, ListsEachOutputOnALineOfFourFields) {
     output.IsDefault = i == 17;
     outputs.push_back(output);
   }
+  // What a terminal would act on is written out, in names and descriptions; a description
+  // in another language stays as it is.
+  AudioOutputInfo odd{"out\x1b]0;x\x07", "\x1b[31mRot\x1b[0m \xc3\xa9 \\ \xc2\x9b\xff", false};
+  outputs.push_back(odd);
   FakeAudioDeviceSetOutputs(outputs);
   std::string listing;
   ASSERT_EQ(ListOutputDevices(listing), 0);
@@ -161,6 +205,7 @@ TEST(OutputDevicesTest, ListsEachOutputOnALineOfFourFields) {
     want += "output\tout" + std::to_string(i) + "\tOutput " + std::to_string(i) + " now\t" +
             (i == 17 ? "default" : "") + "\n";
   }
+  want += "output\tout\\x1B]0;x\\x07\t\\x1B[31mRot\\x1B[0m \xc3\xa9 \\\\ \\xC2\\x9B\\xFF\t\n";
   EXPECT_EQ(listing, want);
 
   FakeAudioDeviceSetOutputs({});

@@ -52,6 +52,11 @@ std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& serve
   return env;
 }
 
+std::string TriedServerLine(const std::string& pulseServer) {
+  return "kovra-dsc-cli: tried the PulseAudio or PipeWire sound server at PULSE_SERVER=" +
+         pulseServer + "\n";
+}
+
 void UsePrivatePulseServer(const PrivatePulseServer& server) {
   setenv("PULSE_SERVER", ("unix:" + server.Socket).c_str(), 1);
   setenv("HOME", (server.Folder + "/home").c_str(), 1);
@@ -134,6 +139,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
+const char* NullSinkName(NullSink sinks) {
+  return sinks == NullSink::Stock ? "Stock" : "NoRewinds";
+}
+
 bool MakePrivatePulseFolder(PrivatePulseServer& server, std::string& error) {
   char pattern[] = "/tmp/kovra-pulse-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -159,16 +168,18 @@ bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
   unlink(server.Socket.c_str());
 
   const std::vector<std::string> env = PrivatePulseEnvironment(server);
+  const std::string sinkOptions =
+      server.Sinks == NullSink::Stock ? " rate=48000" : " rate=48000 norewinds=1";
   std::vector<std::string> argv = {
       "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
       "--use-pid-file=no", "--realtime=no", "--high-priority=no",
-      "--load=module-null-sink sink_name=" + server.Sink + " rate=48000 norewinds=1"};
+      "--load=module-null-sink sink_name=" + server.Sink + sinkOptions};
   // The first sink loaded is the default. The description is quoted for the module's
   // arguments and again for the property list inside them.
   if (!server.SecondSink.empty()) {
-    argv.push_back("--load=module-null-sink sink_name=" + server.SecondSink +
-                   " rate=48000 norewinds=1 sink_properties=\"device.description='" +
-                   server.SecondSinkDescription + "'\"");
+    argv.push_back("--load=module-null-sink sink_name=" + server.SecondSink + sinkOptions +
+                   " sink_properties=\"device.description='" + server.SecondSinkDescription +
+                   "'\"");
   }
   argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + server.Socket);
   server.Pid = SpawnProcess(argv, env, server.Folder + "/pulseaudio.out",
@@ -233,11 +244,12 @@ bool StartMonitorRecording(const PrivatePulseServer& server, const std::string& 
                            MonitorRecording& recording, std::string& error) {
   static int count = 0;
   recording.Path = server.Folder + "/monitor" + std::to_string(++count) + ".raw";
-  recording.Pid = SpawnProcess({"parec", "-d", sink + ".monitor", "--rate=48000",
-                                "--channels=1", "--format=s16le", "--raw",
-                                "--latency-msec=20"},
-                               PrivatePulseEnvironment(server), recording.Path,
-                               recording.Path + ".log");
+  std::vector<std::string> argv = {"parec", "-d", sink + ".monitor", "--rate=48000",
+                                   "--channels=1", "--format=s16le", "--raw"};
+  // A low latency asked of the monitor is asked of its sink too.
+  if (server.Sinks != NullSink::Stock) argv.push_back("--latency-msec=20");
+  recording.Pid =
+      SpawnProcess(argv, PrivatePulseEnvironment(server), recording.Path, recording.Path + ".log");
   if (recording.Pid < 0) {
     error = "cannot start parec";
     return false;

@@ -7,8 +7,29 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// How the server's null sinks are loaded. NoRewinds, for exact captures: without it the
+// monitor loses the first milliseconds of every new stream. Stock: as module-null-sink
+// comes, with its rewinds and a latency of up to 2 s, the way a desktop routes sound into
+// a software decoder; a player must not take that latency for a fault.
+enum class NullSink { NoRewinds, Stock };
+
+// The sink kind as a test's name shows it ("NoRewinds", "Stock").
+const char* NullSinkName(NullSink sinks);
+inline void PrintTo(NullSink sinks, std::ostream* out) { *out << NullSinkName(sinks); }
+
+// For tests run on both kinds: INSTANTIATE_TEST_SUITE_P(Sinks, Test,
+// testing::ValuesIn(BothNullSinks), NullSinkTestName()).
+inline constexpr NullSink BothNullSinks[] = {NullSink::NoRewinds, NullSink::Stock};
+struct NullSinkTestName {
+  template <typename ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return NullSinkName(info.param);
+  }
+};
 
 struct PrivatePulseServer {
   std::string Folder;  // scratch: home/, runtime/, the socket, the logs
@@ -19,6 +40,7 @@ struct PrivatePulseServer {
   // Sink stays the default.
   std::string SecondSink;
   std::string SecondSinkDescription;
+  NullSink Sinks = NullSink::NoRewinds;  // set before the start
 };
 
 // Makes the scratch folder and names the socket and the sink, and starts nothing: clients
@@ -52,6 +74,10 @@ class FrozenPulseServer {
  private:
   PrivatePulseServer& server_;
 };
+
+// The line the command line adds to "Unable To Initialize Sound Card" when PULSE_SERVER
+// names the server it tried, as `pulseServer`.
+std::string TriedServerLine(const std::string& pulseServer);
 
 // Points this process's own libpulse clients at the server: PULSE_SERVER, HOME,
 // XDG_RUNTIME_DIR. Call before any thread starts.
@@ -88,7 +114,9 @@ struct MonitorRecording {
   pid_t Pid = -1;
 };
 
-// Starts parec on the sink's monitor and waits (at most 5 s) until it has written.
+// Starts parec on the sink's monitor and waits (at most 5 s) until it has written. On
+// stock sinks it asks for no latency of its own, as a decoder reading the monitor would
+// not, so that the sink keeps its long one.
 bool StartMonitorRecording(const PrivatePulseServer& server, MonitorRecording& recording,
                            std::string& error);
 // The same on the monitor of the server's sink named `sink`.

@@ -262,6 +262,47 @@ TEST_F(PulseDeviceTest, AFrozenServerFailsTheOpenInsteadOfBlocking) {
   SignalPrivatePulseServer(server, SIGCONT);
 }
 
+// A server that stops while a buffer plays never ends it: its silence does, as a server
+// that goes away would, well before the buffer's own length.
+TEST_F(PulseDeviceTest, AServerThatFreezesWhileABufferPlaysEndsItInterrupted) {
+  const std::vector<std::int16_t> signal = MakeSignal(192000, 7);
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
+  ASSERT_FALSE(Captured(recording, 4800).empty());
+  const FrozenPulseServer frozen(server);
+  const auto start = Clock::now();
+  ASSERT_TRUE(WaitForPlaybackDone(10)) << "the output stayed busy";
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(IsAudioOutputReady());
+  EXPECT_TRUE(IsAudioOutputLost());
+  ReleaseFinishedBuffer();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Playback interrupted");
+  CloseAudioOutput();
+  EXPECT_EQ(AudioOutputDevice(), nullptr);
+}
+
+// A level request the server lets time out counts it as gone: the device is lost, and the
+// requests after it give up at once instead of each waiting for its own timeout.
+TEST_F(PulseDeviceTest, ALevelRequestAFrozenServerLetsTimeOutLeavesTheDeviceLost) {
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  SaveOutputLevel();
+  const FrozenPulseServer frozen(server);
+  const auto start = Clock::now();
+  SetOutputLevel(1000);
+  EXPECT_TRUE(IsAudioOutputLost());
+  SaveOutputLevel();
+  SetOutputLevel(2000);
+  RestoreOutputLevel();
+  // One request's timeout and no other.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1800));
+  EXPECT_EQ(SavedOutputLevel(), 0xFFFFFFFFu) << "the level read before the freeze is kept";
+  const std::int16_t samples[3] = {1, 2, 3};
+  PlaySamples(samples, 3);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Text, "Prepare failed");
+}
+
 // The clients connected to the server, as pactl lists them, but for pactl itself.
 std::string ServerClients(const PrivatePulseServer& server) {
   const std::string listed = RunProcess({"pactl", "list", "short", "clients"},

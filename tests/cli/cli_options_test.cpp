@@ -839,6 +839,33 @@ TEST(CliEcho, ArgumentsAreEscapedAndShortened) {
   }
 }
 
+// Text the program shows but did not write is escaped as an argument is, but whole, and a
+// character of another language stays; what is not a well-formed character is escaped.
+TEST(CliEcho, ForeignTextIsEscapedWholeKeepingOtherLanguages) {
+  struct Row {
+    const char* Name;
+    std::string Text;
+    std::string Shown;
+  };
+  const Row rows[] = {
+      {"terminal escape sequence", "\x1b[31mred\x1b]0;title\x07", "\\x1B[31mred\\x1B]0;title\\x07"},
+      {"backslash and delete", "a\\b\x7f", "a\\\\b\\x7F"},
+      {"two, three and four bytes", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8a", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8a"},
+      {"a C1 control (CSI)", "\xc2\x9b" "2J", "\\xC2\\x9B" "2J"},
+      {"the first character after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+      {"overlong", "\xc0\xaf\xe0\x80\xaf", "\\xC0\\xAF\\xE0\\x80\\xAF"},
+      {"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+      {"cut short at the end", "a\xe2\x82", "a\\xE2\\x82"},
+      {"a lone continuation byte", "\x80", "\\x80"},
+      {"long text whole", std::string(100, 'x'), std::string(100, 'x')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(EscapeTerminalText(row.Text), row.Shown);
+  }
+}
+
 bool PrintableAscii(std::string_view text) {
   for (const char c : text) {
     if (c < 0x20 || c > 0x7E) return false;

@@ -20,6 +20,9 @@ bool failPrepare = false;
 bool failWrite = false;
 bool failGetVolume = false;
 bool lost = false;  // the connection went; cleared by the next open
+bool stopAnsweringAfterOpen = false;
+bool answering = true;  // false from the open on, when it stops answering then
+std::uint32_t latencyUs = 0;
 AudioDeviceCallback deviceCallback = nullptr;
 std::uintptr_t deviceInstance = 0;
 AudioBufferHeader* pending = nullptr;  // written and not completed yet
@@ -51,11 +54,22 @@ bool Finish(std::uintptr_t how) {
   return true;
 }
 
+// A level request to a device that stopped answering: it gives up and counts the device
+// lost, as the libpulse device does when a request times out.
+bool Unanswered() {
+  if (answering) return false;
+  lost = true;
+  return true;
+}
+
 }  // namespace
 
 void FakeAudioDeviceReset() {
   state = FakeAudioDeviceState{};
   failOpen = failPrepare = failWrite = failGetVolume = lost = false;
+  stopAnsweringAfterOpen = false;
+  answering = true;
+  latencyUs = 0;
   deviceCallback = nullptr;
   deviceInstance = 0;
   pending = nullptr;
@@ -69,6 +83,9 @@ void FakeAudioDeviceFailOpen(bool fail) { failOpen = fail; }
 void FakeAudioDeviceFailPrepare(bool fail) { failPrepare = fail; }
 void FakeAudioDeviceFailWrite(bool fail) { failWrite = fail; }
 void FakeAudioDeviceFailGetVolume(bool fail) { failGetVolume = fail; }
+
+void FakeAudioDeviceStopAnsweringAfterOpen(bool stop) { stopAnsweringAfterOpen = stop; }
+void FakeAudioDeviceSetLatency(std::uint32_t microseconds) { latencyUs = microseconds; }
 
 bool FakeAudioDeviceHasPending() { return pending != nullptr; }
 
@@ -94,6 +111,7 @@ int AudioDeviceOpen(AudioDeviceHandle* device, const AudioFormat& format,
   state.OpenOutput = chosen;
   state.Open = true;
   lost = false;
+  answering = !stopAnsweringAfterOpen;
   deviceCallback = callback;
   deviceInstance = instance;
   *device = &fakeDevice;
@@ -146,20 +164,28 @@ int AudioDeviceClose(AudioDeviceHandle device) {
 }
 
 int AudioDeviceGetVolume(AudioDeviceHandle device, std::uint32_t* level) {
-  if (failGetVolume || lost || !IsOurs(device) || level == nullptr) return AudioDeviceError;
+  if (Unanswered() || failGetVolume || lost || !IsOurs(device) || level == nullptr) {
+    return AudioDeviceError;
+  }
   *level = state.Volume;
   return AudioDeviceOk;
 }
 
 int AudioDeviceSetVolume(AudioDeviceHandle device, std::uint32_t level) {
   ++state.SetVolumeCount;
-  if (lost || !IsOurs(device)) return AudioDeviceError;
+  if (Unanswered() || lost || !IsOurs(device)) return AudioDeviceError;
   state.VolumesSet.push_back(level);
   state.Volume = level;
   return AudioDeviceOk;
 }
 
 bool AudioDeviceIsLost(AudioDeviceHandle device) { return lost || !IsOurs(device); }
+
+int AudioDeviceGetLatency(AudioDeviceHandle device, std::uint32_t* microseconds) {
+  if (!IsOurs(device) || microseconds == nullptr) return AudioDeviceError;
+  *microseconds = latencyUs;
+  return AudioDeviceOk;
+}
 
 void AudioDeviceChooseOutput(const char* name) { chosen = name != nullptr ? name : ""; }
 
@@ -168,4 +194,8 @@ int AudioDeviceListOutputs(AudioOutputInfo* list, int capacity) {
   const int count = static_cast<int>(outputs.size());
   for (int i = 0; i < count && i < capacity; ++i) list[i] = outputs[static_cast<std::size_t>(i)];
   return count;
+}
+
+void AudioDeviceDescribeServer(char* text, std::size_t capacity) {
+  if (capacity > 0) text[0] = '\0';
 }

@@ -39,6 +39,14 @@ void FakeAudioDeviceFailWrite(bool fail);
 // AudioDeviceGetVolume fails, as when the server does not answer in time.
 void FakeAudioDeviceFailGetVolume(bool fail);
 
+// As a sound server that stops answering once the output is open: the first level
+// request after the next open fails, and the device is lost from then on, as the libpulse
+// device counts a server that let a request time out.
+void FakeAudioDeviceStopAnsweringAfterOpen(bool stop);
+
+// What AudioDeviceGetLatency reports, in microseconds; 0 after a reset.
+void FakeAudioDeviceSetLatency(std::uint32_t microseconds);
+
 // The outputs the device has and lists, the first of them the default; an open on a
 // chosen name not among them gives AudioDeviceNoSuchOutput. Reset: "fake_a", "fake_b".
 void FakeAudioDeviceSetOutputs(const std::vector<AudioOutputInfo>& outputs);
