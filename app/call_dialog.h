@@ -7,7 +7,7 @@
 
 #include "app/dialog_templates.h"
 #include "app/session.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "encoding/call_catalogue.h"
 #include "encoding/dsc_symbol.h"
 

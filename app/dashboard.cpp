@@ -6,7 +6,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/utc_source.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "encoding/message_details.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "app/session.h"
 
 #include "audio/audio_output.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "encoding/prepared_call.h"
 #include "synthesis/test_signals.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/audio_output.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "cli/argument_echo.h"
 
 namespace {

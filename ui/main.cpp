@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/beep.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "ui/desktop_command_line.h"
 #include "ui/main_window.h"
 #include "ui/notice_box.h"

@@ -17,7 +17,7 @@
 #include "app/dialog_templates.h"
 #include "app/main_window_layout.h"
 #include "app/utc_source.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "ui/call_dialog_window.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"

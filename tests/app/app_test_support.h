@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "encoding/utc_time.h"
 
 struct RecordedNotice {

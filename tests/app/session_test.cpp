@@ -13,7 +13,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "encoding/details_validation.h"
 #include "encoding/prepared_call.h"
 #include "synthesis/test_signals.h"

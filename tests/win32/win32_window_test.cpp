@@ -16,7 +16,7 @@
 #include "app/dialog_templates.h"
 #include "app/main_window_layout.h"
 #include "app/session.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "encoding/prepared_call.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "win32/call_dialog_window.h"
