@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Environments, DesktopDisplayTest, ::testing::ValuesIn(D
 // `timeoutMs` bounds the run.
 ProcessResult RunWithoutDisplay(const std::vector<std::string>& extra, int timeoutMs) {
   char folder[] = "/tmp/kovra-desktop-display-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return {};
+  if (mkdtemp(folder) == nullptr) {
+    ADD_FAILURE() << "no scratch folder";
+    return {true, -1, "", ""};
+  }
   PrivatePulseServer nobody;
   nobody.Folder = folder;
   nobody.Socket = nobody.Folder + "/nobody-listens-here";
