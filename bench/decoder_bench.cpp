@@ -151,8 +151,8 @@ int SendOne(Worker& w, const Options& o, const Condition& c, CallType type, doub
     if (!same) {
       if (std::getenv("DECODER_BENCH_SHOW_WRONG") != nullptr) {
         std::string sent, received;
-        for (int k = 0; k < call.Symbols.Count; ++k) sent += " " + std::to_string(call.Symbols.Symbols[k]);
-        for (int k = 0; k < out[i].Count; ++k) received += " " + std::to_string(out[i].Symbols[k]);
+        for (int k = 0; k < call.Symbols.Count; ++k) sent += ' ' + std::to_string(call.Symbols.Symbols[k]);
+        for (int k = 0; k < out[i].Count; ++k) received += ' ' + std::to_string(out[i].Symbols[k]);
         std::fprintf(stderr, "wrong at %.1f dB, %s, repairs %d, snr est %.1f:\n sent%s\n  got%s\n", snrDb,
                      CallCatalogue[static_cast<int>(type) - 1].Enumerator, out[i].EccRepairs,
                      out[i].SnrDb, sent.c_str(), received.c_str());

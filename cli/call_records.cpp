@@ -226,7 +226,7 @@ std::string JsonEscaped(std::string_view text) {
 
 namespace {
 
-std::string JsonString(std::string_view text) { return "\"" + JsonEscaped(text) + "\""; }
+std::string JsonString(std::string_view text) { return '"' + JsonEscaped(text) + '"'; }
 std::string JsonText(const char* text) { return text != nullptr ? JsonString(text) : "null"; }
 std::string JsonField(const char* text) {
   return text[0] != '\0' ? JsonString(text) : "null";
@@ -279,7 +279,10 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
     texts += (texts.empty() ? "" : ",") + JsonText(words[i]);
   }
   std::string symbols;
-  for (int i = 0; i < c.Count; ++i) symbols += (i ? "," : "") + std::to_string(c.Symbols[i]);
+  for (int i = 0; i < c.Count; ++i) {
+    if (i > 0) symbols += ',';
+    symbols += std::to_string(c.Symbols[i]);
+  }
 
   std::string j = "{";
   j += "\"type\":" + JsonText(row ? row->Enumerator : nullptr);

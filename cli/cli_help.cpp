@@ -77,7 +77,8 @@ std::string UsageLine(const CliSubcommand& sub, CliSignal signal) {
     if (option.Detail != 0) {
       details = true;
     } else {
-      others += option.Required ? " " + Spelled(option) : " [" + Spelled(option) + "]";
+      others += ' ';
+      others += option.Required ? Spelled(option) : '[' + Spelled(option) + ']';
     }
   }
   return line + (details ? " [DETAILS]" : "") + others;
@@ -241,7 +242,7 @@ std::string ProgramHelp() {
     text += indented + "      ";
     AppendWrapped(sub.Summary, 6, 6, text);
   }
-  text += "\n" + CallNames() +
+  text += '\n' + CallNames() +
           "\nSUBCOMMAND --help lists its options; --version prints the version.\n" +
           CliExitStatusNote + "\n";
   return text;

@@ -218,9 +218,13 @@ DecodedTime TimeOf(const DscSymbol* s) {
   return t;
 }
 
-void NumberText(const DscSymbol* s, int width, char* out) {
+// The telephone number of a Number field `width` symbols wide, its indicator first. RowFit
+// has bounded the width; the loop keeps to `out` all the same.
+void NumberText(const DscSymbol* s, int width, char (&out)[sizeof DecodedCall::Number]) {
+  constexpr int MostSymbols = CallFieldWidth(CallField::Number);
+  static_assert(sizeof out >= 2 * (MostSymbols - 1) + 1, "the longest number and its end");
   int n = 0;
-  for (int i = 1; i < width; ++i) {
+  for (int i = 1; i < width && i < MostSymbols; ++i) {
     out[n++] = static_cast<char>('0' + s[i] / 10 % 10);
     out[n++] = static_cast<char>('0' + s[i] % 10);
   }

@@ -101,7 +101,8 @@ std::string TakersPattern(const CliOption& option) {
   std::string pattern;
   for (const CliSubcommand& sub : CliSubcommands) {
     if ((option.Commands & Bit(sub.Command)) == 0) continue;
-    pattern += (pattern.empty() ? "" : "|") + std::string(sub.Name);
+    if (!pattern.empty()) pattern += '|';
+    pattern += sub.Name;
   }
   return pattern;
 }

@@ -330,9 +330,12 @@ std::string DesktopManualPage(std::string_view version, std::string_view date) {
   page += ".SH ENVIRONMENT\n.TP\n.B PULSE_SERVER\n" +
           RoffText("The sound server it plays on, as for every libpulse client; unset, the "
                    "user's own.") +
+          "\n.TP\n.BR DISPLAY \", \" WAYLAND_DISPLAY\n" +
+          RoffText("The X or Wayland display the window opens on; with neither the program "
+                   "says so in one line and ends (kovra-dsc-cli needs none).") +
           "\n.TP\n.B QT_QPA_PLATFORM\n" +
-          RoffText("The Qt platform plugin (xcb, wayland); Qt's options are not taken on the "
-                   "command line.") +
+          RoffText("The Qt platform plugin (xcb, wayland, or offscreen, which needs no "
+                   "display); Qt's options are not taken on the command line.") +
           "\n";
   page += ".SH SEE ALSO\n\\fBkovra\\-dsc\\-cli\\fR(1)\n";
   return page;

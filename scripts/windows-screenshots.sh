@@ -10,7 +10,7 @@ windows_build=${KOVRA_WINDOWS_BUILD_DIR:-$top/build-windows}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" test
 command -v import >/dev/null || {
   echo "windows-screenshots: ImageMagick's import is missing: apt-get install imagemagick" >&2
   exit 1

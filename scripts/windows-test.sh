@@ -51,7 +51,8 @@ server=$!
 boot=$!
 
 echo "-- cross-building with MinGW-w64 into $windows_build"
-"$top/scripts/build.sh" "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
+"$top/scripts/build.sh" "$windows_build" -DKOVRA_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
 wait "$boot"
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
@@ -59,7 +60,8 @@ echo "-- the Windows test programs under Wine"
 (cd "$windows_build" && ctest --output-on-failure -j "$jobs")
 
 echo "-- the Windows programs against the Linux build, and their playback and recording through WinMM"
-cmake -S "$top" -B "$linux_build" -G Ninja -DKOVRA_WINDOWS_BUILD_DIR="$windows_build" >/dev/null
+cmake -S "$top" -B "$linux_build" -G Ninja -DKOVRA_WERROR=ON -DKOVRA_BUILD_TESTS=ON \
+  -DKOVRA_WINDOWS_BUILD_DIR="$windows_build" >/dev/null
 cmake --build "$linux_build" -j "$jobs" -t kovra-dsc-cli windows_cli_tests windows_play_tests \
   windows_desktop_tests
 (cd "$linux_build" && ctest --output-on-failure -j "$jobs" -L windows)

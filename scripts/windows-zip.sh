@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-windows-release}
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" test
 "$top/scripts/build.sh" "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKOVRA_BUILD_TESTS=OFF
 

@@ -22,7 +22,8 @@ const char* const DesktopDescription =
     "mixer move it to another output, where it shows as \"KOVRA DSC Modulation\n"
     "Generator\". kovra-dsc-cli makes and plays the same calls from the command line,\n"
     "also on an output chosen by name.";
-const char* const DesktopExitStatus = "Exit status: 0, or 2 for any other argument.";
+const char* const DesktopExitStatus =
+    "Exit status: 0; 1 without a display for the window; 2 for any other argument.";
 
 namespace {
 

@@ -113,7 +113,8 @@ std::string SymbolsOf(CallType type) {
   const PreparedCall call = PrepareCall(type, Defaults(), At1234);
   std::string line;
   for (int i = 0; i < call.Symbols.Count; ++i) {
-    line += (i ? " " : "") + std::to_string(call.Symbols.Symbols[i]);
+    if (i > 0) line += ' ';
+    line += std::to_string(call.Symbols.Symbols[i]);
   }
   return line + "\n";
 }

@@ -571,7 +571,7 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
     EXPECT_FALSE(composed);
     EXPECT_EQ(error, row.Error);
     const std::string option = error.substr(0, error.find(':'));
-    EXPECT_NE((" " + OptionsReadBy(*FindCall(p.Request.Call)) + " ").find(" " + option + " "),
+    EXPECT_NE((' ' + OptionsReadBy(*FindCall(p.Request.Call)) + " ").find(" " + option + " "),
               std::string::npos)
         << option;
   }
@@ -717,7 +717,7 @@ TEST(CliOptions, HelpListsWhatEachSubcommandTakes) {
     // Where --nature is taken, each caption it takes on a line with its index.
     const bool takesNature = ListsOption(help, *FindOption("--nature"));
     for (int i = 0; i < NatureOfDistressCount; ++i) {
-      const std::string line = " " + std::to_string(i) + " " + NatureOfDistress[i].Caption + "\n";
+      const std::string line = ' ' + std::to_string(i) + " " + NatureOfDistress[i].Caption + "\n";
       EXPECT_EQ(help.find(line) != std::string::npos, takesNature) << line;
     }
   }

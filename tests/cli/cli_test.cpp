@@ -83,7 +83,10 @@ Result RunCli(const std::vector<std::string>& args, const RunOptions& options = 
 
 std::string Joined(const DscSymbol* s, int n) {
   std::string line;
-  for (int i = 0; i < n; ++i) line += (i ? " " : "") + std::to_string(s[i]);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) line += ' ';
+    line += std::to_string(s[i]);
+  }
   return line + "\n";
 }
 

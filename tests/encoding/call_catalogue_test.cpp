@@ -389,7 +389,7 @@ class RandomFields {
     Fields f;
     f.Self = Digits(9);
     f.Called = Digits(9);
-    f.Group = "0" + std::to_string(Int(1, 9)) + Digits(7);
+    f.Group = '0' + std::to_string(Int(1, 9)) + Digits(7);
     f.Coast = "00" + Digits(7);
     f.Rx = Int(0, 3) == 0 ? Channel{false, 0, 0} : AnyChannel();
     f.Tx = f.Rx.Given && Int(0, 1) == 1 ? AnyChannel() : Channel{false, 0, 0};

@@ -68,13 +68,42 @@ cli=$root/root/usr/bin/kovra-dsc-cli
 [ -s "$root/installed.raw" ] && cmp -s "$root/installed.raw" "$root/built.raw" ||
   fail "the installed render differs from the build's"
 
+# What the package and the metadata say of the programs: both programs' parts, the four call
+# groups of the window and the command line's receiver.
+metainfo=$share/metainfo/$app_id.metainfo.xml
+description=$(dpkg-deb -f "$deb" Description | tr -s ' \n' '  ')
+metadata=$(tr -s ' \n' '  ' <"$metainfo")
+for phrase in "urgency and safety" "routine group and individual" "automatic VHF" decode listen; do
+  grep -qi "$phrase" <<<"$description" || fail "the package's description names no $phrase"
+  grep -qi "$phrase" <<<"$metadata" || fail "the metadata's description names no $phrase"
+done
+
+# The release's date is its changelog entry's, in the source and so in the package, the
+# metadata and the manual pages, whatever the day of the build.
+source_changelog=$(dirname "$0")/../../packaging/changelog.in
+released=$(sed -n "/^kovra-dsc ($version)/,/^ -- /s/^ -- .*  //p" "$source_changelog")
+iso=
+[ -n "$released" ] && iso=$(date -u -d "$released" +%Y-%m-%d) ||
+  fail "packaging/changelog.in gives version $version no date"
+changelog=$(gzip -dc "$share/doc/kovra-dsc/changelog.gz")
+[[ $changelog == "kovra-dsc ($version) "* ]] ||
+  fail "the package's changelog does not start with version $version"
+grep -qx " -- .*  $released" <<<"$changelog" ||
+  fail "the package's changelog entry is not dated $released"
+grep -q "<release version=\"$version\" date=\"$iso\"/>" "$metainfo" ||
+  fail "the metadata does not date release $version $iso: $(grep '<release ' "$metainfo")"
+for page in kovra-dsc-cli kovra-dsc; do
+  grep -q "^\.TH [^ ]* 1 \"$iso\"" <<<"$(gzip -dc "$share/man/man1/$page.1.gz")" ||
+    fail "$page(1) is not dated $iso"
+done
+
 # The desktop entry, its icon and the metadata, as the desktop and software centres read them.
 entry=$share/applications/$app_id.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate"
 grep -qx "Exec=kovra-dsc" "$entry" || fail "the desktop entry does not start kovra-dsc"
 grep -qx "Icon=$app_id" "$entry" || fail "the desktop entry names another icon"
 grep -q "<svg" "$share/icons/hicolor/scalable/apps/$app_id.svg" || fail "the icon is no SVG"
-appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 
 # The manual pages: found by man in the root's manual folder, and set without a warning.
 for page in kovra-dsc-cli kovra-dsc; do

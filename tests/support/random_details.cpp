@@ -24,14 +24,17 @@ void Digits(Draw& d, char* out, int count) {
   out[count] = '\0';
 }
 
+// Channel 01 to 28 or 60 to 88, a quarter of them in the four-digit simplex form (1078).
 void Channel(Draw& d, char* out) {
   int channel = d.Below(2) == 0 ? 1 + d.Below(28) : 60 + d.Below(29);
   const int simplex = d.Below(4) == 0 ? 1 + d.Below(2) : 0;
-  if (simplex == 0) {
-    std::snprintf(out, 5, "%02d", channel);
-  } else {
-    std::snprintf(out, 5, "%d0%02d", simplex, channel);
+  if (simplex != 0) {
+    *out++ = static_cast<char>('0' + simplex);
+    *out++ = '0';
   }
+  *out++ = static_cast<char>('0' + channel / 10);
+  *out++ = static_cast<char>('0' + channel % 10);
+  *out = '\0';
 }
 
 template <int N>
