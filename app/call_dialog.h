@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "app/dialog_templates.h"
-#include "app/session.h"
 #include "app/notice.h"
+#include "app/session.h"
 #include "encoding/call_catalogue.h"
 #include "encoding/dsc_symbol.h"
 

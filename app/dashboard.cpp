@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/main_window_layout.h"
-#include "app/utc_source.h"
 #include "app/notice.h"
+#include "app/utc_source.h"
 #include "encoding/message_details.h"
 
 namespace {

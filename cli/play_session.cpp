@@ -9,8 +9,8 @@
 #include <semaphore>
 #include <vector>
 
-#include "audio/audio_output.h"
 #include "app/notice.h"
+#include "audio/audio_output.h"
 #include "cli/argument_echo.h"
 
 namespace {
