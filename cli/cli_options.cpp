@@ -1,6 +1,6 @@
-// The subcommand and option rows of kovra-dsc-cli, their setters, and the parser that reads
-// an argument vector through them. Each setter refuses only what its field cannot hold;
-// whether the call may carry it is the details validation's to say.
+// The signal and option rows of kovra-dsc-cli with their readers and setters, and what the
+// parser (cli_parser.cpp) and the help ask of them. Each setter refuses only what its field
+// cannot hold; whether the call may carry it is the details validation's to say.
 #include "cli/cli_options.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -493,6 +494,64 @@ bool SetOutput(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+// The positional arguments of the signals, and what is checked once all are read.
+
+bool ReadCall(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) {
+    e = "CALL is missing: a call type 1 to " + std::to_string(CallTypeCount) +
+        " or its name (see kovra-dsc-cli calls)";
+    return false;
+  }
+  r.Call = ParseCallName(*text);
+  if (r.Call != CallType::None) return true;
+  e = "CALL: '" + EchoArgument(*text) + "' is no call type 1 to " + std::to_string(CallTypeCount) +
+      " nor the name of one";
+  return false;
+}
+
+// A detail the call does not send would be dropped without a word. --utc is the time of
+// every call, though only some send it.
+bool CheckDetailsRead(std::span<const GivenOption> given, const Request& r, std::string& e) {
+  if (r.Call == CallType::None) return true;
+  const CallCatalogueRow& row = *FindCall(r.Call);
+  const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
+  for (const GivenOption& g : given) {
+    if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
+    e = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
+        OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
+    return false;
+  }
+  return true;
+}
+
+bool ReadToneFrequency(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) {
+    e = "HZ is missing: the tone's frequency";
+    return false;
+  }
+  constexpr double nyquistHz = SampleRateHz / 2.0;
+  if (ParseDouble(*text, r.ToneHz) && r.ToneHz > 0.0 && r.ToneHz <= nyquistHz) return true;
+  e = "HZ: must be a frequency above 0 and at most " + std::to_string(static_cast<int>(nyquistHz));
+  return false;
+}
+
+// No FILE: standard input.
+bool ReadInputPath(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) return true;
+  if (text->empty()) {
+    e = "FILE: needs a path, or - for standard input";
+    return false;
+  }
+  r.InputPath = std::string(*text);
+  return true;
+}
+
+bool CheckInputChannel(std::span<const GivenOption>, const Request& r, std::string& e) {
+  if (r.ChannelIndex == 0 || !(r.HasRate || r.InputPath == "-")) return true;
+  e = "--channel-index: raw s16le input has one channel, 0";
+  return false;
+}
+
 std::string ShowNothing(const Request&) { return ""; }
 
 constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
@@ -510,12 +569,12 @@ constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSign
 
 }  // namespace
 
-const CliSignalInfo CliSignals[CliSignalCount] = {
-    {CliSignal::Call, nullptr, "CALL"},
-    {CliSignal::Tone, "tone", "HZ"},
-    {CliSignal::Dotting, "dotting", ""},
-    {CliSignal::Recording, nullptr, "[FILE|-]"},
-    {CliSignal::Live, nullptr, ""},
+constexpr CliSignalInfo CliSignals[CliSignalCount] = {
+    {CliSignal::Call, nullptr, "CALL", ReadCall, CheckDetailsRead},
+    {CliSignal::Tone, "tone", "HZ", ReadToneFrequency, nullptr},
+    {CliSignal::Dotting, "dotting", "", nullptr, nullptr},
+    {CliSignal::Recording, nullptr, "[FILE|-]", ReadInputPath, CheckInputChannel},
+    {CliSignal::Live, nullptr, "", nullptr, nullptr},
 };
 
 constexpr CliOption CliOptions[CliOptionCount] = {
@@ -691,195 +750,6 @@ CallType ParseCallName(std::string_view text) {
   return CallType::None;
 }
 
-namespace {
-
-const char* const HelpWords[] = {"--help", "-h"};
-
-bool IsHelp(std::string_view arg) {
-  for (const char* word : HelpWords) {
-    if (arg == word) return true;
-  }
-  return false;
-}
-
-// "render", or "play tone" where play makes a test signal.
-std::string CommandName(const CliSubcommand& sub, CliSignal signal) {
-  std::string name = sub.Name;
-  if (ChoosesSignalByWord(sub) && CliSignals[static_cast<int>(signal)].PlayWord) {
-    name = name + " " + CliSignals[static_cast<int>(signal)].PlayWord;
-  }
-  return name;
-}
-
-struct GivenOption {
-  const CliOption* Option;
-  std::string_view Value;
-};
-
-}  // namespace
-
-bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::string& error) {
-  r = CliRequest{};
-  ResetMessageDetails(r.Details);
-  if (argc < 1) {
-    error = "a subcommand is missing (see --help)";
-    return false;
-  }
-  const CliSubcommand* sub = FindSubcommand(argv[0]);
-  if (sub == nullptr) {
-    error = "'" + EchoArgument(argv[0]) + "' is no subcommand (see --help)";
-    return false;
-  }
-  r.Command = sub->Command;
-  for (int i = 1; i < argc; ++i) {
-    if (IsHelp(argv[i])) {
-      r.Help = true;
-      return true;
-    }
-  }
-  const std::string seeHelp = std::string(" (see kovra-dsc-cli ") + sub->Name + " --help)";
-
-  // The option rows say which options take a value, so one pass tells options from
-  // positional arguments; the options are applied once the positionals have said what is
-  // made.
-  std::vector<std::string_view> positional;
-  std::vector<GivenOption> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
-    const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
-    const std::string_view name = arg.substr(0, eq);
-    const CliOption* option = FindOption(name, sub->Command);
-    if (option == nullptr) {
-      error = EchoArgument(name) + ": no such option" + seeHelp;
-      return false;
-    }
-    if (option->Value == nullptr) {
-      if (eq != std::string_view::npos) {
-        error = std::string(option->Name) + ": takes no value";
-        return false;
-      }
-      given.push_back({option, {}});
-    } else if (eq != std::string_view::npos) {
-      given.push_back({option, arg.substr(eq + 1)});
-    } else if (i + 1 < argc) {
-      given.push_back({option, argv[++i]});
-    } else {
-      error = std::string(option->Name) + ": needs a value, " + option->Value;
-      return false;
-    }
-  }
-
-  std::size_t next = 0;  // the first positional not yet read
-  const bool manySignals = ChoosesSignalByWord(*sub);
-  for (const CliSignalInfo& signal : CliSignals) {
-    if ((sub->Signals & Bit(signal.Signal)) == 0) continue;
-    if (!manySignals) {
-      r.Signal = signal.Signal;
-    } else if (signal.PlayWord != nullptr && !positional.empty() &&
-               positional[0] == signal.PlayWord) {
-      r.Signal = signal.Signal;
-      next = 1;
-    }
-  }
-
-  std::uint64_t givenRows = 0;
-  const GivenOption* latitude = nullptr;  // the last of each, which sets the field
-  const GivenOption* longitude = nullptr;
-  for (const GivenOption& g : given) {
-    if (g.Option->Set == SetLat) latitude = &g;
-    if (g.Option->Set == SetLon) longitude = &g;
-    if (!OptionApplies(*g.Option, r.Command, r.Signal)) {
-      error = std::string(g.Option->Name) + ": not an option of " + CommandName(*sub, r.Signal) +
-              seeHelp;
-      return false;
-    }
-    if (!g.Option->Set(g.Value, r, error)) return false;
-    givenRows |= std::uint64_t{1} << (g.Option - CliOptions);
-  }
-
-  // No position information is the whole position: "none" for one half is none for both.
-  const auto none = [](const GivenOption* g) { return g != nullptr && g->Value == NoPositionWord; };
-  if (none(latitude) != none(longitude)) {
-    const GivenOption* other = none(latitude) ? longitude : latitude;
-    if (other != nullptr) {
-      error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
-              " none sends no position; leave " + other->Option->Name + " out or give it none";
-      return false;
-    }
-    SetLatitudeUnknown(r.Details);
-    SetLongitudeUnknown(r.Details);
-  }
-
-  if (sub->Signals != 0 && r.Signal == CliSignal::Call) {
-    if (next >= positional.size()) {
-      error = "CALL is missing: a call type 1 to " + std::to_string(CallTypeCount) +
-              " or its name (see kovra-dsc-cli calls)";
-      return false;
-    }
-    r.Call = ParseCallName(positional[next]);
-    if (r.Call == CallType::None) {
-      error = "CALL: '" + EchoArgument(positional[next]) + "' is no call type 1 to " +
-              std::to_string(CallTypeCount) + " nor the name of one";
-      return false;
-    }
-    ++next;
-  } else if (sub->Signals != 0 && r.Signal == CliSignal::Tone) {
-    if (next >= positional.size()) {
-      error = "HZ is missing: the tone's frequency";
-      return false;
-    }
-    constexpr double nyquistHz = SampleRateHz / 2.0;
-    if (!ParseDouble(positional[next], r.ToneHz) || r.ToneHz <= 0.0 || r.ToneHz > nyquistHz) {
-      error = "HZ: must be a frequency above 0 and at most " +
-              std::to_string(static_cast<int>(nyquistHz));
-      return false;
-    }
-    ++next;
-  } else if (r.Signal == CliSignal::Recording && next < positional.size()) {
-    if (positional[next].empty()) {
-      error = "FILE: needs a path, or - for standard input";
-      return false;
-    }
-    r.InputPath = std::string(positional[next]);
-    ++next;
-  }
-  if (next < positional.size()) {
-    error = "'" + EchoArgument(positional[next]) + "': unexpected argument" + seeHelp;
-    return false;
-  }
-  if (r.Call != CallType::None) {
-    // A detail the call does not send would be dropped without a word. --utc is the time
-    // of every call, though only some send it.
-    const CallCatalogueRow& row = *FindCall(r.Call);
-    const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
-    for (const GivenOption& g : given) {
-      if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
-      error = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
-              OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
-      return false;
-    }
-  }
-  if (r.Signal == CliSignal::Recording && r.ChannelIndex > 0 &&
-      (r.HasRate || r.InputPath == "-")) {
-    error = "--channel-index: raw s16le input has one channel, 0";
-    return false;
-  }
-
-  for (int i = 0; i < CliOptionCount; ++i) {
-    const CliOption& option = CliOptions[i];
-    if (option.Required && OptionApplies(option, r.Command, r.Signal) &&
-        (givenRows & (std::uint64_t{1} << i)) == 0) {
-      error = std::string(option.Name) + " " + option.Value + " is missing: " + option.Help;
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string NamedRefusal(const char* refusal, RefusedDetail detail) {
   for (const CliOption& option : CliOptions) {
     if ((option.Refusals & RefusalBit(detail)) != 0) {
@@ -887,4 +757,25 @@ std::string NamedRefusal(const char* refusal, RefusedDetail detail) {
     }
   }
   return refusal;
+}
+
+bool CompleteNoPosition(std::span<const GivenOption> given, CliRequest& r, std::string& error) {
+  const GivenOption* latitude = nullptr;  // the last of each, which sets the field
+  const GivenOption* longitude = nullptr;
+  for (const GivenOption& g : given) {
+    if (g.Option->Set == SetLat) latitude = &g;
+    if (g.Option->Set == SetLon) longitude = &g;
+  }
+  // No position information is the whole position: "none" for one half is none for both.
+  const auto none = [](const GivenOption* g) { return g != nullptr && g->Value == NoPositionWord; };
+  if (none(latitude) == none(longitude)) return true;
+  const GivenOption* other = none(latitude) ? longitude : latitude;
+  if (other != nullptr) {
+    error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
+            " none sends no position; leave " + other->Option->Name + " out or give it none";
+    return false;
+  }
+  SetLatitudeUnknown(r.Details);
+  SetLongitudeUnknown(r.Details);
+  return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -107,12 +108,27 @@ constexpr bool ChoosesSignalByWord(const CliSubcommand& sub) {
 inline constexpr int CliSubcommandCount = CliCommandCount;
 extern const CliSubcommand CliSubcommands[CliSubcommandCount];
 
+struct CliOption;
+
+// One option as given on the command line, with its value ("" for a flag).
+struct GivenOption {
+  const CliOption* Option;
+  std::string_view Value;
+};
+
 // What a signal is given on the command line: play names it by `PlayWord` (nullptr for a
-// call, which is named by CALL itself), then come its positional arguments.
+// call, which is named by CALL itself), then comes its positional argument.
 struct CliSignalInfo {
   CliSignal Signal;
   const char* PlayWord;    // "tone"
   const char* Positional;  // "HZ"; "" for none; in brackets when it may be left out
+  // Reads the positional argument, `text` (nullptr when none is left), into the request,
+  // whose options are set; false with a one-line `error`. nullptr when it takes none.
+  bool (*Read)(const std::string_view* text, CliRequest& request, std::string& error);
+  // Once every argument is read: whether the options `given` fit what was read; false
+  // with a one-line `error`. nullptr when there is nothing to check.
+  bool (*Check)(std::span<const GivenOption> given, const CliRequest& request,
+                std::string& error);
 };
 
 extern const CliSignalInfo CliSignals[CliSignalCount];
@@ -152,6 +168,12 @@ constexpr std::uint32_t RefusalBit(RefusedDetail detail) {
 // `refusal` of a call's details after the option that sets the refused field (`detail`):
 // "--to: Called ID must be nine digits"; as it is when no option sets that field.
 std::string NamedRefusal(const char* refusal, RefusedDetail detail);
+
+// After the options `given` are set: "--lat none" or "--lon none" sends no position at
+// all, so it sets the other half too when that is not given; with the other half given
+// otherwise, false with the one-line `error`.
+bool CompleteNoPosition(std::span<const GivenOption> given, CliRequest& request,
+                        std::string& error);
 
 // Whether `option` is taken by `command` when it makes `signal`.
 bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal);
