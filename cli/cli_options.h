@@ -127,8 +127,7 @@ struct CliSignalInfo {
   bool (*Read)(const std::string_view* text, CliRequest& request, std::string& error);
   // Once every argument is read: whether the options `given` fit what was read; false
   // with a one-line `error`. nullptr when there is nothing to check.
-  bool (*Check)(std::span<const GivenOption> given, const CliRequest& request,
-                std::string& error);
+  bool (*Check)(std::span<const GivenOption> given, const CliRequest& request, std::string& error);
 };
 
 extern const CliSignalInfo CliSignals[CliSignalCount];
@@ -144,9 +143,9 @@ struct CliOption {
   std::string (*Default)(const CliRequest& defaults);
   std::uint16_t Commands;  // CliCommand set
   std::uint8_t Signals;    // CliSignal set
-  std::uint32_t Detail;   // the DetailFlag set of the fields it sets; 0 for no detail
+  std::uint32_t Detail;    // the DetailFlag set of the fields it sets; 0 for no detail
   std::uint32_t Refusals;  // the RefusedDetail set (RefusalBit) it answers for; 0 for none
-  bool Required;          // every subcommand that takes it needs it
+  bool Required;           // every subcommand that takes it needs it
   // Sets the option from `value` (empty for a flag) or gives false with a one-line `error`.
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
@@ -161,9 +160,7 @@ const CliOption* FindOption(std::string_view name);
 const CliOption* FindOption(std::string_view name, CliCommand command);
 
 // The bit of `detail` in CliOption::Refusals.
-constexpr std::uint32_t RefusalBit(RefusedDetail detail) {
-  return 1u << static_cast<int>(detail);
-}
+constexpr std::uint32_t RefusalBit(RefusedDetail detail) { return 1u << static_cast<int>(detail); }
 
 // `refusal` of a call's details after the option that sets the refused field (`detail`):
 // "--to: Called ID must be nine digits"; as it is when no option sets that field.

@@ -212,6 +212,19 @@ constexpr CliSubcommand CliSubcommands[CliSubcommandCount] = {
      ListenLive},
 };
 
+namespace {
+
+// Every row is filled in: a missing one would have no name and nothing to run.
+constexpr bool SubcommandRowsAreSound() {
+  for (const CliSubcommand& sub : CliSubcommands) {
+    if (sub.Name == nullptr || sub.Summary == nullptr || sub.Run == nullptr) return false;
+  }
+  return true;
+}
+static_assert(SubcommandRowsAreSound());
+
+}  // namespace
+
 const CliSubcommand* FindSubcommand(std::string_view name) {
   for (const CliSubcommand& sub : CliSubcommands) {
     if (name == sub.Name) return &sub;

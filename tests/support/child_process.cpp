@@ -44,9 +44,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
   const int in = open(inPath.c_str(), O_RDONLY);
-  const int out = !setup.OutputPath.empty() ? open(setup.OutputPath.c_str(), O_WRONLY)
-                  : stdoutFd >= 0           ? stdoutFd
-                                 : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int out = stdoutFd;
+  if (!setup.OutputPath.empty()) {
+    out = open(setup.OutputPath.c_str(), O_WRONLY);
+  } else if (stdoutFd < 0) {
+    out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || out < 0 || err < 0) _exit(127);
   dup2(in, 0);
@@ -106,12 +109,10 @@ void StopProcess(pid_t pid, int signal, int timeoutMs) {
   waitpid(pid, &status, 0);
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env, const std::string& folder,
-                         int timeoutMs, const ChildSetup& setup) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& folder, int timeoutMs, const ChildSetup& setup) {
   static int run = 0;
-  const std::string stem =
-      folder + "/run" + std::to_string(getpid()) + "-" + std::to_string(++run);
+  const std::string stem = folder + "/run" + std::to_string(getpid()) + "-" + std::to_string(++run);
   const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
   ProcessResult result;
   int out[2] = {-1, -1};

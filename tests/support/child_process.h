@@ -11,9 +11,9 @@
 
 // What a child gets beside its arguments and environment.
 struct ChildSetup {
-  std::string Input;         // standard input from this file; "" for /dev/null
-  // RunProcess: standard output into this file, opened for writing as it is (a device
-  // such as /dev/full), and Out left empty; "" for Out.
+  std::string Input;  // standard input from this file; "" for /dev/null
+  // Standard output into this file, opened for writing as it is (a device such as
+  // /dev/full), instead of the output file; RunProcess then leaves Out empty.
   std::string OutputPath;
   bool OutputToPipe = false;  // RunProcess: Out through a pipe instead of a file
   rlim_t FileSizeLimit = RLIM_INFINITY;
@@ -42,9 +42,8 @@ struct ProcessResult {
 
 // Runs a program to its end (killed after `timeoutMs`), its standard output and error
 // through files in `folder`, which are removed once read.
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env, const std::string& folder,
-                         int timeoutMs, const ChildSetup& setup = {});
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& folder, int timeoutMs, const ChildSetup& setup = {});
 
 // This process's environment.
 std::vector<std::string> ThisEnvironment();
