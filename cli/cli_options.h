@@ -43,7 +43,7 @@ constexpr std::uint16_t Bit(CliCommand command) {
 constexpr std::uint8_t Bit(CliSignal signal) {
   return static_cast<std::uint8_t>(1u << static_cast<int>(signal));
 }
-// The signals made of samples, which render, tone, dotting and play make.
+// The signals made of samples: those play makes, and the options of samples take.
 inline constexpr std::uint8_t SampleSignals =
     Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
 
