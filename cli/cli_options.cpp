@@ -1,6 +1,6 @@
-// The subcommand and option rows of kovra-dsc-cli, their setters, and the parser that reads
-// an argument vector through them. Each setter refuses only what its field cannot hold;
-// whether the call may carry it is the details validation's to say.
+// The signal and option rows of kovra-dsc-cli with their readers and setters, and what the
+// parser (cli_parser.cpp) and the help ask of them. Each setter refuses only what its field
+// cannot hold; whether the call may carry it is the details validation's to say.
 #include "cli/cli_options.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -493,6 +494,64 @@ bool SetOutput(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+// The positional arguments of the signals, and what is checked once all are read.
+
+bool ReadCall(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) {
+    e = "CALL is missing: a call type 1 to " + std::to_string(CallTypeCount) +
+        " or its name (see kovra-dsc-cli calls)";
+    return false;
+  }
+  r.Call = ParseCallName(*text);
+  if (r.Call != CallType::None) return true;
+  e = "CALL: '" + EchoArgument(*text) + "' is no call type 1 to " + std::to_string(CallTypeCount) +
+      " nor the name of one";
+  return false;
+}
+
+// A detail the call does not send would be dropped without a word. --utc is the time of
+// every call, though only some send it.
+bool CheckDetailsRead(std::span<const GivenOption> given, const Request& r, std::string& e) {
+  if (r.Call == CallType::None) return true;
+  const CallCatalogueRow& row = *FindCall(r.Call);
+  const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
+  for (const GivenOption& g : given) {
+    if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
+    e = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
+        OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
+    return false;
+  }
+  return true;
+}
+
+bool ReadToneFrequency(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) {
+    e = "HZ is missing: the tone's frequency";
+    return false;
+  }
+  constexpr double nyquistHz = SampleRateHz / 2.0;
+  if (ParseDouble(*text, r.ToneHz) && r.ToneHz > 0.0 && r.ToneHz <= nyquistHz) return true;
+  e = "HZ: must be a frequency above 0 and at most " + std::to_string(static_cast<int>(nyquistHz));
+  return false;
+}
+
+// No FILE: standard input.
+bool ReadInputPath(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) return true;
+  if (text->empty()) {
+    e = "FILE: needs a path, or - for standard input";
+    return false;
+  }
+  r.InputPath = std::string(*text);
+  return true;
+}
+
+bool CheckInputChannel(std::span<const GivenOption>, const Request& r, std::string& e) {
+  if (r.ChannelIndex == 0 || !(r.HasRate || r.InputPath == "-")) return true;
+  e = "--channel-index: raw s16le input has one channel, 0";
+  return false;
+}
+
 std::string ShowNothing(const Request&) { return ""; }
 
 constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
@@ -501,155 +560,136 @@ constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand
 constexpr std::uint16_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
-constexpr std::uint8_t AnySignal =
-    Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
 constexpr std::uint32_t AnyAddressee = ReadsCalledId | ReadsGroupId | ReadsCoastId;
+constexpr std::uint32_t AnyAddresseeRefused = RefusalBit(RefusedDetail::CalledId) |
+                                              RefusalBit(RefusedDetail::GroupId) |
+                                              RefusalBit(RefusedDetail::CoastId);
 constexpr std::uint16_t DecodeCommands = Bit(CliCommand::Decode) | Bit(CliCommand::Listen);
 constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSignal::Live);
 
 }  // namespace
 
-const CliSubcommand CliSubcommands[CliSubcommandCount] = {
-    {"symbols", CliCommand::Symbols, CallSignal,
-     "prints the composed call's symbols in decimal on one line"},
-    {"sequence", CliCommand::Sequence, CallSignal,
-     "prints the transmit sequence (phasing, DX/RX positions) in decimal on one line"},
-    {"bits", CliCommand::Bits, CallSignal, "prints the call's bit stream as one line of 0 and 1"},
-    {"render", CliCommand::Render, CallSignal,
-     "writes the samples that CALL hands to the sound card for this call"},
-    {"calls", CliCommand::Calls, 0, "lists the call types and the options each reads"},
-    {"tone", CliCommand::Tone, Bit(CliSignal::Tone), "writes the samples of the tone test signal"},
-    {"dotting", CliCommand::Dotting, Bit(CliSignal::Dotting),
-     "writes the samples of the dot-pattern test signal"},
-    {"play", CliCommand::Play, AnySignal,
-     "plays on the default sound output (or --device), waits until the buffer has finished"},
-    {"devices", CliCommand::Devices, 0,
-     "lists the sound server's outputs and inputs, the names --device takes"},
-    {"decode", CliCommand::Decode, Bit(CliSignal::Recording),
-     "decodes the calls in a sound file, or in raw s16le on standard input, a record each"},
-    {"listen", CliCommand::Listen, Bit(CliSignal::Live),
-     "decodes the calls on the sound input as they end, until interrupted"},
-};
-
-const CliSignalInfo CliSignals[CliSignalCount] = {
-    {CliSignal::Call, nullptr, "CALL"},
-    {CliSignal::Tone, "tone", "HZ"},
-    {CliSignal::Dotting, "dotting", ""},
-    {CliSignal::Recording, nullptr, "[FILE|-]"},
-    {CliSignal::Live, nullptr, ""},
+constexpr CliSignalInfo CliSignals[CliSignalCount] = {
+    {CliSignal::Call, nullptr, "CALL", ReadCall, CheckDetailsRead},
+    {CliSignal::Tone, "tone", "HZ", ReadToneFrequency, nullptr},
+    {CliSignal::Dotting, "dotting", "", nullptr, nullptr},
+    {CliSignal::Recording, nullptr, "[FILE|-]", ReadInputPath, CheckInputChannel},
+    {CliSignal::Live, nullptr, "", nullptr, nullptr},
 };
 
 constexpr CliOption CliOptions[CliOptionCount] = {
     {"--self-id", "TEXT", "own identity, nine digits",
      [](const Request& r) { return std::string(r.Details.SelfId); }, CallCommands, CallSignal,
-     ReadsSelfId, false, SetSelfId},
+     ReadsSelfId, RefusalBit(RefusedDetail::SelfId), false, SetSelfId},
     {"--distress-id", "TEXT", "identity of the ship in distress",
      [](const Request& r) { return std::string(r.Details.DistressId); }, CallCommands, CallSignal,
-     ReadsDistressId, false, SetDistressId},
+     ReadsDistressId, RefusalBit(RefusedDetail::DistressId), false, SetDistressId},
     {"--mmsi", "TEXT", "called station or group of a distress relay",
      [](const Request& r) { return std::string(r.Details.Mmsi); }, CallCommands, CallSignal,
-     ReadsMmsi, false, SetMmsi},
+     ReadsMmsi, RefusalBit(RefusedDetail::Mmsi), false, SetMmsi},
     {"--to", "MMSI", "the called station, requester, group or coast station", ShowTo, CallCommands,
-     CallSignal, AnyAddressee, false, SetTo},
+     CallSignal, AnyAddressee, AnyAddresseeRefused, false, SetTo},
     {"--nature", "N", "nature of distress: index 0 to 11 or the exact caption",
      [](const Request& r) { return std::to_string(r.Details.NatureIndex); }, CallCommands,
-     CallSignal, ReadsNature, false, SetNature},
+     CallSignal, ReadsNature, RefusalBit(RefusedDetail::Nature), false, SetNature},
     {"--lat", "DEG:MIN:H",
      "latitude, H N or S; --lat none sends no position information (--lon then left out "
      "or none)",
-     ShowLat,
-     CallCommands, CallSignal, ReadsPosition, false, SetLat},
+     ShowLat, CallCommands, CallSignal, ReadsPosition, RefusalBit(RefusedDetail::Latitude), false,
+     SetLat},
     {"--lon", "DEG:MIN:H", "longitude, H E or W; --lon none sends no position information too",
-     ShowLon, CallCommands, CallSignal, ReadsPosition, false, SetLon},
+     ShowLon, CallCommands, CallSignal, ReadsPosition, RefusalBit(RefusedDetail::Longitude), false,
+     SetLon},
     {"--area", "LAT:H:LON:H:HEIGHT:WIDTH", "geographic area: NW corner and extent", ShowArea,
-     CallCommands, CallSignal, ReadsArea, false, SetArea},
+     CallCommands, CallSignal, ReadsArea, RefusalBit(RefusedDetail::Area), false, SetArea},
     {"--mode", "tp|duplex|data", "first telecommand: telephony, duplex telephony or data",
      [](const Request& r) { return ShowKeyword(Modes, r.Details.Mode); }, CallCommands, CallSignal,
-     ReadsMode, false, SetMode},
+     ReadsMode, RefusalBit(RefusedDetail::Mode), false, SetMode},
     {"--category", "safety|urgency", "category of an urgency or safety answer",
      [](const Request& r) { return ShowKeyword(Categories, r.Details.Category); }, CallCommands,
-     CallSignal, ReadsCategory, false, SetCategory},
+     CallSignal, ReadsCategory, RefusalBit(RefusedDetail::Category), false, SetCategory},
     {"--reason", "N", "reason for unable to comply, 100 to 109",
      [](const Request& r) { return std::to_string(r.Details.Reason); }, CallCommands, CallSignal,
-     ReadsReason, false, SetReason},
+     ReadsReason, RefusalBit(RefusedDetail::Reason), false, SetReason},
     {"--channel", "CH",
      "working channel: 16, 06, 6, or four digits such as 1078; none: no information",
      [](const Request& r) { return std::string(r.Details.Channel); }, CallCommands, CallSignal,
-     ReadsChannel, false, SetChannel},
+     ReadsChannel, RefusalBit(RefusedDetail::Channel), false, SetChannel},
     {"--tx-channel", "CH", "second channel element, as --channel; none: no information",
      [](const Request& r) { return std::string(r.Details.TxChannel); }, CallCommands, CallSignal,
-     ReadsTxChannel, false, SetTxChannel},
+     ReadsTxChannel, RefusalBit(RefusedDetail::TxChannel), false, SetTxChannel},
     {"--duration", "HH:MM:SS", "duration in an end-of-call acknowledgement", ShowDuration,
-     CallCommands, CallSignal, ReadsDuration, false, SetDuration},
+     CallCommands, CallSignal, ReadsDuration, RefusalBit(RefusedDetail::Duration), false,
+     SetDuration},
     {"--number", "DIGITS", "telephone number of an automatic VHF call, 1 to 16 digits",
      [](const Request& r) { return std::string(r.Details.Number); }, CallCommands, CallSignal,
-     ReadsNumber, false, SetNumber},
+     ReadsNumber, RefusalBit(RefusedDetail::Number), false, SetNumber},
     {"--utc", "HH:MM",
      "UTC time of the call, of the position in a position reply; none: the system clock",
-     ShowNothing, CallCommands, CallSignal, ReadsUtcTime, false, SetUtc},
+     ShowNothing, CallCommands, CallSignal, ReadsUtcTime, 0, false, SetUtc},
     {"--refuse", nullptr, "a position reply that declines to give the position", ShowNothing,
-     CallCommands, CallSignal, ReadsRefuse, false, SetRefuse},
+     CallCommands, CallSignal, ReadsRefuse, 0, false, SetRefuse},
     {"--seconds", "S",
      "duration of the tone in seconds, at most 60 in a file and 4 played (what the sample "
      "buffer holds)",
      [](const Request& r) { return ShowDouble(r.Seconds); },
-     Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, false, SetSeconds},
+     Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, 0, false, SetSeconds},
     {"--amplitude", "A", "peak as a fraction of full scale, -1 to 1",
-     [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, AnySignal, 0, false,
-     SetAmplitude},
+     [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, SampleSignals, 0,
+     0, false, SetAmplitude},
     {"--level", "L", "output level 0 to 65535, set before playing; none: left as it is",
-     ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetLevel},
+     ShowNothing, Bit(CliCommand::Play), SampleSignals, 0, 0, false, SetLevel},
     {"--device", "NAME",
      "the output to play on, by its name in kovra-dsc-cli devices; none: the sound "
      "server's routing",
-     ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetDevice},
+     ShowNothing, Bit(CliCommand::Play), SampleSignals, 0, 0, false, SetDevice},
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
-     AnySignal, 0, false, SetFormat},
+     SampleSignals, 0, 0, false, SetFormat},
     {"-o", "PATH",
      "WAV file (PCM, signed 16-bit, mono, 48000 Hz); raw s16le for a path ending in .raw or "
      ".s16, and for - (standard output)",
-     ShowNothing, SampleCommands, AnySignal, 0, true, SetOutput},
+     ShowNothing, SampleCommands, SampleSignals, 0, 0, true, SetOutput},
     {"--snr", "DB",
      "white Gaussian noise, the call's SNR measured in a 3 kHz bandwidth; none: no noise",
-     ShowNothing, Bit(CliCommand::Render), CallSignal, 0, false, SetSnr},
+     ShowNothing, Bit(CliCommand::Render), CallSignal, 0, 0, false, SetSnr},
     {"--seed", "N", "of the noise: the same seed gives the same noise",
      [](const Request& r) { return std::to_string(r.Impair.Seed); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetSeed},
+     CallSignal, 0, 0, false, SetSeed},
     {"--freq-offset", "HZ", "added to both tones' frequencies, -1000 to 1000",
      [](const Request& r) { return ShowDouble(r.Impair.FrequencyOffsetHz); },
-     Bit(CliCommand::Render), CallSignal, 0, false, SetFrequencyOffset},
+     Bit(CliCommand::Render), CallSignal, 0, 0, false, SetFrequencyOffset},
     {"--rate-error", "PPM",
      "the transmitter's clock off by parts per million, bit rate and tones alike; positive: "
      "fast",
      [](const Request& r) { return ShowDouble(r.Impair.RateErrorPpm); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetRateError},
+     CallSignal, 0, 0, false, SetRateError},
     {"--tone-balance", "DB", "level at 2100 Hz over the level at 1300 Hz, -8 to 8",
      [](const Request& r) { return ShowDouble(r.Impair.ToneBalanceDb); },
-     Bit(CliCommand::Render), CallSignal, 0, false, SetToneBalance},
+     Bit(CliCommand::Render), CallSignal, 0, 0, false, SetToneBalance},
     {"--lead", "S", "seconds of noise before the call (of silence without --snr)",
      [](const Request& r) { return ShowDouble(r.Impair.LeadS); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetLead},
+     CallSignal, 0, 0, false, SetLead},
     {"--tail", "S", "seconds of noise after the call (of silence without --snr)",
      [](const Request& r) { return ShowDouble(r.Impair.TailS); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetTail},
+     CallSignal, 0, 0, false, SetTail},
     {"--rate", "HZ",
      "samples per second of raw s16le input: standard input, or FILE read as raw (a sound "
      "file, whose header gives its rate, is refused)",
      [](const Request& r) { return std::to_string(r.RateHz); }, Bit(CliCommand::Decode),
-     Bit(CliSignal::Recording), 0, false, SetRate},
+     Bit(CliSignal::Recording), 0, 0, false, SetRate},
     {"--channel-index", "N", "the channel of a file with several to decode, 0 for the first",
      [](const Request& r) { return std::to_string(r.ChannelIndex); }, Bit(CliCommand::Decode),
-     Bit(CliSignal::Recording), 0, false, SetChannelIndex},
+     Bit(CliSignal::Recording), 0, 0, false, SetChannelIndex},
     {"--format", "text|symbols|json|nmea",
      "each call as a line to read, its symbols, a JSON object, or NMEA sentences",
      [](const Request& r) {
        return ShowKeyword(RecordFormats, static_cast<std::int32_t>(r.Records));
      },
-     DecodeCommands, ReceivedSignals, 0, false, SetRecordFormat},
+     DecodeCommands, ReceivedSignals, 0, 0, false, SetRecordFormat},
     {"--device", "SOURCE",
      "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound "
      "server's default input",
-     ShowNothing, Bit(CliCommand::Listen), Bit(CliSignal::Live), 0, false, SetSource},
+     ShowNothing, Bit(CliCommand::Listen), Bit(CliSignal::Live), 0, 0, false, SetSource},
 };
 
 namespace {
@@ -664,14 +704,16 @@ constexpr bool OptionRowsAreSound() {
 }
 static_assert(OptionRowsAreSound());
 
-}  // namespace
-
-const CliSubcommand* FindSubcommand(std::string_view name) {
-  for (const CliSubcommand& sub : CliSubcommands) {
-    if (name == sub.Name) return &sub;
+// The signal rows are looked up by their enumerator.
+constexpr bool SignalRowsAreInOrder() {
+  for (int i = 0; i < CliSignalCount; ++i) {
+    if (static_cast<int>(CliSignals[i].Signal) != i) return false;
   }
-  return nullptr;
+  return true;
 }
+static_assert(SignalRowsAreInOrder());
+
+}  // namespace
 
 const CliOption* FindOption(std::string_view name) {
   for (const CliOption& option : CliOptions) {
@@ -717,245 +759,32 @@ CallType ParseCallName(std::string_view text) {
   return CallType::None;
 }
 
-namespace {
-
-const char* const HelpWords[] = {"--help", "-h"};
-
-bool IsHelp(std::string_view arg) {
-  for (const char* word : HelpWords) {
-    if (arg == word) return true;
+std::string NamedRefusal(const char* refusal, RefusedDetail detail) {
+  for (const CliOption& option : CliOptions) {
+    if ((option.Refusals & RefusalBit(detail)) != 0) {
+      return std::string(option.Name) + ": " + refusal;
+    }
   }
-  return false;
+  return refusal;
 }
 
-// "render", or "play tone" where play makes a test signal.
-std::string CommandName(const CliSubcommand& sub, CliSignal signal) {
-  std::string name = sub.Name;
-  if (ChoosesSignalByWord(sub) && CliSignals[static_cast<int>(signal)].PlayWord) {
-    name = name + " " + CliSignals[static_cast<int>(signal)].PlayWord;
-  }
-  return name;
-}
-
-struct GivenOption {
-  const CliOption* Option;
-  std::string_view Value;
-};
-
-}  // namespace
-
-bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::string& error) {
-  r = CliRequest{};
-  ResetMessageDetails(r.Details);
-  if (argc < 1) {
-    error = "a subcommand is missing (see --help)";
-    return false;
-  }
-  const CliSubcommand* sub = FindSubcommand(argv[0]);
-  if (sub == nullptr) {
-    error = "'" + EchoArgument(argv[0]) + "' is no subcommand (see --help)";
-    return false;
-  }
-  r.Command = sub->Command;
-  for (int i = 1; i < argc; ++i) {
-    if (IsHelp(argv[i])) {
-      r.Help = true;
-      return true;
-    }
-  }
-  const std::string seeHelp = std::string(" (see kovra-dsc-cli ") + sub->Name + " --help)";
-
-  // The option rows say which options take a value, so one pass tells options from
-  // positional arguments; the options are applied once the positionals have said what is
-  // made.
-  std::vector<std::string_view> positional;
-  std::vector<GivenOption> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
-    const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
-    const std::string_view name = arg.substr(0, eq);
-    const CliOption* option = FindOption(name, sub->Command);
-    if (option == nullptr) {
-      error = EchoArgument(name) + ": no such option" + seeHelp;
-      return false;
-    }
-    if (option->Value == nullptr) {
-      if (eq != std::string_view::npos) {
-        error = std::string(option->Name) + ": takes no value";
-        return false;
-      }
-      given.push_back({option, {}});
-    } else if (eq != std::string_view::npos) {
-      given.push_back({option, arg.substr(eq + 1)});
-    } else if (i + 1 < argc) {
-      given.push_back({option, argv[++i]});
-    } else {
-      error = std::string(option->Name) + ": needs a value, " + option->Value;
-      return false;
-    }
-  }
-
-  std::size_t next = 0;  // the first positional not yet read
-  const bool manySignals = ChoosesSignalByWord(*sub);
-  for (const CliSignalInfo& signal : CliSignals) {
-    if ((sub->Signals & Bit(signal.Signal)) == 0) continue;
-    if (!manySignals) {
-      r.Signal = signal.Signal;
-    } else if (signal.PlayWord != nullptr && !positional.empty() &&
-               positional[0] == signal.PlayWord) {
-      r.Signal = signal.Signal;
-      next = 1;
-    }
-  }
-
-  std::uint64_t givenRows = 0;
+bool CompleteNoPosition(std::span<const GivenOption> given, CliRequest& r, std::string& error) {
   const GivenOption* latitude = nullptr;  // the last of each, which sets the field
   const GivenOption* longitude = nullptr;
   for (const GivenOption& g : given) {
     if (g.Option->Set == SetLat) latitude = &g;
     if (g.Option->Set == SetLon) longitude = &g;
-    if (!OptionApplies(*g.Option, r.Command, r.Signal)) {
-      error = std::string(g.Option->Name) + ": not an option of " + CommandName(*sub, r.Signal) +
-              seeHelp;
-      return false;
-    }
-    if (!g.Option->Set(g.Value, r, error)) return false;
-    givenRows |= std::uint64_t{1} << (g.Option - CliOptions);
   }
-
   // No position information is the whole position: "none" for one half is none for both.
   const auto none = [](const GivenOption* g) { return g != nullptr && g->Value == NoPositionWord; };
-  if (none(latitude) != none(longitude)) {
-    const GivenOption* other = none(latitude) ? longitude : latitude;
-    if (other != nullptr) {
-      error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
-              " none sends no position; leave " + other->Option->Name + " out or give it none";
-      return false;
-    }
-    SetLatitudeUnknown(r.Details);
-    SetLongitudeUnknown(r.Details);
-  }
-
-  if (sub->Signals != 0 && r.Signal == CliSignal::Call) {
-    if (next >= positional.size()) {
-      error = "CALL is missing: a call type 1 to " + std::to_string(CallTypeCount) +
-              " or its name (see kovra-dsc-cli calls)";
-      return false;
-    }
-    r.Call = ParseCallName(positional[next]);
-    if (r.Call == CallType::None) {
-      error = "CALL: '" + EchoArgument(positional[next]) + "' is no call type 1 to " +
-              std::to_string(CallTypeCount) + " nor the name of one";
-      return false;
-    }
-    ++next;
-  } else if (sub->Signals != 0 && r.Signal == CliSignal::Tone) {
-    if (next >= positional.size()) {
-      error = "HZ is missing: the tone's frequency";
-      return false;
-    }
-    constexpr double nyquistHz = SampleRateHz / 2.0;
-    if (!ParseDouble(positional[next], r.ToneHz) || r.ToneHz <= 0.0 || r.ToneHz > nyquistHz) {
-      error = "HZ: must be a frequency above 0 and at most " +
-              std::to_string(static_cast<int>(nyquistHz));
-      return false;
-    }
-    ++next;
-  } else if (r.Signal == CliSignal::Recording && next < positional.size()) {
-    if (positional[next].empty()) {
-      error = "FILE: needs a path, or - for standard input";
-      return false;
-    }
-    r.InputPath = std::string(positional[next]);
-    ++next;
-  }
-  if (next < positional.size()) {
-    error = "'" + EchoArgument(positional[next]) + "': unexpected argument" + seeHelp;
+  if (none(latitude) == none(longitude)) return true;
+  const GivenOption* other = none(latitude) ? longitude : latitude;
+  if (other != nullptr) {
+    error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
+            " none sends no position; leave " + other->Option->Name + " out or give it none";
     return false;
   }
-  if (r.Call != CallType::None) {
-    // A detail the call does not send would be dropped without a word. --utc is the time
-    // of every call, though only some send it.
-    const CallCatalogueRow& row = *FindCall(r.Call);
-    const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
-    for (const GivenOption& g : given) {
-      if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
-      error = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
-              OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
-      return false;
-    }
-  }
-  if (r.Signal == CliSignal::Recording && r.ChannelIndex > 0 &&
-      (r.HasRate || r.InputPath == "-")) {
-    error = "--channel-index: raw s16le input has one channel, 0";
-    return false;
-  }
-
-  for (int i = 0; i < CliOptionCount; ++i) {
-    const CliOption& option = CliOptions[i];
-    if (option.Required && OptionApplies(option, r.Command, r.Signal) &&
-        (givenRows & (std::uint64_t{1} << i)) == 0) {
-      error = std::string(option.Name) + " " + option.Value + " is missing: " + option.Help;
-      return false;
-    }
-  }
+  SetLatitudeUnknown(r.Details);
+  SetLongitudeUnknown(r.Details);
   return true;
-}
-
-namespace {
-
-// The option that sets what a refusal is about.
-const char* OptionSetting(RefusedDetail detail) {
-  switch (detail) {
-    case RefusedDetail::None:
-    case RefusedDetail::CallType:
-      return nullptr;
-    case RefusedDetail::SelfId:
-      return "--self-id";
-    case RefusedDetail::CalledId:
-    case RefusedDetail::GroupId:
-    case RefusedDetail::CoastId:
-      return "--to";
-    case RefusedDetail::DistressId:
-      return "--distress-id";
-    case RefusedDetail::Mmsi:
-      return "--mmsi";
-    case RefusedDetail::Nature:
-      return "--nature";
-    case RefusedDetail::Latitude:
-      return "--lat";
-    case RefusedDetail::Longitude:
-      return "--lon";
-    case RefusedDetail::Area:
-      return "--area";
-    case RefusedDetail::Mode:
-      return "--mode";
-    case RefusedDetail::Category:
-      return "--category";
-    case RefusedDetail::Reason:
-      return "--reason";
-    case RefusedDetail::Channel:
-      return "--channel";
-    case RefusedDetail::TxChannel:
-      return "--tx-channel";
-    case RefusedDetail::Number:
-      return "--number";
-    case RefusedDetail::Duration:
-      return "--duration";
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-bool CheckCliDetails(const CliRequest& r, std::string& error) {
-  const DetailsRefusal refusal = CheckDetails(r.Call, r.Details);
-  if (refusal.Text == nullptr) return true;
-  const char* option = OptionSetting(refusal.Detail);
-  error = option != nullptr ? std::string(option) + ": " + refusal.Text : refusal.Text;
-  return false;
 }

@@ -563,7 +563,8 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
     const Parsed p = Parse(row.Args);
     ASSERT_TRUE(p.Ok) << p.Error;
     std::string error;
-    const bool composed = CheckCliDetails(p.Request, error);
+    PreparedCall call{};
+    const bool composed = PickCliCall(p.Request, call, error);
     if (row.Error == nullptr) {
       EXPECT_TRUE(composed) << error;
       continue;
@@ -575,6 +576,27 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
               std::string::npos)
         << option;
   }
+}
+
+// Every field a refusal can be about is answered for by exactly one option row, which is
+// then the option that sets it; a refusal about no field stays as it is.
+TEST(CliOptions, EachRefusedFieldHasOneOption) {
+  for (int d = static_cast<int>(RefusedDetail::SelfId);
+       d <= static_cast<int>(RefusedDetail::Duration); ++d) {
+    const auto detail = static_cast<RefusedDetail>(d);
+    SCOPED_TRACE(d);
+    std::vector<std::string> answering;
+    for (const CliOption& option : CliOptions) {
+      if ((option.Refusals & RefusalBit(detail)) != 0) answering.push_back(option.Name);
+    }
+    ASSERT_EQ(answering.size(), 1u);
+    EXPECT_NE(FindOption(answering[0])->Detail, 0u);
+    EXPECT_EQ(NamedRefusal("refused", detail), answering[0] + ": refused");
+  }
+  EXPECT_EQ(NamedRefusal("UTC time must be 00:00 to 23:59", RefusedDetail::None),
+            "UTC time must be 00:00 to 23:59");
+  EXPECT_EQ(NamedRefusal("Call type must be 1 to 37", RefusedDetail::CallType),
+            "Call type must be 1 to 37");
 }
 
 // What a path implies that -o writes; --format overrides it (the rows above).
