@@ -81,12 +81,6 @@ DetailsRefusal FirstOutOfRange(const Coordinate (&coordinates)[N]) {
   return {};
 }
 
-bool ModeAllowed(std::int32_t mode, std::uint8_t allowed) {
-  return (mode == ModeTelephony && (allowed & AllowsTelephony) != 0) ||
-         (mode == ModeDuplexTelephony && (allowed & AllowsDuplex) != 0) ||
-         (mode == ModeData && (allowed & AllowsData) != 0);
-}
-
 const char* ModeRefusal(std::uint8_t allowed) {
   if (allowed == (AllowsTelephony | AllowsDuplex)) {
     return "Mode must be telephony or duplex telephony for this call";
@@ -155,7 +149,7 @@ DetailsRefusal CheckDetails(CallType type, const MessageDetails& d) {
     };
     if (const DetailsRefusal refusal = FirstOutOfRange(corner); refusal.Text) return refusal;
   }
-  if (reading(ReadsMode) && !ModeAllowed(d.Mode, row->Modes)) {
+  if (reading(ReadsMode) && !AllowsMode(row->Modes, d.Mode)) {
     return {ModeRefusal(row->Modes), R::Mode};
   }
   if (reading(ReadsCategory) && d.Category != CategorySafety && d.Category != CategoryUrgency) {
