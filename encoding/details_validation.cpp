@@ -81,6 +81,27 @@ DetailsRefusal FirstOutOfRange(const Coordinate (&coordinates)[N]) {
   return {};
 }
 
+// "Call type must be 1 to " and CallTypeCount, made when the program is built.
+struct CallTypeRefusalText {
+  char Text[32];
+};
+
+constexpr CallTypeRefusalText MakeCallTypeRefusal() {
+  CallTypeRefusalText refusal{};
+  const char head[] = "Call type must be 1 to ";
+  int n = 0;
+  for (const char c : head) {
+    if (c != '\0') refusal.Text[n++] = c;
+  }
+  char digits[8] = {};
+  int count = 0;
+  for (int v = CallTypeCount; v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+  while (count > 0) refusal.Text[n++] = digits[--count];
+  return refusal;
+}
+
+constexpr CallTypeRefusalText CallTypeRefusal = MakeCallTypeRefusal();
+
 const char* ModeRefusal(std::uint8_t allowed) {
   if (allowed == (AllowsTelephony | AllowsDuplex)) {
     return "Mode must be telephony or duplex telephony for this call";
@@ -93,8 +114,7 @@ const char* ModeRefusal(std::uint8_t allowed) {
 
 DetailsRefusal CheckDetails(CallType type, const MessageDetails& d) {
   const CallCatalogueRow* row = FindCall(type);
-  static_assert(CallTypeCount == 37, "the refusal below names the catalogue's range");
-  if (row == nullptr) return {"Call type must be 1 to 37", R::CallType};
+  if (row == nullptr) return {CallTypeRefusal.Text, R::CallType};
   const std::uint32_t reads = DetailsReadBy(*row);
   const auto reading = [reads](std::uint32_t flag) { return (reads & flag) != 0; };
 
