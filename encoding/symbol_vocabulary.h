@@ -95,7 +95,8 @@ const char* SymbolWord(SymbolPlace place, DscSymbol symbol);
 bool IsEosSymbol(DscSymbol symbol);
 
 // The natures of distress, in the order of the dialog's list, so a list position is a
-// message record's NatureIndex. The catalogue fixes two of them in the calls it relays.
+// message record's NatureIndex. Two of them the catalogue's rows fix (man overboard in the
+// relays of a man overboard, the EPIRB emission in its acknowledgement).
 inline constexpr DscSymbol NatureManOverboard = 110;
 inline constexpr DscSymbol NatureEpirbEmission = 112;
 
