@@ -1,4 +1,5 @@
-// The drop-down lists' captions and values, and the order of the working channels.
+// The drop-down lists: captions and values from the symbol vocabulary and the natures of
+// distress, the modes from the catalogue, and the order of the working channels.
 #include "app/dialog_lists.h"
 
 #include "encoding/message_details.h"
