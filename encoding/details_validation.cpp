@@ -81,11 +81,26 @@ DetailsRefusal FirstOutOfRange(const Coordinate (&coordinates)[N]) {
   return {};
 }
 
-bool ModeAllowed(std::int32_t mode, std::uint8_t allowed) {
-  return (mode == ModeTelephony && (allowed & AllowsTelephony) != 0) ||
-         (mode == ModeDuplexTelephony && (allowed & AllowsDuplex) != 0) ||
-         (mode == ModeData && (allowed & AllowsData) != 0);
+// "Call type must be 1 to " and CallTypeCount, made when the program is built.
+struct CallTypeRefusalText {
+  char Text[32];
+};
+
+constexpr CallTypeRefusalText MakeCallTypeRefusal() {
+  CallTypeRefusalText refusal{};
+  const char head[] = "Call type must be 1 to ";
+  int n = 0;
+  for (const char c : head) {
+    if (c != '\0') refusal.Text[n++] = c;
+  }
+  char digits[8] = {};
+  int count = 0;
+  for (int v = CallTypeCount; v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+  while (count > 0) refusal.Text[n++] = digits[--count];
+  return refusal;
 }
+
+constexpr CallTypeRefusalText CallTypeRefusal = MakeCallTypeRefusal();
 
 const char* ModeRefusal(std::uint8_t allowed) {
   if (allowed == (AllowsTelephony | AllowsDuplex)) {
@@ -99,8 +114,7 @@ const char* ModeRefusal(std::uint8_t allowed) {
 
 DetailsRefusal CheckDetails(CallType type, const MessageDetails& d) {
   const CallCatalogueRow* row = FindCall(type);
-  static_assert(CallTypeCount == 37, "the refusal below names the catalogue's range");
-  if (row == nullptr) return {"Call type must be 1 to 37", R::CallType};
+  if (row == nullptr) return {CallTypeRefusal.Text, R::CallType};
   const std::uint32_t reads = DetailsReadBy(*row);
   const auto reading = [reads](std::uint32_t flag) { return (reads & flag) != 0; };
 
@@ -155,7 +169,7 @@ DetailsRefusal CheckDetails(CallType type, const MessageDetails& d) {
     };
     if (const DetailsRefusal refusal = FirstOutOfRange(corner); refusal.Text) return refusal;
   }
-  if (reading(ReadsMode) && !ModeAllowed(d.Mode, row->Modes)) {
+  if (reading(ReadsMode) && !AllowsMode(row->Modes, d.Mode)) {
     return {ModeRefusal(row->Modes), R::Mode};
   }
   if (reading(ReadsCategory) && d.Category != CategorySafety && d.Category != CategoryUrgency) {
