@@ -908,43 +908,60 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
 
 namespace {
 
-// The option that sets what a refusal is about.
-const char* OptionSetting(RefusedDetail detail) {
-  switch (detail) {
-    case RefusedDetail::None:
-    case RefusedDetail::CallType:
+// The option that sets the refused field.
+const char* OptionSetting(DetailsField field) {
+  using F = DetailsField;
+  switch (field) {
+    case F::None:
       return nullptr;
-    case RefusedDetail::SelfId:
+    case F::SelfId:
       return "--self-id";
-    case RefusedDetail::CalledId:
-    case RefusedDetail::GroupId:
-    case RefusedDetail::CoastId:
+    case F::CalledId:
+    case F::GroupId:
+    case F::CoastId:
       return "--to";
-    case RefusedDetail::DistressId:
+    case F::DistressId:
       return "--distress-id";
-    case RefusedDetail::Mmsi:
+    case F::Mmsi:
       return "--mmsi";
-    case RefusedDetail::Nature:
+    case F::Nature:
       return "--nature";
-    case RefusedDetail::Latitude:
+    case F::LatDeg:
+    case F::LatMin:
+    case F::LatNorth:
+    case F::LatSouth:
       return "--lat";
-    case RefusedDetail::Longitude:
+    case F::LonDeg:
+    case F::LonMin:
+    case F::LonWest:
+    case F::LonEast:
       return "--lon";
-    case RefusedDetail::Area:
+    case F::AreaLat:
+    case F::AreaNorth:
+    case F::AreaSouth:
+    case F::AreaLon:
+    case F::AreaWest:
+    case F::AreaEast:
+    case F::AreaHeight:
+    case F::AreaWidth:
       return "--area";
-    case RefusedDetail::Mode:
+    case F::Refuse:
+      return "--refuse";
+    case F::Mode:
       return "--mode";
-    case RefusedDetail::Category:
+    case F::Category:
       return "--category";
-    case RefusedDetail::Reason:
+    case F::Reason:
       return "--reason";
-    case RefusedDetail::Channel:
+    case F::Channel:
       return "--channel";
-    case RefusedDetail::TxChannel:
+    case F::TxChannel:
       return "--tx-channel";
-    case RefusedDetail::Number:
+    case F::Number:
       return "--number";
-    case RefusedDetail::Duration:
+    case F::DurationHours:
+    case F::DurationMinutes:
+    case F::DurationSeconds:
       return "--duration";
   }
   return nullptr;
@@ -955,7 +972,7 @@ const char* OptionSetting(RefusedDetail detail) {
 bool CheckCliDetails(const CliRequest& r, std::string& error) {
   const DetailsRefusal refusal = CheckDetails(r.Call, r.Details);
   if (refusal.Text == nullptr) return true;
-  const char* option = OptionSetting(refusal.Detail);
+  const char* option = OptionSetting(refusal.Field);
   error = option != nullptr ? std::string(option) + ": " + refusal.Text : refusal.Text;
   return false;
 }
