@@ -163,13 +163,13 @@ void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice) {
 bool OnCallTypeSelected(CallDialog& dialog, std::int32_t itemData) {
   if (itemData == 0 || dialog.InSession == nullptr) return false;
   SoundBeep();
-  CallSymbols call{};
-  if (const char* refusal = PickCall(*dialog.InSession, static_cast<CallType>(itemData),
-                                     RecordOf(dialog), ReadUtcTime(), call)) {
-    ShowNotice(dialog.Owner, refusal, "Error");
+  const PreparedCall call = PickCall(*dialog.InSession, static_cast<CallType>(itemData),
+                                     RecordOf(dialog), ReadUtcTime());
+  if (call.Refusal != nullptr) {
+    ShowNotice(dialog.Owner, call.Refusal, "Error");
     return true;
   }
-  FormatCallSymbols(call.Symbols, call.Count, dialog.SymbolLine);
+  FormatCallSymbols(call.Symbols.Symbols, call.Symbols.Count, dialog.SymbolLine);
   return true;
 }
 

@@ -225,6 +225,24 @@ constexpr std::uint32_t DetailsFieldReadBy(DetailsField field) {
   return row != nullptr ? row->Reads : 0;
 }
 
+// A set of DetailsField, a bit per enumerator.
+constexpr std::uint64_t DetailsFieldBit(DetailsField field) {
+  return std::uint64_t{1} << static_cast<int>(field);
+}
+template <typename... Fields>
+constexpr std::uint64_t DetailsFieldSet(Fields... fields) {
+  return (DetailsFieldBit(fields) | ...);
+}
+
+// The Reads... flags of the fields in `fields`, a DetailsFieldSet.
+constexpr std::uint32_t DetailsFieldSetReadBy(std::uint64_t fields) {
+  std::uint32_t reads = 0;
+  for (const DetailsFieldRow& row : DetailsFields) {
+    if ((fields & DetailsFieldBit(row.Field)) != 0) reads |= row.Reads;
+  }
+  return reads;
+}
+
 // The characters an operator can type into a text field: its size less the terminator.
 constexpr int TypedLimit(DetailsField field) {
   const DetailsFieldRow* row = FindDetailsField(field);

@@ -563,7 +563,8 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
     const Parsed p = Parse(row.Args);
     ASSERT_TRUE(p.Ok) << p.Error;
     std::string error;
-    const bool composed = CheckCliDetails(p.Request, error);
+    PreparedCall call{};
+    const bool composed = PickCliCall(p.Request, call, error);
     if (row.Error == nullptr) {
       EXPECT_TRUE(composed) << error;
       continue;
