@@ -48,8 +48,6 @@ enum class DetailsField : std::uint8_t {
   DurationSeconds,
 };
 
-inline constexpr int DetailsFieldCount = 33;
-
 // How a field is held.
 enum class FieldKind : std::uint8_t {
   Text,    // a zero-terminated text at Offset of Size bytes
@@ -127,7 +125,7 @@ constexpr std::uint32_t DurationParts = CallFieldSet(P::Duration);
 
 // Row v - 1 is field v, in the order the validation checks the fields, so that the first
 // refusal of a pick names the topmost refused field of a dialog.
-inline constexpr DetailsFieldRow Rows[DetailsFieldCount] = {
+inline constexpr DetailsFieldRow Rows[] = {
     {.Field = F::SelfId, .Kind = K::Text, KOVRA_TEXT(SelfId), .Label = "Self ID",
      .Check = C::Identity, .Reads = ReadsSelfId, .SentIn = CallFieldSet(P::SelfId, P::SelfAsDistressId)},
     {.Field = F::CalledId, .Kind = K::Text, KOVRA_TEXT(CalledId), .Label = "Called ID",
@@ -211,6 +209,7 @@ inline constexpr DetailsFieldRow Rows[DetailsFieldCount] = {
 
 }  // namespace details_fields_rows
 
+inline constexpr int DetailsFieldCount = sizeof details_fields_rows::Rows / sizeof details_fields_rows::Rows[0];
 inline constexpr const DetailsFieldRow (&DetailsFields)[DetailsFieldCount] = details_fields_rows::Rows;
 
 // The row of `field`, or nullptr for None.
@@ -260,7 +259,8 @@ inline const char* FieldText(const MessageDetails& details, const DetailsFieldRo
 namespace details_fields_rows {
 
 // Row v - 1 is field v; a flag's partner is the other flag of its pair; a text holds at
-// least one character; the fields of one detail are sent in the same parts of a call.
+// least one character; the fields of one detail stand together and are sent in the same
+// parts of a call.
 constexpr bool RowsAreSound() {
   for (int v = 1; v <= DetailsFieldCount; ++v) {
     const DetailsFieldRow& row = Rows[v - 1];
@@ -270,6 +270,9 @@ constexpr bool RowsAreSound() {
     if (row.Kind == K::Flag && FindDetailsField(row.Partner)->Partner != row.Field) return false;
     for (const DetailsFieldRow& other : Rows) {
       if (other.Reads == row.Reads && other.SentIn != row.SentIn) return false;
+    }
+    for (int w = v; w < DetailsFieldCount; ++w) {
+      if (Rows[w].Reads == row.Reads && Rows[w - 1].Reads != row.Reads) return false;
     }
   }
   return true;
