@@ -212,16 +212,20 @@ inline constexpr DetailsFieldRow Rows[] = {
 inline constexpr int DetailsFieldCount = sizeof details_fields_rows::Rows / sizeof details_fields_rows::Rows[0];
 inline constexpr const DetailsFieldRow (&DetailsFields)[DetailsFieldCount] = details_fields_rows::Rows;
 
+// Whether `field` has a row: any but None. (Compared as numbers, not as pointers, which
+// GCC's undefined-behaviour sanitizer cannot compare at compile time.)
+constexpr bool HasDetailsRow(DetailsField field) {
+  return static_cast<int>(field) >= 1 && static_cast<int>(field) <= DetailsFieldCount;
+}
+
 // The row of `field`, or nullptr for None.
 constexpr const DetailsFieldRow* FindDetailsField(DetailsField field) {
-  const int v = static_cast<int>(field);
-  return v >= 1 && v <= DetailsFieldCount ? &DetailsFields[v - 1] : nullptr;
+  return HasDetailsRow(field) ? &DetailsFields[static_cast<int>(field) - 1] : nullptr;
 }
 
 // The Reads... flag of the calls that read `field`; 0 for None.
 constexpr std::uint32_t DetailsFieldReadBy(DetailsField field) {
-  const DetailsFieldRow* row = FindDetailsField(field);
-  return row != nullptr ? row->Reads : 0;
+  return HasDetailsRow(field) ? FindDetailsField(field)->Reads : 0;
 }
 
 // A set of DetailsField, a bit per enumerator.
@@ -244,8 +248,9 @@ constexpr std::uint32_t DetailsFieldSetReadBy(std::uint64_t fields) {
 
 // The characters an operator can type into a text field: its size less the terminator.
 constexpr int TypedLimit(DetailsField field) {
-  const DetailsFieldRow* row = FindDetailsField(field);
-  return row != nullptr && row->Kind == FieldKind::Text ? row->Size - 1 : 0;
+  if (!HasDetailsRow(field)) return 0;
+  const DetailsFieldRow& row = *FindDetailsField(field);
+  return row.Kind == FieldKind::Text ? row.Size - 1 : 0;
 }
 
 // The text of a Text or Nature row in `details`.
