@@ -730,6 +730,15 @@ constexpr bool OptionRowsAreSound() {
 }
 static_assert(OptionRowsAreSound());
 
+// The signal rows are looked up by their enumerator.
+constexpr bool SignalRowsAreInOrder() {
+  for (int i = 0; i < CliSignalCount; ++i) {
+    if (static_cast<int>(CliSignals[i].Signal) != i) return false;
+  }
+  return true;
+}
+static_assert(SignalRowsAreInOrder());
+
 }  // namespace
 
 const CliOption* FindOption(std::string_view name) {

@@ -43,7 +43,7 @@ constexpr std::uint16_t Bit(CliCommand command) {
 constexpr std::uint8_t Bit(CliSignal signal) {
   return static_cast<std::uint8_t>(1u << static_cast<int>(signal));
 }
-// The signals made of samples, which render, tone, dotting and play make.
+// The signals made of samples: those play makes, and the options of samples take.
 inline constexpr std::uint8_t SampleSignals =
     Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
 
@@ -127,8 +127,7 @@ struct CliSignalInfo {
   bool (*Read)(const std::string_view* text, CliRequest& request, std::string& error);
   // Once every argument is read: whether the options `given` fit what was read; false
   // with a one-line `error`. nullptr when there is nothing to check.
-  bool (*Check)(std::span<const GivenOption> given, const CliRequest& request,
-                std::string& error);
+  bool (*Check)(std::span<const GivenOption> given, const CliRequest& request, std::string& error);
 };
 
 extern const CliSignalInfo CliSignals[CliSignalCount];
@@ -144,9 +143,9 @@ struct CliOption {
   std::string (*Default)(const CliRequest& defaults);
   std::uint16_t Commands;  // CliCommand set
   std::uint8_t Signals;    // CliSignal set
-  std::uint32_t Detail;   // the DetailFlag set of the fields it sets; 0 for no detail
-  std::uint64_t Fields;   // the DetailsFieldSet it writes; 0 for none
-  bool Required;          // every subcommand that takes it needs it
+  std::uint32_t Detail;    // the DetailFlag set of the fields it sets; 0 for no detail
+  std::uint64_t Fields;    // the DetailsFieldSet it writes; 0 for none
+  bool Required;           // every subcommand that takes it needs it
   // Sets the option from `value` (empty for a flag) or gives false with a one-line `error`.
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };

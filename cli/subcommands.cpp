@@ -212,6 +212,20 @@ constexpr CliSubcommand CliSubcommands[CliSubcommandCount] = {
      ListenLive},
 };
 
+namespace {
+
+// Every row is there: a missing one would have no name (and, as a row that leaves out its
+// function, draws a warning of missing initializers).
+constexpr bool SubcommandRowsAreSound() {
+  for (const CliSubcommand& sub : CliSubcommands) {
+    if (sub.Name == nullptr || sub.Summary == nullptr) return false;
+  }
+  return true;
+}
+static_assert(SubcommandRowsAreSound());
+
+}  // namespace
+
 const CliSubcommand* FindSubcommand(std::string_view name) {
   for (const CliSubcommand& sub : CliSubcommands) {
     if (name == sub.Name) return &sub;
