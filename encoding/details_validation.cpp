@@ -40,11 +40,26 @@ bool IsNumberUpTo(const char* text, long limit) {
   return TextToNumber(text) <= limit;
 }
 
-bool ModeAllowed(std::int32_t mode, std::uint8_t allowed) {
-  return (mode == ModeTelephony && (allowed & AllowsTelephony) != 0) ||
-         (mode == ModeDuplexTelephony && (allowed & AllowsDuplex) != 0) ||
-         (mode == ModeData && (allowed & AllowsData) != 0);
+// "Call type must be 1 to " and CallTypeCount, made when the program is built.
+struct CallTypeRefusalText {
+  char Text[32];
+};
+
+constexpr CallTypeRefusalText MakeCallTypeRefusal() {
+  CallTypeRefusalText refusal{};
+  const char head[] = "Call type must be 1 to ";
+  int n = 0;
+  for (const char c : head) {
+    if (c != '\0') refusal.Text[n++] = c;
+  }
+  char digits[8] = {};
+  int count = 0;
+  for (int v = CallTypeCount; v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+  while (count > 0) refusal.Text[n++] = digits[--count];
+  return refusal;
 }
+
+constexpr CallTypeRefusalText CallTypeRefusal = MakeCallTypeRefusal();
 
 using C = FieldCheck;
 
@@ -206,7 +221,7 @@ DetailsRefusal CheckValue(const DetailsFieldRow& row, const CallCatalogueRow& ca
       break;
     }
     case C::Mode:
-      if (!ModeAllowed(value, call.Modes)) {
+      if (!AllowsMode(call.Modes, value)) {
         if (call.Modes == (AllowsTelephony | AllowsDuplex)) return Refused(row, ValueRule);
         if (call.Modes == (AllowsTelephony | AllowsData)) return Refused(row, SecondRule);
         return Refused(row, ThirdRule);
@@ -240,8 +255,7 @@ DetailsRefusal CheckValue(const DetailsFieldRow& row, const CallCatalogueRow& ca
 
 DetailsRefusal CheckDetails(CallType type, const MessageDetails& d) {
   const CallCatalogueRow* call = FindCall(type);
-  static_assert(CallTypeCount == 37, "the refusal below names the catalogue's range");
-  if (call == nullptr) return {"Call type must be 1 to 37", DetailsField::None};
+  if (call == nullptr) return {CallTypeRefusal.Text, DetailsField::None};
   const std::uint32_t reads = DetailsReadBy(*call);
 
   // The rows of one detail stand together; a detail is checked for signs, then for values.
