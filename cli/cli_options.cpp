@@ -19,6 +19,7 @@
 namespace {
 
 using Request = CliRequest;
+using F = DetailsField;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -77,28 +78,41 @@ std::vector<std::string_view> SplitColons(std::string_view text) {
   }
 }
 
-// Sets a text field as the dialog's edit would, refusing what its limit would not take.
-template <int N>
-bool SetField(char (&field)[N], std::string_view text, const char* option, const char* label,
-              std::string& error) {
-  constexpr std::size_t limit = N - 1;
+// The field as a refusal names it: "Latitude degrees".
+std::string FieldName(const DetailsFieldRow& row) {
+  return row.Part != nullptr ? std::string(row.Label) + " " + row.Part : row.Label;
+}
+
+// Sets a text field as the dialog's edit would, refusing what its limit would not take,
+// and naming the field by its row or else by `name` (--lat and --lon have always named
+// the halves of the position in small letters).
+bool SetText(DetailsField field, std::string_view text, Request& r, const char* option,
+             std::string& error, const char* name = nullptr) {
+  const DetailsFieldRow& row = *FindDetailsField(field);
+  const std::size_t limit = static_cast<std::size_t>(TypedLimit(field));
   if (text.size() > limit) {
-    error = std::string(option) + ": " + label + " holds at most " + std::to_string(limit) +
-            (limit == 1 ? " character" : " characters");
+    error = std::string(option) + ": " + (name != nullptr ? name : FieldName(row)) +
+            " holds at most " + std::to_string(limit) + (limit == 1 ? " character" : " characters");
     return false;
   }
-  CopyField(field, std::string(text).c_str());
+  CopyField(FieldText(r.Details, row), row.Size, std::string(text).c_str());
   return true;
 }
 
-// One hemisphere letter of a pair; an empty part leaves the pair as it was.
-bool SetHemisphere(std::string_view text, char first, char second, std::int32_t& firstFlag,
-                   std::int32_t& secondFlag, const char* option, std::string& error) {
+// The number that a Flag, Choice, Check or Nature field holds.
+std::int32_t& ValueOf(DetailsField field, Request& r) {
+  return r.Details.*FindDetailsField(field)->Value;
+}
+
+// One hemisphere letter of a pair: `first` sets the flag `field`, `second` its partner;
+// an empty part leaves the pair as it was.
+bool SetHemisphere(std::string_view text, char first, char second, DetailsField field, Request& r,
+                   const char* option, std::string& error) {
   if (text.empty()) return true;
   const auto is = [&](char c) { return text.size() == 1 && Lower(text[0]) == Lower(c); };
   if (is(first) || is(second)) {
-    firstFlag = is(first) ? 1 : 0;
-    secondFlag = 1 - firstFlag;
+    ValueOf(field, r) = is(first) ? 1 : 0;
+    ValueOf(FindDetailsField(field)->Partner, r) = is(first) ? 0 : 1;
     return true;
   }
   error = std::string(option) + ": hemisphere must be " + first + " or " + second + ", not '" +
@@ -153,22 +167,20 @@ std::string ShowKeyword(const Keyword (&words)[N], std::int32_t value) {
 // The setters and the defaults they show, in the order of the option rows.
 
 bool SetSelfId(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.SelfId, v, "--self-id", "Self ID", e);
+  return SetText(F::SelfId, v, r, "--self-id", e);
 }
 bool SetDistressId(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.DistressId, v, "--distress-id", "Distress ID", e);
+  return SetText(F::DistressId, v, r, "--distress-id", e);
 }
 bool SetMmsi(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.Mmsi, v, "--mmsi", "MMSI", e);
+  return SetText(F::Mmsi, v, r, "--mmsi", e);
 }
 
 // The called station, the group and the coast station alike: a call reads the one its
 // layout addresses.
 bool SetTo(std::string_view v, Request& r, std::string& e) {
-  MessageDetails& d = r.Details;
-  return SetField(d.CalledId, v, "--to", "Called ID", e) &&
-         SetField(d.GroupId, v, "--to", "Group ID", e) &&
-         SetField(d.CoastId, v, "--to", "Coast station ID", e);
+  return SetText(F::CalledId, v, r, "--to", e) && SetText(F::GroupId, v, r, "--to", e) &&
+         SetText(F::CoastId, v, r, "--to", e);
 }
 std::string ShowTo(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -187,8 +199,9 @@ bool SetNature(std::string_view v, Request& r, std::string& e) {
         " or the exact caption of a nature of distress";
     return false;
   }
-  r.Details.NatureIndex = static_cast<std::int32_t>(index);
-  CopyField(r.Details.NatureText, NatureOfDistress[index].Caption);
+  const DetailsFieldRow& nature = *FindDetailsField(F::Nature);
+  r.Details.*nature.Value = static_cast<std::int32_t>(index);
+  CopyField(FieldText(r.Details, nature), nature.Size, NatureOfDistress[index].Caption);
   return true;
 }
 
@@ -217,9 +230,9 @@ bool SetLat(std::string_view v, Request& r, std::string& e) {
     e = "--lat: must be DEG:MIN:H";
     return false;
   }
-  return SetField(d.LatDeg, p[0], "--lat", "latitude degrees", e) &&
-         SetField(d.LatMin, p[1], "--lat", "latitude minutes", e) &&
-         SetHemisphere(p[2], 'N', 'S', d.LatNorth, d.LatSouth, "--lat", e);
+  return SetText(F::LatDeg, p[0], r, "--lat", e, "latitude degrees") &&
+         SetText(F::LatMin, p[1], r, "--lat", e, "latitude minutes") &&
+         SetHemisphere(p[2], 'N', 'S', F::LatNorth, r, "--lat", e);
 }
 std::string ShowLat(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -237,9 +250,9 @@ bool SetLon(std::string_view v, Request& r, std::string& e) {
     e = "--lon: must be DEG:MIN:H";
     return false;
   }
-  return SetField(d.LonDeg, p[0], "--lon", "longitude degrees", e) &&
-         SetField(d.LonMin, p[1], "--lon", "longitude minutes", e) &&
-         SetHemisphere(p[2], 'W', 'E', d.LonWest, d.LonEast, "--lon", e);
+  return SetText(F::LonDeg, p[0], r, "--lon", e, "longitude degrees") &&
+         SetText(F::LonMin, p[1], r, "--lon", e, "longitude minutes") &&
+         SetHemisphere(p[2], 'W', 'E', F::LonWest, r, "--lon", e);
 }
 std::string ShowLon(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -247,18 +260,16 @@ std::string ShowLon(const Request& r) {
 }
 
 bool SetArea(std::string_view v, Request& r, std::string& e) {
-  MessageDetails& d = r.Details;
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 6) {
     e = "--area: must be LAT:H:LON:H:HEIGHT:WIDTH";
     return false;
   }
-  return SetField(d.AreaLat, p[0], "--area", "NW Corner Lat", e) &&
-         SetHemisphere(p[1], 'N', 'S', d.AreaNorth, d.AreaSouth, "--area", e) &&
-         SetField(d.AreaLon, p[2], "--area", "NW Corner Lon", e) &&
-         SetHemisphere(p[3], 'W', 'E', d.AreaWest, d.AreaEast, "--area", e) &&
-         SetField(d.AreaHeight, p[4], "--area", "Height (Delta Phi)", e) &&
-         SetField(d.AreaWidth, p[5], "--area", "Width (Delta Phi)", e);
+  return SetText(F::AreaLat, p[0], r, "--area", e) &&
+         SetHemisphere(p[1], 'N', 'S', F::AreaNorth, r, "--area", e) &&
+         SetText(F::AreaLon, p[2], r, "--area", e) &&
+         SetHemisphere(p[3], 'W', 'E', F::AreaWest, r, "--area", e) &&
+         SetText(F::AreaHeight, p[4], r, "--area", e) && SetText(F::AreaWidth, p[5], r, "--area", e);
 }
 std::string ShowArea(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -267,10 +278,10 @@ std::string ShowArea(const Request& r) {
 }
 
 bool SetMode(std::string_view v, Request& r, std::string& e) {
-  return SetKeyword(Modes, v, r.Details.Mode, "--mode", e);
+  return SetKeyword(Modes, v, ValueOf(F::Mode, r), "--mode", e);
 }
 bool SetCategory(std::string_view v, Request& r, std::string& e) {
-  return SetKeyword(Categories, v, r.Details.Category, "--category", e);
+  return SetKeyword(Categories, v, ValueOf(F::Category, r), "--category", e);
 }
 
 bool SetReason(std::string_view v, Request& r, std::string& e) {
@@ -280,27 +291,26 @@ bool SetReason(std::string_view v, Request& r, std::string& e) {
         std::to_string(LastReason);
     return false;
   }
-  r.Details.Reason = static_cast<std::int32_t>(reason);
+  ValueOf(F::Reason, r) = static_cast<std::int32_t>(reason);
   return true;
 }
 
 bool SetChannel(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.Channel, v, "--channel", "Channel", e);
+  return SetText(F::Channel, v, r, "--channel", e);
 }
 bool SetTxChannel(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.TxChannel, v, "--tx-channel", "Second channel", e);
+  return SetText(F::TxChannel, v, r, "--tx-channel", e);
 }
 
 bool SetDuration(std::string_view v, Request& r, std::string& e) {
-  MessageDetails& d = r.Details;
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 3) {
     e = "--duration: must be HH:MM:SS";
     return false;
   }
-  return SetField(d.DurationHours, p[0], "--duration", "Duration hours", e) &&
-         SetField(d.DurationMinutes, p[1], "--duration", "Duration minutes", e) &&
-         SetField(d.DurationSeconds, p[2], "--duration", "Duration seconds", e);
+  return SetText(F::DurationHours, p[0], r, "--duration", e) &&
+         SetText(F::DurationMinutes, p[1], r, "--duration", e) &&
+         SetText(F::DurationSeconds, p[2], r, "--duration", e);
 }
 std::string ShowDuration(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -308,7 +318,7 @@ std::string ShowDuration(const Request& r) {
 }
 
 bool SetNumber(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.Number, v, "--number", "Telephone number", e);
+  return SetText(F::Number, v, r, "--number", e);
 }
 
 bool SetUtc(std::string_view v, Request& r, std::string& e) {
@@ -328,7 +338,7 @@ bool SetUtc(std::string_view v, Request& r, std::string& e) {
 }
 
 bool SetRefuse(std::string_view, Request& r, std::string&) {
-  r.Details.Refuse = 1;
+  ValueOf(F::Refuse, r) = 1;
   return true;
 }
 
@@ -561,9 +571,16 @@ constexpr std::uint16_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
 constexpr std::uint32_t AnyAddressee = ReadsCalledId | ReadsGroupId | ReadsCoastId;
-constexpr std::uint32_t AnyAddresseeRefused = RefusalBit(RefusedDetail::CalledId) |
-                                              RefusalBit(RefusedDetail::GroupId) |
-                                              RefusalBit(RefusedDetail::CoastId);
+constexpr std::uint64_t AddresseeFields = DetailsFieldSet(F::CalledId, F::GroupId, F::CoastId);
+constexpr std::uint64_t LatitudeFields =
+    DetailsFieldSet(F::LatDeg, F::LatMin, F::LatNorth, F::LatSouth);
+constexpr std::uint64_t LongitudeFields =
+    DetailsFieldSet(F::LonDeg, F::LonMin, F::LonWest, F::LonEast);
+constexpr std::uint64_t AreaFields =
+    DetailsFieldSet(F::AreaLat, F::AreaNorth, F::AreaSouth, F::AreaLon, F::AreaWest, F::AreaEast,
+                    F::AreaHeight, F::AreaWidth);
+constexpr std::uint64_t DurationFields =
+    DetailsFieldSet(F::DurationHours, F::DurationMinutes, F::DurationSeconds);
 constexpr std::uint16_t DecodeCommands = Bit(CliCommand::Decode) | Bit(CliCommand::Listen);
 constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSignal::Live);
 
@@ -580,50 +597,50 @@ constexpr CliSignalInfo CliSignals[CliSignalCount] = {
 constexpr CliOption CliOptions[CliOptionCount] = {
     {"--self-id", "TEXT", "own identity, nine digits",
      [](const Request& r) { return std::string(r.Details.SelfId); }, CallCommands, CallSignal,
-     ReadsSelfId, RefusalBit(RefusedDetail::SelfId), false, SetSelfId},
+     ReadsSelfId, DetailsFieldSet(F::SelfId), false, SetSelfId},
     {"--distress-id", "TEXT", "identity of the ship in distress",
      [](const Request& r) { return std::string(r.Details.DistressId); }, CallCommands, CallSignal,
-     ReadsDistressId, RefusalBit(RefusedDetail::DistressId), false, SetDistressId},
+     ReadsDistressId, DetailsFieldSet(F::DistressId), false, SetDistressId},
     {"--mmsi", "TEXT", "called station or group of a distress relay",
      [](const Request& r) { return std::string(r.Details.Mmsi); }, CallCommands, CallSignal,
-     ReadsMmsi, RefusalBit(RefusedDetail::Mmsi), false, SetMmsi},
+     ReadsMmsi, DetailsFieldSet(F::Mmsi), false, SetMmsi},
     {"--to", "MMSI", "the called station, requester, group or coast station", ShowTo, CallCommands,
-     CallSignal, AnyAddressee, AnyAddresseeRefused, false, SetTo},
+     CallSignal, AnyAddressee, AddresseeFields, false, SetTo},
     {"--nature", "N", "nature of distress: index 0 to 11 or the exact caption",
      [](const Request& r) { return std::to_string(r.Details.NatureIndex); }, CallCommands,
-     CallSignal, ReadsNature, RefusalBit(RefusedDetail::Nature), false, SetNature},
+     CallSignal, ReadsNature, DetailsFieldSet(F::Nature), false, SetNature},
     {"--lat", "DEG:MIN:H",
      "latitude, H N or S; --lat none sends no position information (--lon then left out "
      "or none)",
-     ShowLat, CallCommands, CallSignal, ReadsPosition, RefusalBit(RefusedDetail::Latitude), false,
+     ShowLat, CallCommands, CallSignal, ReadsPosition, LatitudeFields, false,
      SetLat},
     {"--lon", "DEG:MIN:H", "longitude, H E or W; --lon none sends no position information too",
-     ShowLon, CallCommands, CallSignal, ReadsPosition, RefusalBit(RefusedDetail::Longitude), false,
+     ShowLon, CallCommands, CallSignal, ReadsPosition, LongitudeFields, false,
      SetLon},
     {"--area", "LAT:H:LON:H:HEIGHT:WIDTH", "geographic area: NW corner and extent", ShowArea,
-     CallCommands, CallSignal, ReadsArea, RefusalBit(RefusedDetail::Area), false, SetArea},
+     CallCommands, CallSignal, ReadsArea, AreaFields, false, SetArea},
     {"--mode", "tp|duplex|data", "first telecommand: telephony, duplex telephony or data",
      [](const Request& r) { return ShowKeyword(Modes, r.Details.Mode); }, CallCommands, CallSignal,
-     ReadsMode, RefusalBit(RefusedDetail::Mode), false, SetMode},
+     ReadsMode, DetailsFieldSet(F::Mode), false, SetMode},
     {"--category", "safety|urgency", "category of an urgency or safety answer",
      [](const Request& r) { return ShowKeyword(Categories, r.Details.Category); }, CallCommands,
-     CallSignal, ReadsCategory, RefusalBit(RefusedDetail::Category), false, SetCategory},
+     CallSignal, ReadsCategory, DetailsFieldSet(F::Category), false, SetCategory},
     {"--reason", "N", "reason for unable to comply, 100 to 109",
      [](const Request& r) { return std::to_string(r.Details.Reason); }, CallCommands, CallSignal,
-     ReadsReason, RefusalBit(RefusedDetail::Reason), false, SetReason},
+     ReadsReason, DetailsFieldSet(F::Reason), false, SetReason},
     {"--channel", "CH",
      "working channel: 16, 06, 6, or four digits such as 1078; none: no information",
      [](const Request& r) { return std::string(r.Details.Channel); }, CallCommands, CallSignal,
-     ReadsChannel, RefusalBit(RefusedDetail::Channel), false, SetChannel},
+     ReadsChannel, DetailsFieldSet(F::Channel), false, SetChannel},
     {"--tx-channel", "CH", "second channel element, as --channel; none: no information",
      [](const Request& r) { return std::string(r.Details.TxChannel); }, CallCommands, CallSignal,
-     ReadsTxChannel, RefusalBit(RefusedDetail::TxChannel), false, SetTxChannel},
+     ReadsTxChannel, DetailsFieldSet(F::TxChannel), false, SetTxChannel},
     {"--duration", "HH:MM:SS", "duration in an end-of-call acknowledgement", ShowDuration,
-     CallCommands, CallSignal, ReadsDuration, RefusalBit(RefusedDetail::Duration), false,
+     CallCommands, CallSignal, ReadsDuration, DurationFields, false,
      SetDuration},
     {"--number", "DIGITS", "telephone number of an automatic VHF call, 1 to 16 digits",
      [](const Request& r) { return std::string(r.Details.Number); }, CallCommands, CallSignal,
-     ReadsNumber, RefusalBit(RefusedDetail::Number), false, SetNumber},
+     ReadsNumber, DetailsFieldSet(F::Number), false, SetNumber},
     {"--utc", "HH:MM",
      "UTC time of the call, of the position in a position reply; none: the system clock",
      ShowNothing, CallCommands, CallSignal, ReadsUtcTime, 0, false, SetUtc},
@@ -694,11 +711,20 @@ constexpr CliOption CliOptions[CliOptionCount] = {
 
 namespace {
 
-// Every row is filled in (a missing one would have no name), and the parser's set of given
+// Every row is filled in (a missing one would have no name), each field is written by one
+// option at most and every field that can be refused by one, and the parser's set of given
 // options has a bit for each.
 constexpr bool OptionRowsAreSound() {
+  std::uint64_t written = 0;
   for (const CliOption& option : CliOptions) {
     if (option.Name == nullptr || option.Name[0] != '-') return false;
+    // The details an option sets are those of the fields it writes (the time is none).
+    if (option.Fields != 0 && option.Detail != DetailsFieldSetReadBy(option.Fields)) return false;
+    if ((written & option.Fields) != 0) return false;  // a refusal names one option
+    written |= option.Fields;
+  }
+  for (const DetailsFieldRow& row : DetailsFields) {
+    if (row.Check != FieldCheck::None && (written & DetailsFieldBit(row.Field)) == 0) return false;
   }
   return CliOptionCount <= 64;
 }
@@ -759,9 +785,9 @@ CallType ParseCallName(std::string_view text) {
   return CallType::None;
 }
 
-std::string NamedRefusal(const char* refusal, RefusedDetail detail) {
+std::string NamedRefusal(const char* refusal, DetailsField field) {
   for (const CliOption& option : CliOptions) {
-    if ((option.Refusals & RefusalBit(detail)) != 0) {
+    if ((option.Fields & DetailsFieldBit(field)) != 0) {
       return std::string(option.Name) + ": " + refusal;
     }
   }

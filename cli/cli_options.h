@@ -144,7 +144,7 @@ struct CliOption {
   std::uint16_t Commands;  // CliCommand set
   std::uint8_t Signals;    // CliSignal set
   std::uint32_t Detail;    // the DetailFlag set of the fields it sets; 0 for no detail
-  std::uint32_t Refusals;  // the RefusedDetail set (RefusalBit) it answers for; 0 for none
+  std::uint64_t Fields;    // the DetailsFieldSet it writes; 0 for none
   bool Required;           // every subcommand that takes it needs it
   // Sets the option from `value` (empty for a flag) or gives false with a one-line `error`.
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
@@ -159,12 +159,9 @@ const CliSubcommand* FindSubcommand(std::string_view name);
 const CliOption* FindOption(std::string_view name);
 const CliOption* FindOption(std::string_view name, CliCommand command);
 
-// The bit of `detail` in CliOption::Refusals.
-constexpr std::uint32_t RefusalBit(RefusedDetail detail) { return 1u << static_cast<int>(detail); }
-
-// `refusal` of a call's details after the option that sets the refused field (`detail`):
-// "--to: Called ID must be nine digits"; as it is when no option sets that field.
-std::string NamedRefusal(const char* refusal, RefusedDetail detail);
+// `refusal` of a call's details after the option that writes the refused field (`field`):
+// "--to: Called ID must be nine digits"; as it is when no option writes that field.
+std::string NamedRefusal(const char* refusal, DetailsField field);
 
 // After the options `given` are set: "--lat none" or "--lon none" sends no position at
 // all, so it sets the other half too when that is not given; with the other half given

@@ -2,6 +2,8 @@
 // and automatic VHF calls, each laid out as the VHF call tables lay it out.
 #include "encoding/call_catalogue.h"
 
+#include "encoding/details_fields.h"
+
 namespace {
 
 using F = CallField;
@@ -255,71 +257,11 @@ const CallCatalogueRow* FindCall(CallType type) {
 std::uint32_t DetailsReadBy(const CallCatalogueRow& row) {
   std::uint32_t reads = 0;
   for (const CallPart& part : row.Parts) {
-    switch (part.Field) {
-      case F::SelfId:
-      case F::SelfAsDistressId:
-        reads |= ReadsSelfId;
-        break;
-      case F::DistressId:
-        reads |= ReadsDistressId;
-        break;
-      case F::Mmsi:
-        reads |= ReadsMmsi;
-        break;
-      case F::Area:
-        reads |= ReadsArea;
-        break;
-      case F::CalledId:
-        reads |= ReadsCalledId;
-        break;
-      case F::GroupId:
-        reads |= ReadsGroupId;
-        break;
-      case F::CoastId:
-        reads |= ReadsCoastId;
-        break;
-      case F::Nature:
-        reads |= ReadsNature;
-        break;
-      case F::Position:
-        reads |= ReadsPosition;
-        break;
-      case F::Time:
-        reads |= ReadsUtcTime;
-        break;
-      case F::Mode:
-        reads |= ReadsMode;
-        break;
-      case F::Category:
-        reads |= ReadsCategory;
-        break;
-      case F::Reason:
-        reads |= ReadsReason;
-        break;
-      case F::Channels:
-        reads |= ReadsChannel | ReadsTxChannel;
-        break;
-      case F::Channel:
-        reads |= ReadsChannel;
-        break;
-      case F::ReplyPosition:
-        reads |= ReadsPosition | ReadsRefuse;
-        break;
-      case F::ReplyTime:
-        reads |= ReadsUtcTime | ReadsRefuse;
-        break;
-      case F::Number:
-        reads |= ReadsNumber;
-        break;
-      case F::Duration:
-        reads |= ReadsDuration;
-        break;
-      case F::End:
-      case F::Symbol:
-      case F::NoChannel:
-        break;
+    const std::uint32_t bit = CallFieldBit(part.Field);
+    if ((UtcTimeSentIn & bit) != 0) reads |= ReadsUtcTime;
+    for (const DetailsFieldRow& field : DetailsFields) {
+      if ((field.SentIn & bit) != 0) reads |= field.Reads;
     }
   }
   return reads;
 }
-

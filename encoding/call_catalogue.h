@@ -191,7 +191,8 @@ enum DetailFlag : std::uint32_t {
   ReadsUtcTime = 1u << 17,  // the call carries a time
 };
 
-// Which details `row` reads, from its fields.
+// Which details `row` reads: the Reads... flag of every field that one of its parts sends
+// (DetailsFields, details_fields.h), and ReadsUtcTime where a part sends the time.
 std::uint32_t DetailsReadBy(const CallCatalogueRow& row);
 
 // The most symbols a call of `row` can have, format specifiers to the last EOS.

@@ -7,7 +7,7 @@ PreparedCall PrepareCall(CallType type, const MessageDetails& details, const Utc
   PreparedCall call{};
   const DetailsRefusal refusal = CheckDetails(type, details);
   call.Refusal = refusal.Text;
-  call.Refused = refusal.Detail;
+  call.Refused = refusal.Field;
   const bool timeOfDay = utc.Hour >= 0 && utc.Hour <= 23 && utc.Minute >= 0 && utc.Minute <= 59;
   if (call.Refusal == nullptr && !timeOfDay) call.Refusal = "UTC time must be 00:00 to 23:59";
   if (call.Refusal != nullptr) return call;

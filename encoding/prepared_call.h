@@ -12,7 +12,7 @@
 
 struct PreparedCall {
   const char* Refusal;        // nullptr when prepared; else the field refused, and no call
-  RefusedDetail Refused;      // what Refusal is about; None for a time outside the day
+  DetailsField Refused;       // what Refusal is about; None for a time outside the day
   CallSymbols Symbols;        // the composed call; Count 0 when refused
   TransmitSequence Sequence;  // its on-air order
   BitStream Bits;             // dot pattern and codewords

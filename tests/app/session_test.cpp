@@ -104,7 +104,7 @@ TEST_F(SessionTest, RefusedPickChangesNothing) {
   const PreparedCall picked = PickCall(*session, CallType::RoutineIndividual, refused, At1234);
   ASSERT_NE(picked.Refusal, nullptr);
   EXPECT_STREQ(picked.Refusal, CheckDetailsForCall(CallType::RoutineIndividual, refused));
-  EXPECT_EQ(picked.Refused, RefusedDetail::Channel);
+  EXPECT_EQ(picked.Refused, DetailsField::Channel);
   EXPECT_EQ(picked.Symbols.Count, 0);
   EXPECT_EQ(BitsOf(session->CurrentBitStream), before);
 }

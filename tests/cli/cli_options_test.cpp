@@ -578,25 +578,22 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
   }
 }
 
-// Every field a refusal can be about is answered for by exactly one option row, which is
-// then the option that sets it; a refusal about no field stays as it is.
+// Every field a refusal can be about is written by exactly one option row, which is then
+// the option named before the refusal; a refusal about no field stays as it is.
 TEST(CliOptions, EachRefusedFieldHasOneOption) {
-  for (int d = static_cast<int>(RefusedDetail::SelfId);
-       d <= static_cast<int>(RefusedDetail::Duration); ++d) {
-    const auto detail = static_cast<RefusedDetail>(d);
-    SCOPED_TRACE(d);
+  for (const DetailsFieldRow& field : DetailsFields) {
+    if (field.Check == FieldCheck::None) continue;
+    SCOPED_TRACE(field.Label);
     std::vector<std::string> answering;
     for (const CliOption& option : CliOptions) {
-      if ((option.Refusals & RefusalBit(detail)) != 0) answering.push_back(option.Name);
+      if ((option.Fields & DetailsFieldBit(field.Field)) != 0) answering.push_back(option.Name);
     }
     ASSERT_EQ(answering.size(), 1u);
-    EXPECT_NE(FindOption(answering[0])->Detail, 0u);
-    EXPECT_EQ(NamedRefusal("refused", detail), answering[0] + ": refused");
+    EXPECT_NE(FindOption(answering[0])->Detail & field.Reads, 0u);
+    EXPECT_EQ(NamedRefusal("refused", field.Field), answering[0] + ": refused");
   }
-  EXPECT_EQ(NamedRefusal("UTC time must be 00:00 to 23:59", RefusedDetail::None),
+  EXPECT_EQ(NamedRefusal("UTC time must be 00:00 to 23:59", DetailsField::None),
             "UTC time must be 00:00 to 23:59");
-  EXPECT_EQ(NamedRefusal("Call type must be 1 to 37", RefusedDetail::CallType),
-            "Call type must be 1 to 37");
 }
 
 // What a path implies that -o writes; --format overrides it (the rows above).
