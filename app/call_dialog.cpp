@@ -2,7 +2,6 @@
 // what each control shows of it, the call-type tree from the catalogue, the pick and CALL.
 #include "app/call_dialog.h"
 
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -13,78 +12,10 @@
 
 namespace {
 
-using F = DetailsField;
-
-struct TextField {
-  F Field;
-  std::size_t Offset;  // of the field in MessageDetails
-  int Size;            // of the field, terminator included
-};
-
-constexpr TextField TextFields[] = {
-    {F::SelfId, offsetof(MessageDetails, SelfId), sizeof(MessageDetails::SelfId)},
-    {F::DistressId, offsetof(MessageDetails, DistressId), sizeof(MessageDetails::DistressId)},
-    {F::Mmsi, offsetof(MessageDetails, Mmsi), sizeof(MessageDetails::Mmsi)},
-    {F::LatDeg, offsetof(MessageDetails, LatDeg), sizeof(MessageDetails::LatDeg)},
-    {F::LatMin, offsetof(MessageDetails, LatMin), sizeof(MessageDetails::LatMin)},
-    {F::LonDeg, offsetof(MessageDetails, LonDeg), sizeof(MessageDetails::LonDeg)},
-    {F::LonMin, offsetof(MessageDetails, LonMin), sizeof(MessageDetails::LonMin)},
-    {F::AreaLat, offsetof(MessageDetails, AreaLat), sizeof(MessageDetails::AreaLat)},
-    {F::AreaLon, offsetof(MessageDetails, AreaLon), sizeof(MessageDetails::AreaLon)},
-    {F::AreaHeight, offsetof(MessageDetails, AreaHeight), sizeof(MessageDetails::AreaHeight)},
-    {F::AreaWidth, offsetof(MessageDetails, AreaWidth), sizeof(MessageDetails::AreaWidth)},
-    {F::CalledId, offsetof(MessageDetails, CalledId), sizeof(MessageDetails::CalledId)},
-    {F::GroupId, offsetof(MessageDetails, GroupId), sizeof(MessageDetails::GroupId)},
-    {F::CoastId, offsetof(MessageDetails, CoastId), sizeof(MessageDetails::CoastId)},
-    {F::Channel, offsetof(MessageDetails, Channel), sizeof(MessageDetails::Channel)},
-    {F::TxChannel, offsetof(MessageDetails, TxChannel), sizeof(MessageDetails::TxChannel)},
-    {F::Number, offsetof(MessageDetails, Number), sizeof(MessageDetails::Number)},
-    {F::DurationHours, offsetof(MessageDetails, DurationHours), sizeof(MessageDetails::DurationHours)},
-    {F::DurationMinutes, offsetof(MessageDetails, DurationMinutes), sizeof(MessageDetails::DurationMinutes)},
-    {F::DurationSeconds, offsetof(MessageDetails, DurationSeconds), sizeof(MessageDetails::DurationSeconds)},
-};
-
-// A radio button sets its flag and clears the other of its pair.
-struct FlagField {
-  F Field;
-  std::int32_t MessageDetails::*Set;
-  std::int32_t MessageDetails::*Clear;
-};
-
-constexpr FlagField FlagFields[] = {
-    {F::LatNorth, &MessageDetails::LatNorth, &MessageDetails::LatSouth},
-    {F::LatSouth, &MessageDetails::LatSouth, &MessageDetails::LatNorth},
-    {F::LonWest, &MessageDetails::LonWest, &MessageDetails::LonEast},
-    {F::LonEast, &MessageDetails::LonEast, &MessageDetails::LonWest},
-    {F::AreaNorth, &MessageDetails::AreaNorth, &MessageDetails::AreaSouth},
-    {F::AreaSouth, &MessageDetails::AreaSouth, &MessageDetails::AreaNorth},
-    {F::AreaWest, &MessageDetails::AreaWest, &MessageDetails::AreaEast},
-    {F::AreaEast, &MessageDetails::AreaEast, &MessageDetails::AreaWest},
-};
-
-// The lists that set a symbol, and the check box.
-struct ValueField {
-  F Field;
-  std::int32_t MessageDetails::*Value;
-};
-
-constexpr ValueField ValueFields[] = {
-    {F::Mode, &MessageDetails::Mode},
-    {F::Category, &MessageDetails::Category},
-    {F::Reason, &MessageDetails::Reason},
-    {F::Refuse, &MessageDetails::Refuse},
-};
-
-template <typename Row, int N>
-const Row* FindField(const Row (&rows)[N], F field) {
-  for (const Row& row : rows) {
-    if (row.Field == field) return &row;
-  }
-  return nullptr;
-}
-
-char* TextOf(MessageDetails& details, const TextField& field) {
-  return reinterpret_cast<char*>(&details) + field.Offset;
+// The row of a control's field when it is held as `kind`, else nullptr.
+const DetailsFieldRow* FieldHeldAs(const DialogControlTemplate& control, FieldKind kind) {
+  const DetailsFieldRow* row = FindDetailsField(control.Field);
+  return row != nullptr && row->Kind == kind ? row : nullptr;
 }
 
 MessageDetails& RecordOf(const CallDialog& dialog) {
@@ -116,10 +47,10 @@ int FindValue(const DropDownEntries& list, std::int32_t value) {
 // A pair shows its first button checked when that one's flag is set, else its second when
 // that one's flag is set.
 int RadioChecked(const DialogControlTemplate& control, const MessageDetails& d) {
-  const FlagField* flag = FindField(FlagFields, control.Field);
+  const DetailsFieldRow* flag = FieldHeldAs(control, FieldKind::Flag);
   if (flag == nullptr) return 0;
-  if (d.*flag->Set == 0) return 0;
-  return control.Kind == DialogControlKind::RadioFirst || d.*flag->Clear == 0 ? 1 : 0;
+  if (d.*flag->Value == 0) return 0;
+  return control.Kind == DialogControlKind::RadioFirst || d.*FindDetailsField(flag->Partner)->Value == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -155,7 +86,7 @@ ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTempl
   switch (control.Kind) {
     case DialogControlKind::Edit:
     case DialogControlKind::EditableDropDown:
-      if (const TextField* text = FindField(TextFields, control.Field)) shown.Text = TextOf(d, *text);
+      if (const DetailsFieldRow* text = FieldHeldAs(control, FieldKind::Text)) shown.Text = FieldText(d, *text);
       if (control.Kind == DialogControlKind::EditableDropDown && shown.Text != nullptr) {
         shown.Index = FindCaption(DropDownEntriesOf(dialog.Group, control.Field), shown.Text);
       }
@@ -163,10 +94,10 @@ ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTempl
     case DialogControlKind::DropDown: {
       const DropDownEntries list = DropDownEntriesOf(dialog.Group, control.Field);
       int index = -1;
-      if (control.Field == F::Nature) {
-        index = FindCaption(list, d.NatureText);
-      } else if (const ValueField* value = FindField(ValueFields, control.Field)) {
-        index = FindValue(list, d.*value->Value);
+      if (const DetailsFieldRow* nature = FieldHeldAs(control, FieldKind::Nature)) {
+        index = FindCaption(list, FieldText(d, *nature));
+      } else if (const DetailsFieldRow* choice = FieldHeldAs(control, FieldKind::Choice)) {
+        index = FindValue(list, d.*choice->Value);
       }
       // The list opens at its first entry when none is the record's.
       shown.Index = index >= 0 ? index : (list.Count > 0 ? 0 : -1);
@@ -177,8 +108,8 @@ ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTempl
       shown.Checked = RadioChecked(control, d);
       break;
     case DialogControlKind::CheckBox:
-      if (const ValueField* value = FindField(ValueFields, control.Field)) {
-        shown.Checked = d.*value->Value != 0 ? 1 : 0;
+      if (const DetailsFieldRow* check = FieldHeldAs(control, FieldKind::Check)) {
+        shown.Checked = d.*check->Value != 0 ? 1 : 0;
       }
       break;
     default:
@@ -209,29 +140,29 @@ void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice) {
   switch (control->Kind) {
     case DialogControlKind::Edit:
     case DialogControlKind::EditableDropDown:
-      if (const TextField* text = FindField(TextFields, control->Field)) {
-        if (notice.Text != nullptr) CopyField(TextOf(d, *text), text->Size, notice.Text);
+      if (const DetailsFieldRow* text = FieldHeldAs(*control, FieldKind::Text)) {
+        if (notice.Text != nullptr) CopyField(FieldText(d, *text), text->Size, notice.Text);
       }
       break;
     case DialogControlKind::DropDown:
-      if (control->Field == F::Nature) {
-        if (notice.Text != nullptr) CopyField(d.NatureText, notice.Text);
-        d.NatureIndex = notice.Index;
-      } else if (const ValueField* value = FindField(ValueFields, control->Field)) {
+      if (const DetailsFieldRow* nature = FieldHeldAs(*control, FieldKind::Nature)) {
+        if (notice.Text != nullptr) CopyField(FieldText(d, *nature), nature->Size, notice.Text);
+        d.*nature->Value = notice.Index;
+      } else if (const DetailsFieldRow* choice = FieldHeldAs(*control, FieldKind::Choice)) {
         const DropDownEntries list = DropDownEntriesOf(dialog.Group, control->Field);
-        if (notice.Index >= 0 && notice.Index < list.Count) d.*value->Value = list.Entries[notice.Index].Value;
+        if (notice.Index >= 0 && notice.Index < list.Count) d.*choice->Value = list.Entries[notice.Index].Value;
       }
       break;
     case DialogControlKind::RadioFirst:
     case DialogControlKind::RadioSecond:
-      if (const FlagField* flag = FindField(FlagFields, control->Field)) {
-        d.*flag->Set = 1;
-        d.*flag->Clear = 0;
+      if (const DetailsFieldRow* flag = FieldHeldAs(*control, FieldKind::Flag)) {
+        d.*flag->Value = 1;
+        d.*FindDetailsField(flag->Partner)->Value = 0;
       }
       break;
     case DialogControlKind::CheckBox:
-      if (const ValueField* value = FindField(ValueFields, control->Field)) {
-        d.*value->Value = notice.Checked != 0 ? 1 : 0;
+      if (const DetailsFieldRow* check = FieldHeldAs(*control, FieldKind::Check)) {
+        d.*check->Value = notice.Checked != 0 ? 1 : 0;
       }
       break;
     default:
@@ -242,13 +173,13 @@ void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice) {
 bool OnCallTypeSelected(CallDialog& dialog, std::int32_t itemData) {
   if (itemData == 0 || dialog.InSession == nullptr) return false;
   SoundBeep();
-  CallSymbols call{};
-  if (const char* refusal = PickCall(*dialog.InSession, static_cast<CallType>(itemData),
-                                     RecordOf(dialog), ReadUtcTime(), call)) {
-    ShowNotice(dialog.Owner, refusal, "Error");
+  const PreparedCall call = PickCall(*dialog.InSession, static_cast<CallType>(itemData),
+                                     RecordOf(dialog), ReadUtcTime());
+  if (call.Refusal != nullptr) {
+    ShowNotice(dialog.Owner, call.Refusal, "Error");
     return true;
   }
-  FormatCallSymbols(call.Symbols, call.Count, dialog.SymbolLine);
+  FormatCallSymbols(call.Symbols.Symbols, call.Symbols.Count, dialog.SymbolLine);
   return true;
 }
 

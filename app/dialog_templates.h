@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "encoding/call_catalogue.h"
+#include "encoding/details_fields.h"
 
 inline constexpr int IDD_DISTRESS = 103;
 inline constexpr int IDD_URGENCY_SAFETY = 104;
@@ -71,47 +72,6 @@ enum class DialogControlKind {
   SymbolLine,        // sunken static text line
 };
 
-// The field of MessageDetails that a control shows and edits.
-enum class DetailsField : std::uint8_t {
-  None,
-  SelfId,
-  DistressId,
-  Mmsi,
-  Nature,  // NatureText and NatureIndex
-  LatDeg,
-  LatMin,
-  LatNorth,  // a radio button sets its flag and clears the other of its pair
-  LatSouth,
-  LonDeg,
-  LonMin,
-  LonWest,
-  LonEast,
-  AreaLat,
-  AreaNorth,
-  AreaSouth,
-  AreaLon,
-  AreaWest,
-  AreaEast,
-  AreaHeight,
-  AreaWidth,
-  CalledId,
-  GroupId,
-  CoastId,
-  Mode,
-  Category,
-  Reason,
-  Channel,
-  TxChannel,
-  Refuse,
-  Number,
-  DurationHours,
-  DurationMinutes,
-  DurationSeconds,
-};
-
-// The Reads... flag (call_catalogue.h) of the calls that read `field`; 0 for None.
-std::uint32_t DetailsFieldReadBy(DetailsField field);
-
 struct DialogControlTemplate {
   DialogControlKind Kind;
   const char* Caption;  // nullptr for none
@@ -119,7 +79,8 @@ struct DialogControlTemplate {
   const char* Name;  // the IDC_ name; nullptr for IDC_STATIC
   int X, Y, Width, Height;  // dialog units
   DetailsField Field;  // what the control shows; None for the others
-  int Limit;           // characters the operator can type into an edit; 0 for the others
+  int Limit;           // characters the operator can type into an edit (TypedLimit); 0 for
+                       // the others
 };
 
 struct DialogTemplate {

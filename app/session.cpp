@@ -3,7 +3,6 @@
 
 #include "app/notice.h"
 #include "audio/audio_output.h"
-#include "encoding/prepared_call.h"
 #include "synthesis/test_signals.h"
 
 namespace {
@@ -34,13 +33,11 @@ std::int32_t Play(Session& session, std::int32_t count) {
 
 Session& TheSession() { return theSession; }
 
-const char* PickCall(Session& session, CallType type, const MessageDetails& details,
-                     const UtcTime& utc, CallSymbols& shown) {
-  const PreparedCall call = PrepareCall(type, details, utc);
-  if (call.Refusal != nullptr) return call.Refusal;
-  shown = call.Symbols;
-  session.CurrentBitStream = call.Bits;
-  return nullptr;
+PreparedCall PickCall(Session& session, CallType type, const MessageDetails& details,
+                      const UtcTime& utc) {
+  PreparedCall call = PrepareCall(type, details, utc);
+  if (call.Refusal == nullptr) session.CurrentBitStream = call.Bits;
+  return call;
 }
 
 std::int32_t TransmitCurrentBitStream(Session& session, double amplitude) {

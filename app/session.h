@@ -10,6 +10,7 @@
 #include "encoding/call_catalogue.h"
 #include "encoding/call_composer.h"
 #include "encoding/message_details.h"
+#include "encoding/prepared_call.h"
 #include "encoding/utc_time.h"
 #include "synthesis/fsk_modulator.h"
 
@@ -35,10 +36,10 @@ inline MessageDetails& DetailsOf(Session& session, CallGroup group) {
 }
 
 // A pick of `type`: checks `details`, composes at `utc`, and makes the call the current
-// bit stream, its symbols in `shown`. Gives nullptr, or the refusal naming the field, and
-// then nothing changes.
-const char* PickCall(Session& session, CallType type, const MessageDetails& details,
-                     const UtcTime& utc, CallSymbols& shown);
+// bit stream. Gives the call as PrepareCall makes it (the symbols to show, the sequence,
+// the bit stream); when its Refusal names a refused field, nothing changes.
+PreparedCall PickCall(Session& session, CallType type, const MessageDetails& details,
+                      const UtcTime& utc);
 
 // CALL: renders the current bit stream and plays it. Each of these first makes sure the
 // output can take a buffer and otherwise shows why not ("Unable To Initialize Sound

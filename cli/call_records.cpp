@@ -1,6 +1,5 @@
-// The four records of a received call, and the words for the symbol values they show: one
-// table per place a symbol stands in (format, category, telecommands, EOS), read by the
-// text line and the JSON alike.
+// The four records of a received call. The words for the symbol values they show come from
+// the symbol vocabulary, read by the text line and the JSON alike.
 #include "cli/call_records.h"
 
 #include <cstdio>
@@ -9,66 +8,9 @@
 
 namespace {
 
-struct SymbolWord {
-  DscSymbol Symbol;
-  const char* Text;
-};
-
-constexpr SymbolWord FormatWords[] = {
-    {102, "geographic area"}, {112, "distress"},   {114, "group"},
-    {116, "all ships"},       {120, "individual"}, {123, "automatic VHF"},
-};
-constexpr SymbolWord CategoryWords[] = {
-    {100, "routine"}, {108, "safety"}, {110, "urgency"}, {112, "distress"}};
-constexpr SymbolWord FirstTelecommandWords[] = {
-    {100, "F3E/G3E all modes telephony"},
-    {101, "F3E/G3E duplex telephony"},
-    {103, "polling"},
-    {104, "unable to comply"},
-    {105, "end of call"},
-    {106, "data"},
-    {110, "distress acknowledgement"},
-    {112, "distress relay"},
-    {118, "test"},
-    {121, "ship position or location registration updating"},
-    {126, "no information"},
-};
-// After "unable to comply" the second telecommand is the reason.
-constexpr SymbolWord ReasonWords[] = {
-    {100, "no reason given"},
-    {101, "congestion at maritime switching centre"},
-    {102, "busy"},
-    {103, "queue indication"},
-    {104, "station barred"},
-    {105, "no operator available"},
-    {106, "operator temporarily unavailable"},
-    {107, "equipment disabled"},
-    {108, "unable to use proposed channel"},
-    {109, "unable to use proposed mode"},
-};
-constexpr SymbolWord SecondTelecommandWords[] = {
-    {100, "F3E/G3E all modes telephony"},
-    {110, "ships and aircraft of States not parties to an armed conflict"},
-    {111, "medical transports"},
-    {126, "no information"},
-};
-constexpr SymbolWord EosWords[] = {
-    {117, "acknowledgement requested"}, {122, "acknowledgement given"}, {127, "other call"}};
-constexpr DscSymbol UnableToComply = 104;
-constexpr DscSymbol OtherCall = 127;
-constexpr DscSymbol DistressFormat = 112;
-
-template <int N>
-const char* WordOf(const SymbolWord (&words)[N], DscSymbol symbol) {
-  for (const SymbolWord& w : words) {
-    if (w.Symbol == symbol) return w.Text;
-  }
-  return nullptr;
-}
-
 const char* SecondTelecommandWord(const DecodedCall& c) {
-  return c.FirstTelecommand == UnableToComply ? WordOf(ReasonWords, c.SecondTelecommand)
-                                              : WordOf(SecondTelecommandWords, c.SecondTelecommand);
+  const bool reason = c.FirstTelecommand == TelecommandUnableToComply;
+  return SymbolWord(reason ? InReason : InSecondTelecommand, c.SecondTelecommand);
 }
 
 const char* NatureWord(DscSymbol nature) {
@@ -144,11 +86,11 @@ std::string TenDigits(const char* identity) {
   return identity[0] != '\0' ? std::string(identity) + "0" : "";
 }
 
-// The six digits of a channel element as sent: 90, then M H, then T U.
+// The six digits of a channel element as sent: VhfChannel, then M H, then T U.
 std::string ChannelDigits(const char* channel) {
   const std::string c = channel;
   if (c.empty()) return "";
-  return "90" + (c.size() == 2 ? "00" + c : c);
+  return std::to_string(VhfChannel) + (c.size() == 2 ? "00" + c : c);
 }
 
 std::string TwoDigits(DscSymbol symbol) { return Printed("%02d", symbol % 100, 0); }
@@ -175,20 +117,20 @@ std::string CallText(const DecodedCall& c) {
     text += std::string(" to ") + c.Address;
   } else if (c.Area[0] != '\0') {
     text += std::string(" to the area ") + c.Area;
-  } else if (row != nullptr && WordOf(FormatWords, c.Format) == std::string_view("all ships")) {
+  } else if (row != nullptr && c.Format == FormatAllShips) {
     text += " to all ships";
   }
   const auto add = [&](const std::string& part) {
     if (!part.empty()) text += ", " + part;
   };
-  if (const char* category = WordOf(CategoryWords, c.Category)) add(category);
+  if (const char* category = SymbolWord(InCategory, c.Category)) add(category);
   if (c.DistressId[0] != '\0' && c.Type != CallType::AckSelfCancel) {
     add(std::string("ship in distress ") + c.DistressId);
   }
   if (c.Nature != 0) add(Lowered(NatureWord(c.Nature)));
   // The caption names the telecommands a call fixes; those chosen are added.
   const auto word = [](const char* w) { return std::string(w != nullptr ? w : ""); };
-  if (Fixes(row, CallField::Mode)) add(word(WordOf(FirstTelecommandWords, c.FirstTelecommand)));
+  if (Fixes(row, CallField::Mode)) add(word(SymbolWord(InFirstTelecommand, c.FirstTelecommand)));
   if (Fixes(row, CallField::Reason)) add(word(SecondTelecommandWord(c)));
   if (c.Channel[0] != '\0') add(std::string("channel ") + c.Channel);
   if (c.TxChannel[0] != '\0') add(std::string("second channel ") + c.TxChannel);
@@ -200,7 +142,7 @@ std::string CallText(const DecodedCall& c) {
   if (c.Time.Present) add(c.Time.Known ? TimeText(c.Time) + " UTC" : "time unknown");
   if (c.Number[0] != '\0') add(std::string("number ") + c.Number);
   if (c.Duration.Present) add("duration " + DurationText(c.Duration));
-  if (c.Eos != OtherCall) add(word(WordOf(EosWords, c.Eos)));
+  if (c.Eos != EosOtherCall) add(word(SymbolWord(InEos, c.Eos)));
   return text + "\n";
 }
 
@@ -271,7 +213,7 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
   std::string telecommands;
   std::string texts;
   const DscSymbol commands[2] = {c.FirstTelecommand, c.SecondTelecommand};
-  const char* words[2] = {WordOf(FirstTelecommandWords, c.FirstTelecommand),
+  const char* words[2] = {SymbolWord(InFirstTelecommand, c.FirstTelecommand),
                           SecondTelecommandWord(c)};
   for (int i = 0; i < 2; ++i) {
     if (commands[i] == 0) continue;
@@ -289,9 +231,9 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
   j += ",\"caption\":" + JsonText(row ? row->Caption : nullptr);
   j += ",\"group\":" + JsonText(row ? CallGroups[static_cast<int>(row->Group)].Name : nullptr);
   j += ",\"format\":" + JsonSymbol(c.Format);
-  j += ",\"format_text\":" + JsonText(WordOf(FormatWords, c.Format));
+  j += ",\"format_text\":" + JsonText(SymbolWord(InFormat, c.Format));
   j += ",\"category\":" + JsonSymbol(c.Category);
-  j += ",\"category_text\":" + JsonText(WordOf(CategoryWords, c.Category));
+  j += ",\"category_text\":" + JsonText(SymbolWord(InCategory, c.Category));
   j += ",\"self_id\":" + JsonField(c.SelfId);
   j += ",\"address\":" + JsonField(c.Address);
   j += ",\"address_kind\":" + JsonText(AddressKind(c.AddressField));
@@ -310,7 +252,7 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
   j += ",\"number\":" + JsonField(c.Number);
   j += ",\"duration\":" + (c.Duration.Present ? JsonString(DurationText(c.Duration)) : "null");
   j += ",\"eos\":" + JsonSymbol(c.Eos);
-  j += ",\"eos_text\":" + JsonText(WordOf(EosWords, c.Eos));
+  j += ",\"eos_text\":" + JsonText(SymbolWord(InEos, c.Eos));
   j += ",\"symbols\":[" + symbols + "]";
   j += ",\"offset_s\":" + JsonNumber("%.4f", place.OffsetS);
   j += ",\"sample\":" + std::to_string(place.Sample);
@@ -333,7 +275,7 @@ std::string NmeaChecksum(std::string_view body) {
 // telecommands; acknowledgements and relays of a distress carry the ship in distress and its
 // nature in fields of their own.
 std::string CallNmea(const DecodedCall& c) {
-  const bool alert = c.Format == DistressFormat;
+  const bool alert = c.Format == FormatDistress;
   std::string position;
   const DecodedPosition& p = c.Position;
   if (p.Present && p.Known) {
@@ -350,8 +292,13 @@ std::string CallNmea(const DecodedCall& c) {
   if (c.Time.Present) time = Printed("%02d%02d", c.Time.Hour, c.Time.Minute);
   if (time.empty()) time = c.Number;
 
-  const char* ack = c.Eos == 117 ? "R" : c.Eos == 122 ? "B" : c.Eos == OtherCall ? "S" : "";
-  std::string category = c.Category != 0 ? TwoDigits(c.Category) : alert ? "12" : "";
+  const char* ack = c.Eos == EosAckRequested ? "R"
+                    : c.Eos == EosAckGiven   ? "B"
+                    : c.Eos == EosOtherCall  ? "S"
+                                             : "";
+  std::string category = c.Category != 0 ? TwoDigits(c.Category)
+                         : alert           ? TwoDigits(CategoryDistress)
+                                           : "";
   const auto digits = [](DscSymbol s) { return s != 0 ? TwoDigits(s) : std::string(); };
   const std::string first = digits(alert ? c.Nature : c.FirstTelecommand);
   const std::string second = digits(alert ? c.FirstTelecommand : c.SecondTelecommand);

@@ -174,40 +174,6 @@ std::string Indented(const std::string& lines, const std::string& lead) {
   return text;
 }
 
-// What the listings print, for the subcommands that print one.
-struct SubcommandNotes {
-  CliCommand Command;
-  const char* Text;
-};
-
-constexpr SubcommandNotes Notes[] = {
-    {CliCommand::Calls,
-     "One line per call type, in the order of their values, of five fields separated by "
-     "tabs: value, name (the CALL of the other subcommands), group, caption (the dialog "
-     "tree's branch / leaf), and the options the call reads, separated by blanks, in the "
-     "order of the subcommands' help."},
-    {CliCommand::Devices,
-     "One line per output of the sound server, then one per input, of four fields separated "
-     "by tabs: the kind (output or input), the name (what play --device and listen --device "
-     "take), the description the desktop's mixer shows, and default for the output the "
-     "server plays on, or the input it records from, when no --device is given, else "
-     "nothing. Exit status 1 when the sound server cannot be asked."},
-    // What a file may be is filled in from the platform's reader and its limits.
-    {CliCommand::Decode,
-     "FILE is {file}; - or no FILE reads raw s16le mono from standard input at --rate. One record "
-     "per call, in the order the calls end in the input: text, a line to read; symbols, the "
-     "call's symbols as kovra-dsc-cli symbols prints them; json, one JSON object a line; "
-     "nmea, the $CDDSC sentence a marine instrument gives, ended by CR LF. A call cut off by "
-     "the end of the input is not reported. Exit status 1 with one line naming the file when "
-     "it cannot be read as sound."},
-    {CliCommand::Listen,
-     "Records the sound server's default input, or --device, at 48000 samples per second and "
-     "prints each call as decode does as soon as it has ended, until SIGINT or SIGTERM (exit "
-     "status 0); a call's offset counts from the start of listening. Exit status 1 before "
-     "anything is read when the sound server cannot be asked or has no input of that name, "
-     "and when the sound input is lost."},
-};
-
 std::string SubcommandHelp(const CliSubcommand& sub) {
   std::string text = Indented(UsageLines(sub), "usage: ");
   AppendWrapped(std::string(sub.Name) + " " + sub.Summary + ".", 0, 0, text);
@@ -262,9 +228,8 @@ const char* const CliExitStatusNote =
 
 std::string CliSubcommandNotes(std::string_view name) {
   const CliSubcommand* sub = FindSubcommand(name);
-  for (const SubcommandNotes& notes : Notes) {
-    if (sub == nullptr || notes.Command != sub->Command) continue;
-    std::string text = notes.Text;
+  if (sub != nullptr && sub->Notes != nullptr) {
+    std::string text = sub->Notes;
     const std::pair<std::string_view, std::string> fills[] = {
         {"{file}", SoundFileHelp},
         {"{rates}", std::to_string(MinInputRateHz) + " to " + std::to_string(MaxInputRateHz)},

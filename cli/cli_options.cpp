@@ -1,6 +1,6 @@
-// The subcommand and option rows of kovra-dsc-cli, their setters, and the parser that reads
-// an argument vector through them. Each setter refuses only what its field cannot hold;
-// whether the call may carry it is the details validation's to say.
+// The signal and option rows of kovra-dsc-cli with their readers and setters, and what the
+// parser (cli_parser.cpp) and the help ask of them. Each setter refuses only what its field
+// cannot hold; whether the call may carry it is the details validation's to say.
 #include "cli/cli_options.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 namespace {
 
 using Request = CliRequest;
+using F = DetailsField;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -76,28 +78,41 @@ std::vector<std::string_view> SplitColons(std::string_view text) {
   }
 }
 
-// Sets a text field as the dialog's edit would, refusing what its limit would not take.
-template <int N>
-bool SetField(char (&field)[N], std::string_view text, const char* option, const char* label,
-              std::string& error) {
-  constexpr std::size_t limit = N - 1;
+// The field as a refusal names it: "Latitude degrees".
+std::string FieldName(const DetailsFieldRow& row) {
+  return row.Part != nullptr ? std::string(row.Label) + " " + row.Part : row.Label;
+}
+
+// Sets a text field as the dialog's edit would, refusing what its limit would not take,
+// and naming the field by its row or else by `name` (--lat and --lon have always named
+// the halves of the position in small letters).
+bool SetText(DetailsField field, std::string_view text, Request& r, const char* option,
+             std::string& error, const char* name = nullptr) {
+  const DetailsFieldRow& row = *FindDetailsField(field);
+  const std::size_t limit = static_cast<std::size_t>(TypedLimit(field));
   if (text.size() > limit) {
-    error = std::string(option) + ": " + label + " holds at most " + std::to_string(limit) +
-            (limit == 1 ? " character" : " characters");
+    error = std::string(option) + ": " + (name != nullptr ? name : FieldName(row)) +
+            " holds at most " + std::to_string(limit) + (limit == 1 ? " character" : " characters");
     return false;
   }
-  CopyField(field, std::string(text).c_str());
+  CopyField(FieldText(r.Details, row), row.Size, std::string(text).c_str());
   return true;
 }
 
-// One hemisphere letter of a pair; an empty part leaves the pair as it was.
-bool SetHemisphere(std::string_view text, char first, char second, std::int32_t& firstFlag,
-                   std::int32_t& secondFlag, const char* option, std::string& error) {
+// The number that a Flag, Choice, Check or Nature field holds.
+std::int32_t& ValueOf(DetailsField field, Request& r) {
+  return r.Details.*FindDetailsField(field)->Value;
+}
+
+// One hemisphere letter of a pair: `first` sets the flag `field`, `second` its partner;
+// an empty part leaves the pair as it was.
+bool SetHemisphere(std::string_view text, char first, char second, DetailsField field, Request& r,
+                   const char* option, std::string& error) {
   if (text.empty()) return true;
   const auto is = [&](char c) { return text.size() == 1 && Lower(text[0]) == Lower(c); };
   if (is(first) || is(second)) {
-    firstFlag = is(first) ? 1 : 0;
-    secondFlag = 1 - firstFlag;
+    ValueOf(field, r) = is(first) ? 1 : 0;
+    ValueOf(FindDetailsField(field)->Partner, r) = is(first) ? 0 : 1;
     return true;
   }
   error = std::string(option) + ": hemisphere must be " + first + " or " + second + ", not '" +
@@ -152,22 +167,20 @@ std::string ShowKeyword(const Keyword (&words)[N], std::int32_t value) {
 // The setters and the defaults they show, in the order of the option rows.
 
 bool SetSelfId(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.SelfId, v, "--self-id", "Self ID", e);
+  return SetText(F::SelfId, v, r, "--self-id", e);
 }
 bool SetDistressId(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.DistressId, v, "--distress-id", "Distress ID", e);
+  return SetText(F::DistressId, v, r, "--distress-id", e);
 }
 bool SetMmsi(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.Mmsi, v, "--mmsi", "MMSI", e);
+  return SetText(F::Mmsi, v, r, "--mmsi", e);
 }
 
 // The called station, the group and the coast station alike: a call reads the one its
 // layout addresses.
 bool SetTo(std::string_view v, Request& r, std::string& e) {
-  MessageDetails& d = r.Details;
-  return SetField(d.CalledId, v, "--to", "Called ID", e) &&
-         SetField(d.GroupId, v, "--to", "Group ID", e) &&
-         SetField(d.CoastId, v, "--to", "Coast station ID", e);
+  return SetText(F::CalledId, v, r, "--to", e) && SetText(F::GroupId, v, r, "--to", e) &&
+         SetText(F::CoastId, v, r, "--to", e);
 }
 std::string ShowTo(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -186,8 +199,9 @@ bool SetNature(std::string_view v, Request& r, std::string& e) {
         " or the exact caption of a nature of distress";
     return false;
   }
-  r.Details.NatureIndex = static_cast<std::int32_t>(index);
-  CopyField(r.Details.NatureText, NatureOfDistress[index].Caption);
+  const DetailsFieldRow& nature = *FindDetailsField(F::Nature);
+  r.Details.*nature.Value = static_cast<std::int32_t>(index);
+  CopyField(FieldText(r.Details, nature), nature.Size, NatureOfDistress[index].Caption);
   return true;
 }
 
@@ -216,9 +230,9 @@ bool SetLat(std::string_view v, Request& r, std::string& e) {
     e = "--lat: must be DEG:MIN:H";
     return false;
   }
-  return SetField(d.LatDeg, p[0], "--lat", "latitude degrees", e) &&
-         SetField(d.LatMin, p[1], "--lat", "latitude minutes", e) &&
-         SetHemisphere(p[2], 'N', 'S', d.LatNorth, d.LatSouth, "--lat", e);
+  return SetText(F::LatDeg, p[0], r, "--lat", e, "latitude degrees") &&
+         SetText(F::LatMin, p[1], r, "--lat", e, "latitude minutes") &&
+         SetHemisphere(p[2], 'N', 'S', F::LatNorth, r, "--lat", e);
 }
 std::string ShowLat(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -236,9 +250,9 @@ bool SetLon(std::string_view v, Request& r, std::string& e) {
     e = "--lon: must be DEG:MIN:H";
     return false;
   }
-  return SetField(d.LonDeg, p[0], "--lon", "longitude degrees", e) &&
-         SetField(d.LonMin, p[1], "--lon", "longitude minutes", e) &&
-         SetHemisphere(p[2], 'W', 'E', d.LonWest, d.LonEast, "--lon", e);
+  return SetText(F::LonDeg, p[0], r, "--lon", e, "longitude degrees") &&
+         SetText(F::LonMin, p[1], r, "--lon", e, "longitude minutes") &&
+         SetHemisphere(p[2], 'W', 'E', F::LonWest, r, "--lon", e);
 }
 std::string ShowLon(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -246,18 +260,16 @@ std::string ShowLon(const Request& r) {
 }
 
 bool SetArea(std::string_view v, Request& r, std::string& e) {
-  MessageDetails& d = r.Details;
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 6) {
     e = "--area: must be LAT:H:LON:H:HEIGHT:WIDTH";
     return false;
   }
-  return SetField(d.AreaLat, p[0], "--area", "NW Corner Lat", e) &&
-         SetHemisphere(p[1], 'N', 'S', d.AreaNorth, d.AreaSouth, "--area", e) &&
-         SetField(d.AreaLon, p[2], "--area", "NW Corner Lon", e) &&
-         SetHemisphere(p[3], 'W', 'E', d.AreaWest, d.AreaEast, "--area", e) &&
-         SetField(d.AreaHeight, p[4], "--area", "Height (Delta Phi)", e) &&
-         SetField(d.AreaWidth, p[5], "--area", "Width (Delta Phi)", e);
+  return SetText(F::AreaLat, p[0], r, "--area", e) &&
+         SetHemisphere(p[1], 'N', 'S', F::AreaNorth, r, "--area", e) &&
+         SetText(F::AreaLon, p[2], r, "--area", e) &&
+         SetHemisphere(p[3], 'W', 'E', F::AreaWest, r, "--area", e) &&
+         SetText(F::AreaHeight, p[4], r, "--area", e) && SetText(F::AreaWidth, p[5], r, "--area", e);
 }
 std::string ShowArea(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -266,10 +278,10 @@ std::string ShowArea(const Request& r) {
 }
 
 bool SetMode(std::string_view v, Request& r, std::string& e) {
-  return SetKeyword(Modes, v, r.Details.Mode, "--mode", e);
+  return SetKeyword(Modes, v, ValueOf(F::Mode, r), "--mode", e);
 }
 bool SetCategory(std::string_view v, Request& r, std::string& e) {
-  return SetKeyword(Categories, v, r.Details.Category, "--category", e);
+  return SetKeyword(Categories, v, ValueOf(F::Category, r), "--category", e);
 }
 
 bool SetReason(std::string_view v, Request& r, std::string& e) {
@@ -279,27 +291,26 @@ bool SetReason(std::string_view v, Request& r, std::string& e) {
         std::to_string(LastReason);
     return false;
   }
-  r.Details.Reason = static_cast<std::int32_t>(reason);
+  ValueOf(F::Reason, r) = static_cast<std::int32_t>(reason);
   return true;
 }
 
 bool SetChannel(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.Channel, v, "--channel", "Channel", e);
+  return SetText(F::Channel, v, r, "--channel", e);
 }
 bool SetTxChannel(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.TxChannel, v, "--tx-channel", "Second channel", e);
+  return SetText(F::TxChannel, v, r, "--tx-channel", e);
 }
 
 bool SetDuration(std::string_view v, Request& r, std::string& e) {
-  MessageDetails& d = r.Details;
   const std::vector<std::string_view> p = SplitColons(v);
   if (p.size() != 3) {
     e = "--duration: must be HH:MM:SS";
     return false;
   }
-  return SetField(d.DurationHours, p[0], "--duration", "Duration hours", e) &&
-         SetField(d.DurationMinutes, p[1], "--duration", "Duration minutes", e) &&
-         SetField(d.DurationSeconds, p[2], "--duration", "Duration seconds", e);
+  return SetText(F::DurationHours, p[0], r, "--duration", e) &&
+         SetText(F::DurationMinutes, p[1], r, "--duration", e) &&
+         SetText(F::DurationSeconds, p[2], r, "--duration", e);
 }
 std::string ShowDuration(const Request& r) {
   const MessageDetails& d = r.Details;
@@ -307,7 +318,7 @@ std::string ShowDuration(const Request& r) {
 }
 
 bool SetNumber(std::string_view v, Request& r, std::string& e) {
-  return SetField(r.Details.Number, v, "--number", "Telephone number", e);
+  return SetText(F::Number, v, r, "--number", e);
 }
 
 bool SetUtc(std::string_view v, Request& r, std::string& e) {
@@ -327,7 +338,7 @@ bool SetUtc(std::string_view v, Request& r, std::string& e) {
 }
 
 bool SetRefuse(std::string_view, Request& r, std::string&) {
-  r.Details.Refuse = 1;
+  ValueOf(F::Refuse, r) = 1;
   return true;
 }
 
@@ -493,6 +504,64 @@ bool SetOutput(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+// The positional arguments of the signals, and what is checked once all are read.
+
+bool ReadCall(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) {
+    e = "CALL is missing: a call type 1 to " + std::to_string(CallTypeCount) +
+        " or its name (see kovra-dsc-cli calls)";
+    return false;
+  }
+  r.Call = ParseCallName(*text);
+  if (r.Call != CallType::None) return true;
+  e = "CALL: '" + EchoArgument(*text) + "' is no call type 1 to " + std::to_string(CallTypeCount) +
+      " nor the name of one";
+  return false;
+}
+
+// A detail the call does not send would be dropped without a word. --utc is the time of
+// every call, though only some send it.
+bool CheckDetailsRead(std::span<const GivenOption> given, const Request& r, std::string& e) {
+  if (r.Call == CallType::None) return true;
+  const CallCatalogueRow& row = *FindCall(r.Call);
+  const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
+  for (const GivenOption& g : given) {
+    if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
+    e = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
+        OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
+    return false;
+  }
+  return true;
+}
+
+bool ReadToneFrequency(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) {
+    e = "HZ is missing: the tone's frequency";
+    return false;
+  }
+  constexpr double nyquistHz = SampleRateHz / 2.0;
+  if (ParseDouble(*text, r.ToneHz) && r.ToneHz > 0.0 && r.ToneHz <= nyquistHz) return true;
+  e = "HZ: must be a frequency above 0 and at most " + std::to_string(static_cast<int>(nyquistHz));
+  return false;
+}
+
+// No FILE: standard input.
+bool ReadInputPath(const std::string_view* text, Request& r, std::string& e) {
+  if (text == nullptr) return true;
+  if (text->empty()) {
+    e = "FILE: needs a path, or - for standard input";
+    return false;
+  }
+  r.InputPath = std::string(*text);
+  return true;
+}
+
+bool CheckInputChannel(std::span<const GivenOption>, const Request& r, std::string& e) {
+  if (r.ChannelIndex == 0 || !(r.HasRate || r.InputPath == "-")) return true;
+  e = "--channel-index: raw s16le input has one channel, 0";
+  return false;
+}
+
 std::string ShowNothing(const Request&) { return ""; }
 
 constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
@@ -501,177 +570,176 @@ constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand
 constexpr std::uint16_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
-constexpr std::uint8_t AnySignal =
-    Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
 constexpr std::uint32_t AnyAddressee = ReadsCalledId | ReadsGroupId | ReadsCoastId;
+constexpr std::uint64_t AddresseeFields = DetailsFieldSet(F::CalledId, F::GroupId, F::CoastId);
+constexpr std::uint64_t LatitudeFields =
+    DetailsFieldSet(F::LatDeg, F::LatMin, F::LatNorth, F::LatSouth);
+constexpr std::uint64_t LongitudeFields =
+    DetailsFieldSet(F::LonDeg, F::LonMin, F::LonWest, F::LonEast);
+constexpr std::uint64_t AreaFields =
+    DetailsFieldSet(F::AreaLat, F::AreaNorth, F::AreaSouth, F::AreaLon, F::AreaWest, F::AreaEast,
+                    F::AreaHeight, F::AreaWidth);
+constexpr std::uint64_t DurationFields =
+    DetailsFieldSet(F::DurationHours, F::DurationMinutes, F::DurationSeconds);
 constexpr std::uint16_t DecodeCommands = Bit(CliCommand::Decode) | Bit(CliCommand::Listen);
 constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSignal::Live);
 
 }  // namespace
 
-const CliSubcommand CliSubcommands[CliSubcommandCount] = {
-    {"symbols", CliCommand::Symbols, CallSignal,
-     "prints the composed call's symbols in decimal on one line"},
-    {"sequence", CliCommand::Sequence, CallSignal,
-     "prints the transmit sequence (phasing, DX/RX positions) in decimal on one line"},
-    {"bits", CliCommand::Bits, CallSignal, "prints the call's bit stream as one line of 0 and 1"},
-    {"render", CliCommand::Render, CallSignal,
-     "writes the samples that CALL hands to the sound card for this call"},
-    {"calls", CliCommand::Calls, 0, "lists the call types and the options each reads"},
-    {"tone", CliCommand::Tone, Bit(CliSignal::Tone), "writes the samples of the tone test signal"},
-    {"dotting", CliCommand::Dotting, Bit(CliSignal::Dotting),
-     "writes the samples of the dot-pattern test signal"},
-    {"play", CliCommand::Play, AnySignal,
-     "plays on the default sound output (or --device), waits until the buffer has finished"},
-    {"devices", CliCommand::Devices, 0,
-     "lists the sound server's outputs and inputs, the names --device takes"},
-    {"decode", CliCommand::Decode, Bit(CliSignal::Recording),
-     "decodes the calls in a sound file, or in raw s16le on standard input, a record each"},
-    {"listen", CliCommand::Listen, Bit(CliSignal::Live),
-     "decodes the calls on the sound input as they end, until interrupted"},
-};
-
-const CliSignalInfo CliSignals[CliSignalCount] = {
-    {CliSignal::Call, nullptr, "CALL"},
-    {CliSignal::Tone, "tone", "HZ"},
-    {CliSignal::Dotting, "dotting", ""},
-    {CliSignal::Recording, nullptr, "[FILE|-]"},
-    {CliSignal::Live, nullptr, ""},
+constexpr CliSignalInfo CliSignals[CliSignalCount] = {
+    {CliSignal::Call, nullptr, "CALL", ReadCall, CheckDetailsRead},
+    {CliSignal::Tone, "tone", "HZ", ReadToneFrequency, nullptr},
+    {CliSignal::Dotting, "dotting", "", nullptr, nullptr},
+    {CliSignal::Recording, nullptr, "[FILE|-]", ReadInputPath, CheckInputChannel},
+    {CliSignal::Live, nullptr, "", nullptr, nullptr},
 };
 
 constexpr CliOption CliOptions[CliOptionCount] = {
     {"--self-id", "TEXT", "own identity, nine digits",
      [](const Request& r) { return std::string(r.Details.SelfId); }, CallCommands, CallSignal,
-     ReadsSelfId, false, SetSelfId},
+     ReadsSelfId, DetailsFieldSet(F::SelfId), false, SetSelfId},
     {"--distress-id", "TEXT", "identity of the ship in distress",
      [](const Request& r) { return std::string(r.Details.DistressId); }, CallCommands, CallSignal,
-     ReadsDistressId, false, SetDistressId},
+     ReadsDistressId, DetailsFieldSet(F::DistressId), false, SetDistressId},
     {"--mmsi", "TEXT", "called station or group of a distress relay",
      [](const Request& r) { return std::string(r.Details.Mmsi); }, CallCommands, CallSignal,
-     ReadsMmsi, false, SetMmsi},
+     ReadsMmsi, DetailsFieldSet(F::Mmsi), false, SetMmsi},
     {"--to", "MMSI", "the called station, requester, group or coast station", ShowTo, CallCommands,
-     CallSignal, AnyAddressee, false, SetTo},
+     CallSignal, AnyAddressee, AddresseeFields, false, SetTo},
     {"--nature", "N", "nature of distress: index 0 to 11 or the exact caption",
      [](const Request& r) { return std::to_string(r.Details.NatureIndex); }, CallCommands,
-     CallSignal, ReadsNature, false, SetNature},
+     CallSignal, ReadsNature, DetailsFieldSet(F::Nature), false, SetNature},
     {"--lat", "DEG:MIN:H",
      "latitude, H N or S; --lat none sends no position information (--lon then left out "
      "or none)",
-     ShowLat,
-     CallCommands, CallSignal, ReadsPosition, false, SetLat},
+     ShowLat, CallCommands, CallSignal, ReadsPosition, LatitudeFields, false,
+     SetLat},
     {"--lon", "DEG:MIN:H", "longitude, H E or W; --lon none sends no position information too",
-     ShowLon, CallCommands, CallSignal, ReadsPosition, false, SetLon},
+     ShowLon, CallCommands, CallSignal, ReadsPosition, LongitudeFields, false,
+     SetLon},
     {"--area", "LAT:H:LON:H:HEIGHT:WIDTH", "geographic area: NW corner and extent", ShowArea,
-     CallCommands, CallSignal, ReadsArea, false, SetArea},
+     CallCommands, CallSignal, ReadsArea, AreaFields, false, SetArea},
     {"--mode", "tp|duplex|data", "first telecommand: telephony, duplex telephony or data",
      [](const Request& r) { return ShowKeyword(Modes, r.Details.Mode); }, CallCommands, CallSignal,
-     ReadsMode, false, SetMode},
+     ReadsMode, DetailsFieldSet(F::Mode), false, SetMode},
     {"--category", "safety|urgency", "category of an urgency or safety answer",
      [](const Request& r) { return ShowKeyword(Categories, r.Details.Category); }, CallCommands,
-     CallSignal, ReadsCategory, false, SetCategory},
+     CallSignal, ReadsCategory, DetailsFieldSet(F::Category), false, SetCategory},
     {"--reason", "N", "reason for unable to comply, 100 to 109",
      [](const Request& r) { return std::to_string(r.Details.Reason); }, CallCommands, CallSignal,
-     ReadsReason, false, SetReason},
+     ReadsReason, DetailsFieldSet(F::Reason), false, SetReason},
     {"--channel", "CH",
      "working channel: 16, 06, 6, or four digits such as 1078; none: no information",
      [](const Request& r) { return std::string(r.Details.Channel); }, CallCommands, CallSignal,
-     ReadsChannel, false, SetChannel},
+     ReadsChannel, DetailsFieldSet(F::Channel), false, SetChannel},
     {"--tx-channel", "CH", "second channel element, as --channel; none: no information",
      [](const Request& r) { return std::string(r.Details.TxChannel); }, CallCommands, CallSignal,
-     ReadsTxChannel, false, SetTxChannel},
+     ReadsTxChannel, DetailsFieldSet(F::TxChannel), false, SetTxChannel},
     {"--duration", "HH:MM:SS", "duration in an end-of-call acknowledgement", ShowDuration,
-     CallCommands, CallSignal, ReadsDuration, false, SetDuration},
+     CallCommands, CallSignal, ReadsDuration, DurationFields, false,
+     SetDuration},
     {"--number", "DIGITS", "telephone number of an automatic VHF call, 1 to 16 digits",
      [](const Request& r) { return std::string(r.Details.Number); }, CallCommands, CallSignal,
-     ReadsNumber, false, SetNumber},
+     ReadsNumber, DetailsFieldSet(F::Number), false, SetNumber},
     {"--utc", "HH:MM",
      "UTC time of the call, of the position in a position reply; none: the system clock",
-     ShowNothing, CallCommands, CallSignal, ReadsUtcTime, false, SetUtc},
+     ShowNothing, CallCommands, CallSignal, ReadsUtcTime, 0, false, SetUtc},
     {"--refuse", nullptr, "a position reply that declines to give the position", ShowNothing,
-     CallCommands, CallSignal, ReadsRefuse, false, SetRefuse},
+     CallCommands, CallSignal, ReadsRefuse, 0, false, SetRefuse},
     {"--seconds", "S",
      "duration of the tone in seconds, at most 60 in a file and 4 played (what the sample "
      "buffer holds)",
      [](const Request& r) { return ShowDouble(r.Seconds); },
-     Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, false, SetSeconds},
+     Bit(CliCommand::Tone) | Bit(CliCommand::Play), Bit(CliSignal::Tone), 0, 0, false, SetSeconds},
     {"--amplitude", "A", "peak as a fraction of full scale, -1 to 1",
-     [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, AnySignal, 0, false,
-     SetAmplitude},
+     [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, SampleSignals, 0,
+     0, false, SetAmplitude},
     {"--level", "L", "output level 0 to 65535, set before playing; none: left as it is",
-     ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetLevel},
+     ShowNothing, Bit(CliCommand::Play), SampleSignals, 0, 0, false, SetLevel},
     {"--device", "NAME",
      "the output to play on, by its name in kovra-dsc-cli devices; none: the sound "
      "server's routing",
-     ShowNothing, Bit(CliCommand::Play), AnySignal, 0, false, SetDevice},
+     ShowNothing, Bit(CliCommand::Play), SampleSignals, 0, 0, false, SetDevice},
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
-     AnySignal, 0, false, SetFormat},
+     SampleSignals, 0, 0, false, SetFormat},
     {"-o", "PATH",
      "WAV file (PCM, signed 16-bit, mono, 48000 Hz); raw s16le for a path ending in .raw or "
      ".s16, and for - (standard output)",
-     ShowNothing, SampleCommands, AnySignal, 0, true, SetOutput},
+     ShowNothing, SampleCommands, SampleSignals, 0, 0, true, SetOutput},
     {"--snr", "DB",
      "white Gaussian noise, the call's SNR measured in a 3 kHz bandwidth; none: no noise",
-     ShowNothing, Bit(CliCommand::Render), CallSignal, 0, false, SetSnr},
+     ShowNothing, Bit(CliCommand::Render), CallSignal, 0, 0, false, SetSnr},
     {"--seed", "N", "of the noise: the same seed gives the same noise",
      [](const Request& r) { return std::to_string(r.Impair.Seed); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetSeed},
+     CallSignal, 0, 0, false, SetSeed},
     {"--freq-offset", "HZ", "added to both tones' frequencies, -1000 to 1000",
      [](const Request& r) { return ShowDouble(r.Impair.FrequencyOffsetHz); },
-     Bit(CliCommand::Render), CallSignal, 0, false, SetFrequencyOffset},
+     Bit(CliCommand::Render), CallSignal, 0, 0, false, SetFrequencyOffset},
     {"--rate-error", "PPM",
      "the transmitter's clock off by parts per million, bit rate and tones alike; positive: "
      "fast",
      [](const Request& r) { return ShowDouble(r.Impair.RateErrorPpm); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetRateError},
+     CallSignal, 0, 0, false, SetRateError},
     {"--tone-balance", "DB", "level at 2100 Hz over the level at 1300 Hz, -8 to 8",
      [](const Request& r) { return ShowDouble(r.Impair.ToneBalanceDb); },
-     Bit(CliCommand::Render), CallSignal, 0, false, SetToneBalance},
+     Bit(CliCommand::Render), CallSignal, 0, 0, false, SetToneBalance},
     {"--lead", "S", "seconds of noise before the call (of silence without --snr)",
      [](const Request& r) { return ShowDouble(r.Impair.LeadS); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetLead},
+     CallSignal, 0, 0, false, SetLead},
     {"--tail", "S", "seconds of noise after the call (of silence without --snr)",
      [](const Request& r) { return ShowDouble(r.Impair.TailS); }, Bit(CliCommand::Render),
-     CallSignal, 0, false, SetTail},
+     CallSignal, 0, 0, false, SetTail},
     {"--rate", "HZ",
      "samples per second of raw s16le input: standard input, or FILE read as raw (a sound "
      "file, whose header gives its rate, is refused)",
      [](const Request& r) { return std::to_string(r.RateHz); }, Bit(CliCommand::Decode),
-     Bit(CliSignal::Recording), 0, false, SetRate},
+     Bit(CliSignal::Recording), 0, 0, false, SetRate},
     {"--channel-index", "N", "the channel of a file with several to decode, 0 for the first",
      [](const Request& r) { return std::to_string(r.ChannelIndex); }, Bit(CliCommand::Decode),
-     Bit(CliSignal::Recording), 0, false, SetChannelIndex},
+     Bit(CliSignal::Recording), 0, 0, false, SetChannelIndex},
     {"--format", "text|symbols|json|nmea",
      "each call as a line to read, its symbols, a JSON object, or NMEA sentences",
      [](const Request& r) {
        return ShowKeyword(RecordFormats, static_cast<std::int32_t>(r.Records));
      },
-     DecodeCommands, ReceivedSignals, 0, false, SetRecordFormat},
+     DecodeCommands, ReceivedSignals, 0, 0, false, SetRecordFormat},
     {"--device", "SOURCE",
      "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound "
      "server's default input",
-     ShowNothing, Bit(CliCommand::Listen), Bit(CliSignal::Live), 0, false, SetSource},
+     ShowNothing, Bit(CliCommand::Listen), Bit(CliSignal::Live), 0, 0, false, SetSource},
 };
 
 namespace {
 
-// Every row is filled in (a missing one would have no name), and the parser's set of given
+// Every row is filled in (a missing one would have no name), each field is written by one
+// option at most and every field that can be refused by one, and the parser's set of given
 // options has a bit for each.
 constexpr bool OptionRowsAreSound() {
+  std::uint64_t written = 0;
   for (const CliOption& option : CliOptions) {
     if (option.Name == nullptr || option.Name[0] != '-') return false;
+    // The details an option sets are those of the fields it writes (the time is none).
+    if (option.Fields != 0 && option.Detail != DetailsFieldSetReadBy(option.Fields)) return false;
+    if ((written & option.Fields) != 0) return false;  // a refusal names one option
+    written |= option.Fields;
+  }
+  for (const DetailsFieldRow& row : DetailsFields) {
+    if (row.Check != FieldCheck::None && (written & DetailsFieldBit(row.Field)) == 0) return false;
   }
   return CliOptionCount <= 64;
 }
 static_assert(OptionRowsAreSound());
 
-}  // namespace
-
-const CliSubcommand* FindSubcommand(std::string_view name) {
-  for (const CliSubcommand& sub : CliSubcommands) {
-    if (name == sub.Name) return &sub;
+// The signal rows are looked up by their enumerator.
+constexpr bool SignalRowsAreInOrder() {
+  for (int i = 0; i < CliSignalCount; ++i) {
+    if (static_cast<int>(CliSignals[i].Signal) != i) return false;
   }
-  return nullptr;
+  return true;
 }
+static_assert(SignalRowsAreInOrder());
+
+}  // namespace
 
 const CliOption* FindOption(std::string_view name) {
   for (const CliOption& option : CliOptions) {
@@ -717,245 +785,32 @@ CallType ParseCallName(std::string_view text) {
   return CallType::None;
 }
 
-namespace {
-
-const char* const HelpWords[] = {"--help", "-h"};
-
-bool IsHelp(std::string_view arg) {
-  for (const char* word : HelpWords) {
-    if (arg == word) return true;
+std::string NamedRefusal(const char* refusal, DetailsField field) {
+  for (const CliOption& option : CliOptions) {
+    if ((option.Fields & DetailsFieldBit(field)) != 0) {
+      return std::string(option.Name) + ": " + refusal;
+    }
   }
-  return false;
+  return refusal;
 }
 
-// "render", or "play tone" where play makes a test signal.
-std::string CommandName(const CliSubcommand& sub, CliSignal signal) {
-  std::string name = sub.Name;
-  if (ChoosesSignalByWord(sub) && CliSignals[static_cast<int>(signal)].PlayWord) {
-    name = name + " " + CliSignals[static_cast<int>(signal)].PlayWord;
-  }
-  return name;
-}
-
-struct GivenOption {
-  const CliOption* Option;
-  std::string_view Value;
-};
-
-}  // namespace
-
-bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::string& error) {
-  r = CliRequest{};
-  ResetMessageDetails(r.Details);
-  if (argc < 1) {
-    error = "a subcommand is missing (see --help)";
-    return false;
-  }
-  const CliSubcommand* sub = FindSubcommand(argv[0]);
-  if (sub == nullptr) {
-    error = "'" + EchoArgument(argv[0]) + "' is no subcommand (see --help)";
-    return false;
-  }
-  r.Command = sub->Command;
-  for (int i = 1; i < argc; ++i) {
-    if (IsHelp(argv[i])) {
-      r.Help = true;
-      return true;
-    }
-  }
-  const std::string seeHelp = std::string(" (see kovra-dsc-cli ") + sub->Name + " --help)";
-
-  // The option rows say which options take a value, so one pass tells options from
-  // positional arguments; the options are applied once the positionals have said what is
-  // made.
-  std::vector<std::string_view> positional;
-  std::vector<GivenOption> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
-    const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string_view::npos;
-    const std::string_view name = arg.substr(0, eq);
-    const CliOption* option = FindOption(name, sub->Command);
-    if (option == nullptr) {
-      error = EchoArgument(name) + ": no such option" + seeHelp;
-      return false;
-    }
-    if (option->Value == nullptr) {
-      if (eq != std::string_view::npos) {
-        error = std::string(option->Name) + ": takes no value";
-        return false;
-      }
-      given.push_back({option, {}});
-    } else if (eq != std::string_view::npos) {
-      given.push_back({option, arg.substr(eq + 1)});
-    } else if (i + 1 < argc) {
-      given.push_back({option, argv[++i]});
-    } else {
-      error = std::string(option->Name) + ": needs a value, " + option->Value;
-      return false;
-    }
-  }
-
-  std::size_t next = 0;  // the first positional not yet read
-  const bool manySignals = ChoosesSignalByWord(*sub);
-  for (const CliSignalInfo& signal : CliSignals) {
-    if ((sub->Signals & Bit(signal.Signal)) == 0) continue;
-    if (!manySignals) {
-      r.Signal = signal.Signal;
-    } else if (signal.PlayWord != nullptr && !positional.empty() &&
-               positional[0] == signal.PlayWord) {
-      r.Signal = signal.Signal;
-      next = 1;
-    }
-  }
-
-  std::uint64_t givenRows = 0;
+bool CompleteNoPosition(std::span<const GivenOption> given, CliRequest& r, std::string& error) {
   const GivenOption* latitude = nullptr;  // the last of each, which sets the field
   const GivenOption* longitude = nullptr;
   for (const GivenOption& g : given) {
     if (g.Option->Set == SetLat) latitude = &g;
     if (g.Option->Set == SetLon) longitude = &g;
-    if (!OptionApplies(*g.Option, r.Command, r.Signal)) {
-      error = std::string(g.Option->Name) + ": not an option of " + CommandName(*sub, r.Signal) +
-              seeHelp;
-      return false;
-    }
-    if (!g.Option->Set(g.Value, r, error)) return false;
-    givenRows |= std::uint64_t{1} << (g.Option - CliOptions);
   }
-
   // No position information is the whole position: "none" for one half is none for both.
   const auto none = [](const GivenOption* g) { return g != nullptr && g->Value == NoPositionWord; };
-  if (none(latitude) != none(longitude)) {
-    const GivenOption* other = none(latitude) ? longitude : latitude;
-    if (other != nullptr) {
-      error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
-              " none sends no position; leave " + other->Option->Name + " out or give it none";
-      return false;
-    }
-    SetLatitudeUnknown(r.Details);
-    SetLongitudeUnknown(r.Details);
-  }
-
-  if (sub->Signals != 0 && r.Signal == CliSignal::Call) {
-    if (next >= positional.size()) {
-      error = "CALL is missing: a call type 1 to " + std::to_string(CallTypeCount) +
-              " or its name (see kovra-dsc-cli calls)";
-      return false;
-    }
-    r.Call = ParseCallName(positional[next]);
-    if (r.Call == CallType::None) {
-      error = "CALL: '" + EchoArgument(positional[next]) + "' is no call type 1 to " +
-              std::to_string(CallTypeCount) + " nor the name of one";
-      return false;
-    }
-    ++next;
-  } else if (sub->Signals != 0 && r.Signal == CliSignal::Tone) {
-    if (next >= positional.size()) {
-      error = "HZ is missing: the tone's frequency";
-      return false;
-    }
-    constexpr double nyquistHz = SampleRateHz / 2.0;
-    if (!ParseDouble(positional[next], r.ToneHz) || r.ToneHz <= 0.0 || r.ToneHz > nyquistHz) {
-      error = "HZ: must be a frequency above 0 and at most " +
-              std::to_string(static_cast<int>(nyquistHz));
-      return false;
-    }
-    ++next;
-  } else if (r.Signal == CliSignal::Recording && next < positional.size()) {
-    if (positional[next].empty()) {
-      error = "FILE: needs a path, or - for standard input";
-      return false;
-    }
-    r.InputPath = std::string(positional[next]);
-    ++next;
-  }
-  if (next < positional.size()) {
-    error = "'" + EchoArgument(positional[next]) + "': unexpected argument" + seeHelp;
+  if (none(latitude) == none(longitude)) return true;
+  const GivenOption* other = none(latitude) ? longitude : latitude;
+  if (other != nullptr) {
+    error = std::string(other->Option->Name) + ": " + (none(latitude) ? "--lat" : "--lon") +
+            " none sends no position; leave " + other->Option->Name + " out or give it none";
     return false;
   }
-  if (r.Call != CallType::None) {
-    // A detail the call does not send would be dropped without a word. --utc is the time
-    // of every call, though only some send it.
-    const CallCatalogueRow& row = *FindCall(r.Call);
-    const std::uint32_t reads = DetailsReadBy(row) | ReadsUtcTime;
-    for (const GivenOption& g : given) {
-      if (g.Option->Detail == 0 || (g.Option->Detail & reads) != 0) continue;
-      error = std::string(g.Option->Name) + ": not read by " + row.Enumerator + ", which reads " +
-              OptionsReadBy(row) + " (see kovra-dsc-cli calls)";
-      return false;
-    }
-  }
-  if (r.Signal == CliSignal::Recording && r.ChannelIndex > 0 &&
-      (r.HasRate || r.InputPath == "-")) {
-    error = "--channel-index: raw s16le input has one channel, 0";
-    return false;
-  }
-
-  for (int i = 0; i < CliOptionCount; ++i) {
-    const CliOption& option = CliOptions[i];
-    if (option.Required && OptionApplies(option, r.Command, r.Signal) &&
-        (givenRows & (std::uint64_t{1} << i)) == 0) {
-      error = std::string(option.Name) + " " + option.Value + " is missing: " + option.Help;
-      return false;
-    }
-  }
+  SetLatitudeUnknown(r.Details);
+  SetLongitudeUnknown(r.Details);
   return true;
-}
-
-namespace {
-
-// The option that sets what a refusal is about.
-const char* OptionSetting(RefusedDetail detail) {
-  switch (detail) {
-    case RefusedDetail::None:
-    case RefusedDetail::CallType:
-      return nullptr;
-    case RefusedDetail::SelfId:
-      return "--self-id";
-    case RefusedDetail::CalledId:
-    case RefusedDetail::GroupId:
-    case RefusedDetail::CoastId:
-      return "--to";
-    case RefusedDetail::DistressId:
-      return "--distress-id";
-    case RefusedDetail::Mmsi:
-      return "--mmsi";
-    case RefusedDetail::Nature:
-      return "--nature";
-    case RefusedDetail::Latitude:
-      return "--lat";
-    case RefusedDetail::Longitude:
-      return "--lon";
-    case RefusedDetail::Area:
-      return "--area";
-    case RefusedDetail::Mode:
-      return "--mode";
-    case RefusedDetail::Category:
-      return "--category";
-    case RefusedDetail::Reason:
-      return "--reason";
-    case RefusedDetail::Channel:
-      return "--channel";
-    case RefusedDetail::TxChannel:
-      return "--tx-channel";
-    case RefusedDetail::Number:
-      return "--number";
-    case RefusedDetail::Duration:
-      return "--duration";
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-bool CheckCliDetails(const CliRequest& r, std::string& error) {
-  const DetailsRefusal refusal = CheckDetails(r.Call, r.Details);
-  if (refusal.Text == nullptr) return true;
-  const char* option = OptionSetting(refusal.Detail);
-  error = option != nullptr ? std::string(option) + ": " + refusal.Text : refusal.Text;
-  return false;
 }

@@ -1,14 +1,19 @@
 // What one invocation of kovra-dsc-cli asks for, and the tables it is read by: a row per
-// subcommand and a row per option. The parser, the help texts and the `calls` listing are
-// all made from these rows and from the call catalogue.
+// subcommand with the function that runs it, a row per signal with its positional
+// argument, and a row per option with its setter. The parser, the help texts, the manual
+// page, the completion and the `calls` listing are all made from these rows and from the
+// call catalogue; main only finds the subcommand's row and runs it.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "encoding/call_catalogue.h"
+#include "encoding/details_validation.h"
 #include "encoding/message_details.h"
+#include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
 #include "synthesis/test_signals.h"
@@ -38,6 +43,17 @@ constexpr std::uint16_t Bit(CliCommand command) {
 constexpr std::uint8_t Bit(CliSignal signal) {
   return static_cast<std::uint8_t>(1u << static_cast<int>(signal));
 }
+// The signals made of samples: those play makes, and the options of samples take.
+inline constexpr std::uint8_t SampleSignals =
+    Bit(CliSignal::Call) | Bit(CliSignal::Tone) | Bit(CliSignal::Dotting);
+
+// The exit statuses: done, anything else that failed, a usage error or a refused field.
+inline constexpr int CliExitDone = 0;
+inline constexpr int CliExitFailed = 1;
+inline constexpr int CliExitUsage = 2;
+
+// Prints "kovra-dsc-cli: `message`" on standard error and gives `status`.
+int CliFail(int status, const std::string& message);
 
 struct CliRequest {
   CliCommand Command = CliCommand::Symbols;
@@ -69,11 +85,19 @@ struct CliRequest {
 // Whether `impairments` change the samples at all; a seed alone does not.
 bool ImpairsSamples(const Impairments& impairments);
 
+// One subcommand. Its arguments are those of the signals it makes (CliSignals) and the
+// options that take its command and signal (CliOptions); the help shows Summary and Notes.
 struct CliSubcommand {
   const char* Name;  // as typed: "symbols"
   CliCommand Command;
   std::uint8_t Signals;  // the CliSignal set it makes; play chooses by its first word
   const char* Summary;   // one line for the help
+  // What a subcommand that prints a listing prints, a paragraph of its help and manual
+  // page; nullptr for the others. "{file}" stands for the sound files decode reads.
+  const char* Notes;
+  // Does what `request` (as ParseCliRequest made it) asks and gives the exit status, after
+  // one line on standard error when it is not 0.
+  int (*Run)(const CliRequest& request);
 };
 
 // Whether `sub` makes more than one signal, and so is told which by a word (play tone).
@@ -84,12 +108,26 @@ constexpr bool ChoosesSignalByWord(const CliSubcommand& sub) {
 inline constexpr int CliSubcommandCount = CliCommandCount;
 extern const CliSubcommand CliSubcommands[CliSubcommandCount];
 
+struct CliOption;
+
+// One option as given on the command line, with its value ("" for a flag).
+struct GivenOption {
+  const CliOption* Option;
+  std::string_view Value;
+};
+
 // What a signal is given on the command line: play names it by `PlayWord` (nullptr for a
-// call, which is named by CALL itself), then come its positional arguments.
+// call, which is named by CALL itself), then comes its positional argument.
 struct CliSignalInfo {
   CliSignal Signal;
   const char* PlayWord;    // "tone"
   const char* Positional;  // "HZ"; "" for none; in brackets when it may be left out
+  // Reads the positional argument, `text` (nullptr when none is left), into the request,
+  // whose options are set; false with a one-line `error`. nullptr when it takes none.
+  bool (*Read)(const std::string_view* text, CliRequest& request, std::string& error);
+  // Once every argument is read: whether the options `given` fit what was read; false
+  // with a one-line `error`. nullptr when there is nothing to check.
+  bool (*Check)(std::span<const GivenOption> given, const CliRequest& request, std::string& error);
 };
 
 extern const CliSignalInfo CliSignals[CliSignalCount];
@@ -105,8 +143,9 @@ struct CliOption {
   std::string (*Default)(const CliRequest& defaults);
   std::uint16_t Commands;  // CliCommand set
   std::uint8_t Signals;    // CliSignal set
-  std::uint32_t Detail;   // the DetailFlag set of the fields it sets; 0 for no detail
-  bool Required;          // every subcommand that takes it needs it
+  std::uint32_t Detail;    // the DetailFlag set of the fields it sets; 0 for no detail
+  std::uint64_t Fields;    // the DetailsFieldSet it writes; 0 for none
+  bool Required;           // every subcommand that takes it needs it
   // Sets the option from `value` (empty for a flag) or gives false with a one-line `error`.
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
@@ -119,6 +158,16 @@ extern const CliOption CliOptions[CliOptionCount];
 const CliSubcommand* FindSubcommand(std::string_view name);
 const CliOption* FindOption(std::string_view name);
 const CliOption* FindOption(std::string_view name, CliCommand command);
+
+// `refusal` of a call's details after the option that writes the refused field (`field`):
+// "--to: Called ID must be nine digits"; as it is when no option writes that field.
+std::string NamedRefusal(const char* refusal, DetailsField field);
+
+// After the options `given` are set: "--lat none" or "--lon none" sends no position at
+// all, so it sets the other half too when that is not given; with the other half given
+// otherwise, false with the one-line `error`.
+bool CompleteNoPosition(std::span<const GivenOption> given, CliRequest& request,
+                        std::string& error);
 
 // Whether `option` is taken by `command` when it makes `signal`.
 bool OptionApplies(const CliOption& option, CliCommand command, CliSignal signal);
@@ -134,10 +183,10 @@ SampleFormat FormatOfPath(std::string_view path);
 // Reads the arguments after the program name. Gives true and fills `request`, or false
 // with a one-line `error` naming the option or field and what is wrong (exit status 2).
 // A "--help" or "-h" anywhere after the subcommand sets Help and nothing else is read.
-// Whether the details suit the call is left to CheckCliDetails.
+// Whether the details suit the call is left to PickCliCall.
 bool ParseCliRequest(int argc, const char* const* argv, CliRequest& request, std::string& error);
 
-// Whether the request's details may be composed for its call, as a dialog checks them
-// (CheckDetails); if not, false with the refusal after the option that sets the refused
-// field: "--to: Called ID must be nine digits" (exit status 2).
-bool CheckCliDetails(const CliRequest& request, std::string& error);
+// The request's call picked as a dialog picks it (PickCall, into TheSession), at --utc or
+// else the system clock's time. Gives true with the call, or false with the refusal as
+// NamedRefusal gives it (exit status 2), and then nothing changes.
+bool PickCliCall(const CliRequest& request, PreparedCall& call, std::string& error);

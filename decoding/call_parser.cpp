@@ -9,14 +9,6 @@
 
 namespace {
 
-constexpr DscSymbol NoInformation = 126;
-constexpr DscSymbol VhfChannel = 90;
-constexpr DscSymbol UnknownTime = 88;
-constexpr DscSymbol UnknownPosition = 99;
-constexpr DscSymbol OddNumber = 105;
-constexpr DscSymbol EvenNumber = 106;
-constexpr DscSymbol EosValues[3] = {117, 122, 127};
-
 bool Digits(const DscSymbol* s, int n) {
   for (int i = 0; i < n; ++i) {
     if (s[i] > 99) return false;
@@ -28,10 +20,7 @@ bool IsIdentity(const DscSymbol* s) { return Digits(s, 5) && s[4] % 10 == 0; }
 
 bool ChannelElementFits(const DscSymbol* s) {
   if (s[0] == NoInformation) return s[1] == NoInformation && s[2] == NoInformation;
-  if (s[0] != VhfChannel || s[1] > 99 || s[2] > 99) return false;
-  const int m = s[1] / 10, h = s[1] % 10, tu = s[2];
-  const bool vhf = (tu >= 1 && tu <= 28) || (tu >= 60 && tu <= 88);
-  return m <= 2 && h == 0 && vhf;
+  return s[0] == VhfChannel && s[1] <= 99 && s[2] <= 99 && IsVhfChannelNumber(s[1] * 100 + s[2]);
 }
 
 bool AllNoInformation(const DscSymbol* s, int n) {
@@ -50,12 +39,6 @@ bool PositionFits(const DscSymbol* s) {
   bool unknown = true;
   for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
   return unknown || (Digits(s, 5) && s[0] / 10 <= 3);
-}
-
-bool ModeFits(DscSymbol mode, std::uint8_t modes) {
-  return (mode == ModeTelephony && (modes & AllowsTelephony) != 0) ||
-         (mode == ModeDuplexTelephony && (modes & AllowsDuplex) != 0) ||
-         (mode == ModeData && (modes & AllowsData) != 0);
 }
 
 bool NatureFits(DscSymbol s) {
@@ -128,7 +111,7 @@ int RowFit(const CallCatalogueRow& row, const DscSymbol* s, int count) {
         fits = TimeFits(f);
         break;
       case CallField::Mode:
-        fits = ModeFits(f[0], row.Modes);
+        fits = AllowsMode(row.Modes, f[0]);
         break;
       case CallField::Category:
         fits = f[0] == CategorySafety || f[0] == CategoryUrgency;
@@ -320,13 +303,6 @@ void ReadFields(const CallCatalogueRow& row, const DscSymbol* s, int count, Deco
 }
 
 }  // namespace
-
-bool IsEosSymbol(DscSymbol symbol) {
-  for (DscSymbol e : EosValues) {
-    if (symbol == e) return true;
-  }
-  return false;
-}
 
 bool EccMatches(const DscSymbol* symbols, std::int32_t eos) {
   if (eos < 2 || !IsEosSymbol(symbols[eos])) return false;

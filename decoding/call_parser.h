@@ -74,5 +74,4 @@ DecodedCall ParseCall(const DscSymbol* symbols, std::int32_t count);
 
 // Whether `symbols` end a call at index `eos`: an EOS character there and the ECC after it,
 // the XOR of symbols 1 to eos.
-bool IsEosSymbol(DscSymbol symbol);
 bool EccMatches(const DscSymbol* symbols, std::int32_t eos);

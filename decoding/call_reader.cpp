@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "decoding/phasing_search.h"
 #include "encoding/bit_stream.h"
 
 namespace {
@@ -13,11 +14,6 @@ constexpr double TwoPi = 6.283185307179586;
 // Tone index 0 is the one tone (bit 1), index 1 the zero tone.
 constexpr double Omega[2] = {TwoPi * OneToneHz / ReceiverRateHz,
                              TwoPi * ZeroToneHz / ReceiverRateHz};
-constexpr DscSymbol DxPhasing = 125;
-constexpr DscSymbol FirstRxPhasing = 111;
-constexpr int CallPositionsStart = 12;  // DX copy of symbol 0
-constexpr int RxDelay = 5;              // positions from a DX copy to its RX copy
-constexpr int PhasingLength = 16;  // positions, DX and RX phasing
 
 // Search ranges in samples: the phasing search's timings lie a fifth of a bit apart and its
 // start assumes the nominal rate over sixteen positions.
@@ -47,11 +43,16 @@ constexpr std::array<int, CodewordCount> MakeOnes() {
 }
 constexpr std::array<int, CodewordCount> Ones = MakeOnes();
 
-DscSymbol KnownSymbol(int position) {
-  return position % 2 == 0 ? DxPhasing : static_cast<DscSymbol>(FirstRxPhasing - position / 2);
+// The positions of the phasing symbols, in order.
+constexpr std::array<int, PhasingSymbolPositions> MakeKnownPositions() {
+  std::array<int, PhasingSymbolPositions> known{};
+  int n = 0;
+  for (int q = 0; q < PhasingPositions; ++q) {
+    if (IsPhasingPosition(q)) known[n++] = q;
+  }
+  return known;
 }
-
-constexpr int KnownPosition[KnownPhasingPositions] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15};
+constexpr std::array<int, PhasingSymbolPositions> KnownPosition = MakeKnownPositions();
 
 struct Windows {
   std::int64_t S[CodewordBits + 1];  // the bit windows' first samples, and the next position's
@@ -250,7 +251,7 @@ float KnownSum(const ToneFrontEnd& fe, const CallReader& r, double start, const 
     if (!mask[q]) continue;
     WordInput in;
     Prepare(fe, Place(start + q * CodewordBits * BitSamples, BitSamples), 0, r.OffsetRad, in);
-    sum += Score(in, KnownSymbol(q), r);
+    sum += Score(in, PhasingSymbol(q), r);
   }
   return sum;
 }
@@ -278,31 +279,31 @@ double PeakOffset(const ToneFrontEnd& fe, const CallReader& r, std::int64_t base
 // r.NextStart at position 12 and the windows laid in `placed`.
 void TrackPhasing(CallReader& r, const ToneFrontEnd& fe, const bool* present, Windows* placed) {
   r.NextStart = r.Start;
-  for (int q = 0; q < CallPositionsStart; ++q) {
+  for (int q = 0; q < CallStartPosition; ++q) {
     placed[q] = Place(r.NextStart, r.Period);
     double error = 0.0;
     if (present[q]) {
       WordInput in;
       Prepare(fe, placed[q], 0, r.OffsetRad, in);
-      error = TimingError(fe, placed[q], KnownSymbol(q), r, in);
+      error = TimingError(fe, placed[q], PhasingSymbol(q), r, in);
     }
     Step(r, error);
   }
 }
 
-bool PhasingRuleHolds(const bool* present) {
+bool PhasingPresent(const bool* present) {
   int dx = 0, rx = 0;
   for (int q : KnownPosition) {
     if (present[q]) (q % 2 == 0 ? dx : rx) += 1;
   }
-  return (dx >= 2 && rx >= 1) || (rx >= 2 && dx >= 1) || rx >= 3;
+  return PhasingRuleHolds(dx, rx);
 }
 
 // The start and the rate from the timing of the earlier and the later half of the phasing,
 // as r's detector sees it.
 void FitTiming(CallReader& r, const ToneFrontEnd& fe, std::int64_t base, int centre,
                const bool* present) {
-  bool early[PhasingLength] = {}, late[PhasingLength] = {};
+  bool early[PhasingPositions] = {}, late[PhasingPositions] = {};
   double earlySum = 0.0, lateSum = 0.0;
   int earlyCount = 0, lateCount = 0;
   for (int q : KnownPosition) {
@@ -337,17 +338,17 @@ void FitTiming(CallReader& r, const ToneFrontEnd& fe, std::int64_t base, int cen
 double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* present,
                       const Windows* placed) {
   double dRe = 0.0, dIm = 0.0;
-  for (int q = 0; q < CallPositionsStart; ++q) {
+  for (int q = 0; q < CallStartPosition; ++q) {
     if (!present[q]) continue;
-    const Codeword& bits = CodewordTable[KnownSymbol(q)];
-    const bool nextPresent = q + 1 < CallPositionsStart && present[q + 1];
+    const Codeword& bits = CodewordTable[PhasingSymbol(q)];
+    const bool nextPresent = q + 1 < CallStartPosition && present[q + 1];
     const int pairs = nextPresent ? CodewordBits : CodewordBits - 1;
     for (int i = 0; i < pairs; ++i) {
       const std::int64_t s0 = placed[q].S[i];
       const std::int64_t s1 = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
       const int t0 = ToneOfBit(bits[i]);
       const int t1 = ToneOfBit(i + 1 < CodewordBits ? bits[i + 1]
-                                                    : CodewordTable[KnownSymbol(q + 1)][0]);
+                                                    : CodewordTable[PhasingSymbol(q + 1)][0]);
       const BitCorrelation c0 = CorrelateBit(fe, s0), c1 = CorrelateBit(fe, s1);
       // c1 conj(c0) e^{-j w0 (s1 - s0)}
       const double pr = c1.Re[t1] * c0.Re[t0] + c1.Im[t1] * c0.Im[t0];
@@ -359,20 +360,20 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
   }
   double offset = std::atan2(dIm, dRe) / r.Period;
   double wRe = 0.0, wIm = 0.0;
-  for (int q = 0; q + 1 < CallPositionsStart; ++q) {
+  for (int q = 0; q + 1 < CallStartPosition; ++q) {
     if (!present[q] || !present[q + 1]) continue;
     WordInput a, b;
     Prepare(fe, placed[q], 0, offset, a);
     Prepare(fe, placed[q + 1], 0, offset, b);
     // The phase the template moves through position q, to position q + 1's first bit.
     double psi = 0.0;
-    const Codeword& bits = CodewordTable[KnownSymbol(q)];
+    const Codeword& bits = CodewordTable[PhasingSymbol(q)];
     for (int i = 0; i < CodewordBits; ++i) {
       const std::int64_t next = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
       psi += (Omega[ToneOfBit(bits[i])] + offset) * static_cast<double>(next - placed[q].S[i]);
     }
-    const Complex za = Correlate(a, KnownSymbol(q), UnitGains);
-    const Complex zb = Correlate(b, KnownSymbol(q + 1), UnitGains);
+    const Complex za = Correlate(a, PhasingSymbol(q), UnitGains);
+    const Complex zb = Correlate(b, PhasingSymbol(q + 1), UnitGains);
     const double pr = zb.Re * za.Re + zb.Im * za.Im, pi = zb.Im * za.Re - zb.Re * za.Im;
     wRe += pr * std::cos(-psi) - pi * std::sin(-psi);
     wIm += pr * std::sin(-psi) + pi * std::cos(-psi);
@@ -406,24 +407,24 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
   const double leakPower = leakRe[0] * leakRe[0] + leakIm[0] * leakIm[0];
   for (int q : KnownPosition) {
     if (!present[q]) continue;
-    const Windows w = q < CallPositionsStart
+    const Windows w = q < CallStartPosition
                           ? placed[q]
-                          : Place(r.NextStart + (q - CallPositionsStart) * CodewordBits * r.Period,
+                          : Place(r.NextStart + (q - CallStartPosition) * CodewordBits * r.Period,
                                   r.Period);
     WordInput in;
     Prepare(fe, w, 0, r.OffsetRad, in);
     Complex split[2] = {};
-    const Complex z = Correlate(in, KnownSymbol(q), UnitGains, split);
+    const Complex z = Correlate(in, PhasingSymbol(q), UnitGains, split);
     const float m = Magnitude(z);
     if (m <= 0.0f) continue;
-    const Codeword& bits = CodewordTable[KnownSymbol(q)];
+    const Codeword& bits = CodewordTable[PhasingSymbol(q)];
     for (int t = 0; t < 2; ++t) {
       // split[t] e^{-j arg z}
       levelSum[t] += (split[t].Re * z.Re + split[t].Im * z.Im) / m;
       levelSumIm[t] += (split[t].Im * z.Re - split[t].Re * z.Im) / m;
     }
     coherentSum += m;
-    bitwiseSum += BitwiseMagnitude(in, KnownSymbol(q), UnitAmplitude);
+    bitwiseSum += BitwiseMagnitude(in, PhasingSymbol(q), UnitAmplitude);
     for (int i = 0; i < CodewordBits; ++i) {
       const int t = ToneOfBit(bits[i]), u = 1 - t;
       ++levelCount[t];
@@ -464,7 +465,7 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& setting
   r.Amplitude[0] = r.Amplitude[1] = 1.0f;
   r.Coherent = false;
   r.OffsetRad = 0.0;
-  bool all[PhasingLength] = {};
+  bool all[PhasingPositions] = {};
   for (int q : KnownPosition) all[q] = true;
   std::int64_t base = r.TriggerStart;
   const double coarse = PeakOffset(fe, r, base, 0, CoarseSearch, all);
@@ -485,7 +486,7 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& setting
   base += shift * PositionSamples;
   r.TriggerStart = base;
 
-  bool present[PhasingLength] = {};
+  bool present[PhasingPositions] = {};
   for (int q : KnownPosition) {
     WordInput in;
     Prepare(fe, Place(static_cast<double>(base + centre) + q * CodewordBits * BitSamples,
@@ -507,11 +508,11 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& setting
         bitwise = s;
       }
     }
-    present[q] = coherent == KnownSymbol(q) || bitwise == KnownSymbol(q);
+    present[q] = coherent == PhasingSymbol(q) || bitwise == PhasingSymbol(q);
   }
-  if (!PhasingRuleHolds(present)) return false;
+  if (!PhasingPresent(present)) return false;
 
-  Windows placed[CallPositionsStart];
+  Windows placed[CallStartPosition];
   r.Start = static_cast<double>(base) + coarse;
   r.Period = BitSamples;
   TrackPhasing(r, fe, present, placed);
@@ -536,7 +537,7 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& setting
   FitTiming(r, fe, base, centre, present);
   TrackPhasing(r, fe, present, placed);
   MeasureTones(r, fe, present, placed, r.Coherent);
-  r.Position = CallPositionsStart;
+  r.Position = CallStartPosition;
   return true;
 }
 
@@ -620,14 +621,14 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
   WordInput in;
   Prepare(fe, w, 0, r.OffsetRad, in);
   DscSymbol timingSymbol = 0;
-  if (p < CallPositionsStart + RxDelay && p % 2 == 1) {
+  if (IsPhasingPosition(p)) {
     // The last RX phasing characters: for the timing only.
-    timingSymbol = KnownSymbol(p);
+    timingSymbol = PhasingSymbol(p);
   } else {
     float ll[CodewordCount];
     Likelihoods(in, r, ll);
     const bool dx = p % 2 == 0;
-    const int k = dx ? (p - CallPositionsStart) / 2 : (p - CallPositionsStart - RxDelay) / 2;
+    const int k = dx ? (p - DxPosition(0)) / 2 : (p - RxPosition(0)) / 2;
     float* acc = r.Likelihood[k];
     if (dx) {
       for (int s = 0; s < CodewordCount; ++s) acc[s] = ll[s];
@@ -725,7 +726,7 @@ bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettin
   if (r.Stage == ReaderStage::Waiting) {
     const std::int64_t needs = r.TriggerStart + CoarseSearch + HalfSearch + TimingProbe + 1 +
                                MaxShift * CodewordBits * BitSamples +
-                               static_cast<std::int64_t>(PhasingLength * CodewordBits * BitSamples * (1.0 + MaxRateError));
+                               static_cast<std::int64_t>(PhasingPositions * CodewordBits * BitSamples * (1.0 + MaxRateError));
     if (newest < needs) return false;
     const std::int64_t earliest = r.TriggerStart - CoarseSearch - HalfSearch - TimingProbe - 1 -
                                   MaxShift * CodewordBits * BitSamples;
@@ -753,7 +754,7 @@ bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettin
       return true;
     }
     // The ECC of the longest call is decided at the RX position of symbol MaxSymbols - 3.
-    const int lastPosition = CallPositionsStart + RxDelay + 2 * (r.MaxSymbols - 3);
+    const int lastPosition = RxPosition(r.MaxSymbols - 3);
     if (r.LostRun >= 2 || r.Position > lastPosition) {
       r.Stage = ReaderStage::Idle;
       return false;

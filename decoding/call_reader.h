@@ -31,8 +31,7 @@ struct ReaderSettings {
   float MinSnrDb = 0.5f;
 };
 
-inline constexpr int CodewordCount = 128;
-inline constexpr int KnownPhasingPositions = 14;
+inline constexpr int CodewordCount = MaxDscSymbol + 1;
 
 struct ToneGains {
   float Re[2], Im[2];  // of the one and the zero tone: level and phase, full scale 1.0

@@ -7,9 +7,11 @@
 
 namespace {
 
-constexpr DscSymbol DxPhasing = 125;
-constexpr DscSymbol FirstRxPhasing = 111;  // position 1; one less at each RX position after
-constexpr int RxPhasingCount = 8;
+// The code of the phasing character a phasing position holds: 1 DX, 2 + k the RX character of
+// position 2k + 1.
+constexpr std::uint8_t CodeOf(int position) {
+  return static_cast<std::uint8_t>(position % 2 == 0 ? 1 : 2 + position / 2);
+}
 
 constexpr std::uint16_t WordOf(DscSymbol s) {
   std::uint16_t w = 0;
@@ -21,9 +23,8 @@ constexpr std::uint16_t WordOf(DscSymbol s) {
 
 constexpr std::array<std::uint8_t, 1024> MakeCodes() {
   std::array<std::uint8_t, 1024> codes{};
-  codes[WordOf(DxPhasing)] = 1;
-  for (int k = 0; k < RxPhasingCount; ++k) {
-    codes[WordOf(static_cast<DscSymbol>(FirstRxPhasing - k))] = static_cast<std::uint8_t>(2 + k);
+  for (int q = 0; q < PhasingPositions; ++q) {
+    if (IsPhasingPosition(q)) codes[WordOf(PhasingSymbol(q))] = CodeOf(q);
   }
   return codes;
 }
@@ -52,12 +53,8 @@ bool PushPhasingBit(PhasingSearch& search, int timing, int bit) {
   int dx = 0, rx = 0;
   for (int q = 0; q < PhasingPositions; ++q) {
     const int c = code[(now - CodewordBits * (PhasingPositions - 1 - q)) & (PhasingCodeHistory - 1)];
-    if (c == 0) continue;
-    if (q % 2 == 0) {
-      dx += q <= 10 && c == 1;  // DX positions 12 and 14 carry the call
-    } else {
-      rx += c == 2 + q / 2;
-    }
+    // The DX positions from CallStartPosition on carry the call.
+    if (IsPhasingPosition(q) && c == CodeOf(q)) (q % 2 == 0 ? dx : rx) += 1;
   }
-  return (dx >= 2 && rx >= 1) || (rx >= 2 && dx >= 1) || rx >= 3;
+  return PhasingRuleHolds(dx, rx);
 }

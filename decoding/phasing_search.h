@@ -1,13 +1,20 @@
-// The search for a call's phasing in hard bit decisions at every bit position: two DX and one
-// RX, two RX and one DX, or three RX phasing characters in their right positions. It only
-// proposes where a call may begin; the call reader decides with soft metrics.
+// The search for a call's phasing in hard bit decisions at every bit position, by the phasing
+// rule below. It only proposes where a call may begin; the call reader decides with soft
+// metrics, by the same rule.
 #pragma once
 
 #include <cstdint>
 
+#include "encoding/transmit_sequence.h"
+
 inline constexpr int SearchTimings = 8;  // bit timings, a fifth of a bit's samples apart
-inline constexpr int PhasingPositions = 16;
 inline constexpr int PhasingCodeHistory = 256;  // bits, a power of two above 160
+
+// The phasing rule: two DX and one RX, two RX and one DX, or three RX phasing characters in
+// their right positions make a call's phasing.
+constexpr bool PhasingRuleHolds(int dx, int rx) {
+  return (dx >= 2 && rx >= 1) || (rx >= 2 && dx >= 1) || rx >= 3;
+}
 
 struct PhasingSearch {
   std::uint16_t Word[SearchTimings];  // the last ten bits of each timing, the newest lowest

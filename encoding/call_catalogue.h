@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "encoding/dsc_symbol.h"
+#include "encoding/symbol_vocabulary.h"
 
 enum class CallType : std::int32_t {
   None = 0,
@@ -81,16 +82,16 @@ enum class CallField : std::uint8_t {
   GroupId,           // 5: the called group
   CoastId,           // 5: the coast station
   Nature,            // 1: the chosen nature of distress
-  Position,          // 5: the distress position; 99 five times when unknown
-  Time,              // 2: hour and minute of the call's UTC time; 88 88 with no position
+  Position,          // 5: the distress position; UnknownPosition five times when unknown
+  Time,              // 2: hour and minute of the call's UTC time; UnknownTime twice, no position
   Mode,              // 1: the chosen first telecommand
   Category,          // 1: the chosen category of an acknowledgement
   Reason,            // 1: the reason for "unable to comply"
-  Channels,          // 6: working channel and second channel, 126 each when none
-  Channel,           // 3: working channel alone, 126 when none
-  NoChannel,         // 6: 126 six times, where a call has no channel
-  ReplyPosition,     // 6: the position and 126, or 126 six times when refused
-  ReplyTime,         // 2: the time of the position, or 88 88 when refused or unknown
+  Channels,          // 6: working channel and second channel, NoInformation each when none
+  Channel,           // 3: working channel alone, NoInformation when none
+  NoChannel,         // 6: NoInformation six times, where a call has no channel
+  ReplyPosition,     // 6: the position and NoInformation, or NoInformation six times when refused
+  ReplyTime,         // 2: the time of the position, or UnknownTime twice when refused or unknown
   Number,            // 2 to 9: odd/even indicator and the telephone number's digits
   Duration,          // 3: hours, minutes, seconds
 };
@@ -146,6 +147,10 @@ inline constexpr std::uint8_t AllowsTelephony = 1;
 inline constexpr std::uint8_t AllowsDuplex = 2;
 inline constexpr std::uint8_t AllowsData = 4;
 
+// Whether a Mode field that allows the set `modes` may send the first telecommand `mode`:
+// ModeTelephony, ModeDuplexTelephony and ModeData each where its Allows... bit is in the set.
+bool AllowsMode(std::uint8_t modes, std::int32_t mode);
+
 struct CallCatalogueRow {
   CallType Type;
   const char* Enumerator;    // "AlertDistressRt"
@@ -186,7 +191,8 @@ enum DetailFlag : std::uint32_t {
   ReadsUtcTime = 1u << 17,  // the call carries a time
 };
 
-// Which details `row` reads, from its fields.
+// Which details `row` reads: the Reads... flag of every field that one of its parts sends
+// (DetailsFields, details_fields.h), and ReadsUtcTime where a part sends the time.
 std::uint32_t DetailsReadBy(const CallCatalogueRow& row);
 
 // The most symbols a call of `row` can have, format specifiers to the last EOS.

@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr DscSymbol NoInformation = 126;
-constexpr DscSymbol UnknownTime = 88;
-constexpr DscSymbol UnknownPosition = 99;  // each pair of the ten digits 9
-
 // Writes one field at `out` and gives how many symbols it took.
 int ComposeField(const CallPart& part, const MessageDetails& d, const UtcTime& utc,
                  DscSymbol* out) {

@@ -1,6 +1,7 @@
 // Refusal of identities of the wrong form, of numeric fields with a sign, of positions
 // off the globe, and of channels, modes, categories, reasons, numbers and durations that
-// the call cannot carry.
+// the call cannot carry: each field by the check of its row in DetailsFields, each
+// refusal its row's name followed by the rule it breaks.
 #include "encoding/details_validation.h"
 
 #include "encoding/field_encoders.h"
@@ -39,151 +40,239 @@ bool IsNumberUpTo(const char* text, long limit) {
   return TextToNumber(text) <= limit;
 }
 
-using R = RefusedDetail;
-
-struct Numeric {
-  const char* Text;
-  const char* Refusal;
-  RefusedDetail Detail;
+// "Call type must be 1 to " and CallTypeCount, made when the program is built.
+struct CallTypeRefusalText {
+  char Text[32];
 };
 
-template <int N>
-DetailsRefusal FirstSigned(const Numeric (&fields)[N]) {
-  for (const Numeric& f : fields) {
-    if (HoldsSign(f.Text)) return {f.Refusal, f.Detail};
+constexpr CallTypeRefusalText MakeCallTypeRefusal() {
+  CallTypeRefusalText refusal{};
+  const char head[] = "Call type must be 1 to ";
+  int n = 0;
+  for (const char c : head) {
+    if (c != '\0') refusal.Text[n++] = c;
   }
-  return {};
+  char digits[8] = {};
+  int count = 0;
+  for (int v = CallTypeCount; v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+  while (count > 0) refusal.Text[n++] = digits[--count];
+  return refusal;
 }
 
-// The geographic sense of a position or an area corner as typed, by the text-to-number
-// rule (an empty field is 0): degrees up to `maxDegrees`, minutes 0 to 59, and no minutes
-// at the pole or at 180 degrees. The encoders code any value that fits the field.
-struct Coordinate {
-  RefusedDetail Detail;
-  const char* Degrees;
-  const char* Minutes;  // nullptr for an area corner, which has none
-  long MaxDegrees;
-  const char* DegreesRefusal;
-  const char* MinutesRefusal;
-  const char* AtLimitRefusal;
+constexpr CallTypeRefusalText CallTypeRefusal = MakeCallTypeRefusal();
+
+using C = FieldCheck;
+
+// The rules a field can break, each a refusal of its own.
+enum Rule : int {
+  SignRule,    // Degrees, Minutes, Unsigned: a sign
+  ValueRule,   // the value refused; Mode: where a call takes telephony or duplex telephony
+  SecondRule,  // Minutes: at the limit of the degrees; SecondChannel: no working channel;
+               // Mode: where a call takes telephony or data
+  ThirdRule,   // Mode: where a call takes any mode
+  RuleCount,
 };
 
-template <int N>
-DetailsRefusal FirstOutOfRange(const Coordinate (&coordinates)[N]) {
-  for (const Coordinate& c : coordinates) {
-    const long degrees = TextToNumber(c.Degrees);
-    if (degrees > c.MaxDegrees) return {c.DegreesRefusal, c.Detail};
-    if (c.Minutes == nullptr) continue;
-    const long minutes = TextToNumber(c.Minutes);
-    if (minutes > 59) return {c.MinutesRefusal, c.Detail};
-    if (degrees == c.MaxDegrees && minutes != 0) return {c.AtLimitRefusal, c.Detail};
+// What follows the field's name when it breaks `rule`: Before, then "Low to " where Low is
+// not negative, High where it is not negative, and After.
+struct RuleWords {
+  const char* Before;  // nullptr: the field has no such rule
+  int Low = -1;
+  int High = -1;
+  const char* After = "";
+};
+
+constexpr const char* MustBe = " must be ";
+constexpr const char* ChannelRule = " must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those";
+static_assert(NatureOfDistressCount == 12, "the nature refusal counts the natures");
+
+constexpr RuleWords WordsOf(const DetailsFieldRow& row, Rule rule) {
+  constexpr RuleWords none{nullptr};
+  if (rule == SignRule) {
+    const bool signless = row.Check == C::Degrees || row.Check == C::Minutes || row.Check == C::Unsigned;
+    return signless ? RuleWords{" must not hold a sign"} : none;
+  }
+  const bool value = rule == ValueRule;
+  switch (row.Check) {
+    case C::None:
+    case C::Unsigned:
+      return none;
+    case C::Identity:
+      return value ? RuleWords{" must be nine digits"} : none;
+    case C::GroupIdentity:
+      return value ? RuleWords{" must be nine digits, 0 and then 1 to 9"} : none;
+    case C::CoastIdentity:
+      return value ? RuleWords{" must be nine digits beginning with 00"} : none;
+    case C::Nature:
+      return value ? RuleWords{" must be one of the twelve natures of distress"} : none;
+    case C::Degrees:
+    case C::WholeUpTo:
+      return value ? RuleWords{MustBe, 0, row.Max} : none;
+    case C::Minutes:
+      if (value) return {MustBe, 0, row.Max};
+      if (rule == SecondRule) {
+        return {" must be 00 at ", -1, FindDetailsField(row.Partner)->Max, " degrees"};
+      }
+      return none;
+    case C::Mode:
+      if (value) return {" must be telephony or duplex telephony for this call"};
+      if (rule == SecondRule) return {" must be telephony or data for this call"};
+      return {" must be telephony, duplex telephony or data"};
+    case C::Category:
+      return value ? RuleWords{" must be safety or urgency"} : none;
+    case C::Reason:
+      return value ? RuleWords{MustBe, FirstReason, LastReason} : none;
+    case C::Channel:
+      return value ? RuleWords{ChannelRule} : none;
+    case C::SecondChannel:
+      if (value) return {ChannelRule};
+      if (rule == SecondRule) return {" needs a working channel"};
+      return none;
+    case C::Number:
+      return value ? RuleWords{MustBe, 1, MaxNumberDigits, " digits"} : none;
+  }
+  return none;
+}
+
+constexpr int MaxRefusalLength = 80;
+
+struct RefusalTexts {
+  char Text[DetailsFieldCount][RuleCount][MaxRefusalLength];
+};
+
+// Every refusal, the row's name and the rule's words, made once at compile time so that a
+// refusal is a text that lives as long as the program.
+constexpr RefusalTexts MakeRefusalTexts() {
+  RefusalTexts texts{};
+  for (int i = 0; i < DetailsFieldCount; ++i) {
+    const DetailsFieldRow& row = DetailsFields[i];
+    for (int r = 0; r < RuleCount; ++r) {
+      const RuleWords words = WordsOf(row, static_cast<Rule>(r));
+      if (words.Before == nullptr) continue;
+      char* text = texts.Text[i][r];
+      int n = 0;
+      const auto append = [text, &n](const char* s) {
+        while (*s != '\0') text[n++] = *s++;
+      };
+      const auto appendNumber = [text, &n](int number) {
+        char digits[12] = {};
+        int k = 0;
+        for (int v = number; k == 0 || v > 0; v /= 10) digits[k++] = static_cast<char>('0' + v % 10);
+        while (k > 0) text[n++] = digits[--k];
+      };
+      append(row.Label);
+      if (row.Part != nullptr) {
+        append(" ");
+        append(row.Part);
+      }
+      append(words.Before);
+      if (words.Low >= 0) {
+        appendNumber(words.Low);
+        append(" to ");
+      }
+      if (words.High >= 0) appendNumber(words.High);
+      append(words.After);
+    }
+  }
+  return texts;
+}
+
+constexpr RefusalTexts Refusals = MakeRefusalTexts();
+
+DetailsRefusal Refused(const DetailsFieldRow& row, Rule rule) {
+  return {Refusals.Text[static_cast<int>(row.Field) - 1][rule], row.Field};
+}
+
+const char* TextOf(const MessageDetails& d, DetailsField field) {
+  return FieldText(d, *FindDetailsField(field));
+}
+
+// The check of `row` beyond its sign, for a call of catalogue row `call`.
+DetailsRefusal CheckValue(const DetailsFieldRow& row, const CallCatalogueRow& call,
+                          const MessageDetails& d) {
+  const char* text = row.Kind == FieldKind::Text ? FieldText(d, row) : nullptr;
+  const std::int32_t value = row.Value != nullptr ? d.*row.Value : 0;
+  switch (row.Check) {
+    case C::None:
+    case C::Unsigned:
+      break;
+    case C::Identity:
+      if (!IsNineDigits(text)) return Refused(row, ValueRule);
+      break;
+    case C::GroupIdentity:
+      if (!IsGroupIdentity(text)) return Refused(row, ValueRule);
+      break;
+    case C::CoastIdentity:
+      if (!IsCoastIdentity(text)) return Refused(row, ValueRule);
+      break;
+    case C::Nature:
+      if (value < 0 || value >= NatureOfDistressCount) return Refused(row, ValueRule);
+      break;
+    case C::Degrees:
+      if (TextToNumber(text) > row.Max) return Refused(row, ValueRule);
+      break;
+    case C::Minutes: {
+      const long minutes = TextToNumber(text);
+      if (minutes > row.Max) return Refused(row, ValueRule);
+      const DetailsFieldRow& degrees = *FindDetailsField(row.Partner);
+      if (TextToNumber(FieldText(d, degrees)) == degrees.Max && minutes != 0) {
+        return Refused(row, SecondRule);
+      }
+      break;
+    }
+    case C::Mode:
+      if (!AllowsMode(call.Modes, value)) {
+        if (call.Modes == (AllowsTelephony | AllowsDuplex)) return Refused(row, ValueRule);
+        if (call.Modes == (AllowsTelephony | AllowsData)) return Refused(row, SecondRule);
+        return Refused(row, ThirdRule);
+      }
+      break;
+    case C::Category:
+      if (value != CategorySafety && value != CategoryUrgency) return Refused(row, ValueRule);
+      break;
+    case C::Reason:
+      if (value < FirstReason || value > LastReason) return Refused(row, ValueRule);
+      break;
+    case C::Channel:
+      if (text[0] != '\0' && ChannelNumber(text) < 0) return Refused(row, ValueRule);
+      break;
+    case C::SecondChannel:
+      if (text[0] == '\0') break;
+      if (ChannelNumber(text) < 0) return Refused(row, ValueRule);
+      if (TextOf(d, row.Partner)[0] == '\0') return Refused(row, SecondRule);
+      break;
+    case C::Number:
+      if (!NumberIsValid(text)) return Refused(row, ValueRule);
+      break;
+    case C::WholeUpTo:
+      if (!IsNumberUpTo(text, row.Max)) return Refused(row, ValueRule);
+      break;
   }
   return {};
-}
-
-bool ModeAllowed(std::int32_t mode, std::uint8_t allowed) {
-  return (mode == ModeTelephony && (allowed & AllowsTelephony) != 0) ||
-         (mode == ModeDuplexTelephony && (allowed & AllowsDuplex) != 0) ||
-         (mode == ModeData && (allowed & AllowsData) != 0);
-}
-
-const char* ModeRefusal(std::uint8_t allowed) {
-  if (allowed == (AllowsTelephony | AllowsDuplex)) {
-    return "Mode must be telephony or duplex telephony for this call";
-  }
-  if (allowed == (AllowsTelephony | AllowsData)) return "Mode must be telephony or data for this call";
-  return "Mode must be telephony, duplex telephony or data";
 }
 
 }  // namespace
 
 DetailsRefusal CheckDetails(CallType type, const MessageDetails& d) {
-  const CallCatalogueRow* row = FindCall(type);
-  static_assert(CallTypeCount == 37, "the refusal below names the catalogue's range");
-  if (row == nullptr) return {"Call type must be 1 to 37", R::CallType};
-  const std::uint32_t reads = DetailsReadBy(*row);
-  const auto reading = [reads](std::uint32_t flag) { return (reads & flag) != 0; };
+  const CallCatalogueRow* call = FindCall(type);
+  if (call == nullptr) return {CallTypeRefusal.Text, DetailsField::None};
+  const std::uint32_t reads = DetailsReadBy(*call);
 
-  if (reading(ReadsSelfId) && !IsNineDigits(d.SelfId)) {
-    return {"Self ID must be nine digits", R::SelfId};
-  }
-  if (reading(ReadsCalledId) && !IsNineDigits(d.CalledId)) {
-    return {"Called ID must be nine digits", R::CalledId};
-  }
-  if (reading(ReadsGroupId) && !IsGroupIdentity(d.GroupId)) {
-    return {"Group ID must be nine digits, 0 and then 1 to 9", R::GroupId};
-  }
-  if (reading(ReadsCoastId) && !IsCoastIdentity(d.CoastId)) {
-    return {"Coast station ID must be nine digits beginning with 00", R::CoastId};
-  }
-  if (reading(ReadsDistressId) && !IsNineDigits(d.DistressId)) {
-    return {"Distress ID must be nine digits", R::DistressId};
-  }
-  if (reading(ReadsMmsi) && !IsNineDigits(d.Mmsi)) return {"MMSI must be nine digits", R::Mmsi};
-  if (reading(ReadsNature) && (d.NatureIndex < 0 || d.NatureIndex >= NatureOfDistressCount)) {
-    return {"Nature must be one of the twelve natures of distress", R::Nature};
-  }
-  if (reading(ReadsPosition)) {
-    const Numeric position[] = {
-        {d.LatDeg, "Latitude degrees must not hold a sign", R::Latitude},
-        {d.LatMin, "Latitude minutes must not hold a sign", R::Latitude},
-        {d.LonDeg, "Longitude degrees must not hold a sign", R::Longitude},
-        {d.LonMin, "Longitude minutes must not hold a sign", R::Longitude},
-    };
-    if (const DetailsRefusal refusal = FirstSigned(position); refusal.Text) return refusal;
-    const Coordinate coordinates[] = {
-        {R::Latitude, d.LatDeg, d.LatMin, 90, "Latitude degrees must be 0 to 90",
-         "Latitude minutes must be 0 to 59", "Latitude minutes must be 00 at 90 degrees"},
-        {R::Longitude, d.LonDeg, d.LonMin, 180, "Longitude degrees must be 0 to 180",
-         "Longitude minutes must be 0 to 59", "Longitude minutes must be 00 at 180 degrees"},
-    };
-    if (!PositionIsUnknown(d)) {
-      if (const DetailsRefusal refusal = FirstOutOfRange(coordinates); refusal.Text) return refusal;
+  // The rows of one detail stand together; a detail is checked for signs, then for values.
+  for (int first = 0, end = 0; first < DetailsFieldCount; first = end) {
+    const std::uint32_t detail = DetailsFields[first].Reads;
+    for (end = first + 1; end < DetailsFieldCount && DetailsFields[end].Reads == detail;) ++end;
+    if ((reads & detail) == 0) continue;
+    for (int i = first; i < end; ++i) {
+      const DetailsFieldRow& row = DetailsFields[i];
+      if (row.Kind != FieldKind::Text || WordsOf(row, SignRule).Before == nullptr) continue;
+      if (HoldsSign(FieldText(d, row))) return Refused(row, SignRule);
     }
-  }
-  if (reading(ReadsArea)) {
-    const Numeric area[] = {
-        {d.AreaLat, "NW Corner Lat must not hold a sign", R::Area},
-        {d.AreaLon, "NW Corner Lon must not hold a sign", R::Area},
-        {d.AreaHeight, "Height (Delta Phi) must not hold a sign", R::Area},
-        {d.AreaWidth, "Width (Delta Phi) must not hold a sign", R::Area},
-    };
-    if (const DetailsRefusal refusal = FirstSigned(area); refusal.Text) return refusal;
-    const Coordinate corner[] = {
-        {R::Area, d.AreaLat, nullptr, 90, "NW Corner Lat must be 0 to 90", nullptr, nullptr},
-        {R::Area, d.AreaLon, nullptr, 180, "NW Corner Lon must be 0 to 180", nullptr, nullptr},
-    };
-    if (const DetailsRefusal refusal = FirstOutOfRange(corner); refusal.Text) return refusal;
-  }
-  if (reading(ReadsMode) && !ModeAllowed(d.Mode, row->Modes)) {
-    return {ModeRefusal(row->Modes), R::Mode};
-  }
-  if (reading(ReadsCategory) && d.Category != CategorySafety && d.Category != CategoryUrgency) {
-    return {"Category must be safety or urgency", R::Category};
-  }
-  if (reading(ReadsReason) && (d.Reason < FirstReason || d.Reason > LastReason)) {
-    return {"Reason must be 100 to 109", R::Reason};
-  }
-  if (reading(ReadsChannel) && d.Channel[0] != '\0' && ChannelNumber(d.Channel) < 0) {
-    return {"Channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those", R::Channel};
-  }
-  if (reading(ReadsTxChannel) && d.TxChannel[0] != '\0') {
-    if (ChannelNumber(d.TxChannel) < 0) {
-      return {"Second channel must be 01 to 28 or 60 to 88, or 1xxx or 2xxx of those",
-              R::TxChannel};
-    }
-    if (d.Channel[0] == '\0') return {"Second channel needs a working channel", R::TxChannel};
-  }
-  if (reading(ReadsNumber) && !NumberIsValid(d.Number)) {
-    return {"Telephone number must be 1 to 16 digits", R::Number};
-  }
-  if (reading(ReadsDuration)) {
-    if (!IsNumberUpTo(d.DurationHours, 99)) return {"Duration hours must be 0 to 99", R::Duration};
-    if (!IsNumberUpTo(d.DurationMinutes, 59)) {
-      return {"Duration minutes must be 0 to 59", R::Duration};
-    }
-    if (!IsNumberUpTo(d.DurationSeconds, 59)) {
-      return {"Duration seconds must be 0 to 59", R::Duration};
+    if (detail == ReadsPosition && PositionIsUnknown(d)) continue;
+    for (int i = first; i < end; ++i) {
+      if (const DetailsRefusal refusal = CheckValue(DetailsFields[i], *call, d); refusal.Text) {
+        return refusal;
+      }
     }
   }
   return {};

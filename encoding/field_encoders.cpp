@@ -4,14 +4,9 @@
 
 #include <cstdio>
 
-
 namespace {
 
 constexpr long NumberLimit = 1000000000L;
-constexpr DscSymbol NoInformationSymbol = 126;
-constexpr DscSymbol VhfChannelSymbol = 90;
-constexpr DscSymbol OddNumberSymbol = 105;
-constexpr DscSymbol EvenNumberSymbol = 106;
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -88,21 +83,16 @@ int ChannelNumber(const char* text) {
     if (!IsDigit(*p) || ++digits > 4) return -1;
     value = value * 10 + (*p - '0');
   }
-  if (digits == 0) return -1;
-  const int simplex = value / 1000;  // M
-  const int hundreds = (value / 100) % 10;  // H
-  const int channel = value % 100;  // T U
-  const bool vhf = (channel >= 1 && channel <= 28) || (channel >= 60 && channel <= 88);
-  return simplex <= 2 && hundreds == 0 && vhf ? value : -1;
+  return digits > 0 && IsVhfChannelNumber(value) ? value : -1;
 }
 
 void EncodeChannel(const char* text, DscSymbol* out) {
   const int number = ChannelNumber(text);
   if (number < 0) {
-    out[0] = out[1] = out[2] = NoInformationSymbol;
+    out[0] = out[1] = out[2] = NoInformation;
     return;
   }
-  out[0] = VhfChannelSymbol;  // HM 9, TM 0: a VHF channel
+  out[0] = VhfChannel;
   out[1] = static_cast<DscSymbol>(number / 100);  // M H
   out[2] = static_cast<DscSymbol>(number % 100);  // T U
 }
@@ -120,7 +110,7 @@ int EncodeNumber(const char* digits, DscSymbol* out) {
   int count = 0;
   while (count < MaxNumberDigits && IsDigit(digits[count])) ++count;
   const bool odd = count % 2 != 0;
-  out[0] = odd ? OddNumberSymbol : EvenNumberSymbol;
+  out[0] = odd ? OddNumber : EvenNumber;
   int written = 1;
   // An odd count takes a leading 0 into its first pair.
   int i = odd ? -1 : 0;

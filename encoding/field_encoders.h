@@ -37,18 +37,17 @@ void EncodeArea(const MessageDetails& details, DscSymbol* out);
 // Two symbols, the hour and the minute of `time`.
 void EncodeUtcTime(const UtcTime& time, DscSymbol* out);
 
-// The channel number M H T U of a channel text: one to four digits, M 0 (as in the Radio
-// Regulations), 1 (the ship's transmit frequency as simplex) or 2 (the coast station's),
-// H 0, and T U a VHF channel 01 to 28 or 60 to 88. -1 for any other text, also empty.
+// The channel number M H T U of a channel text of one to four digits that make a VHF channel
+// number (IsVhfChannelNumber, symbol_vocabulary.h); -1 for any other text, also empty.
 int ChannelNumber(const char* text);
 
-// Three symbols of one channel element: 90, M H, T U of a valid channel text; 126 three
-// times for an empty text.
+// Three symbols of one channel element: VhfChannel, M H, T U of a valid channel text;
+// NoInformation three times for an empty text.
 void EncodeChannel(const char* text, DscSymbol* out);
 
-// The telephone number of one to sixteen digits: 105 for an odd count of digits, 106 for
-// an even one, then the digits two a symbol, an odd count led by a 0. Writes and gives
-// 1 + (count + 1) / 2 symbols; the text must be checked first (NumberIsValid).
+// The telephone number of one to sixteen digits: OddNumber for an odd count of digits,
+// EvenNumber for an even one, then the digits two a symbol, an odd count led by a 0. Writes
+// and gives 1 + (count + 1) / 2 symbols; the text must be checked first (NumberIsValid).
 int EncodeNumber(const char* digits, DscSymbol* out);
 
 // Whether `digits` is a telephone number the program sends: 1 to 16 digits.

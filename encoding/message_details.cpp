@@ -1,22 +1,7 @@
-// The message details' defaults and the nature-of-distress table.
+// The message details' defaults.
 #include "encoding/message_details.h"
 
 #include <cstring>
-
-const NatureOfDistressEntry NatureOfDistress[NatureOfDistressCount] = {
-    {"Fire, explosion", 100},
-    {"Flooding", 101},
-    {"Collision", 102},
-    {"Grounding", 103},
-    {"Listing, in danger of capsizing", 104},
-    {"Sinking", 105},
-    {"Disabled and adrift", 106},
-    {"Undesignated distress", 107},
-    {"Abandoning ship", 108},
-    {"Piracy/armed robbery attack", 109},
-    {"Man overboard", 110},
-    {"EPIRB emission", 112},
-};
 
 void CopyField(char* field, int size, const char* text) {
   if (size <= 0) return;

@@ -1,11 +1,11 @@
-// The message details of a call exactly as the operator typed them, and the table of the
-// twelve natures of distress. A front end keeps the record of each dialog and writes it
-// field by field; the composer only reads the record it is handed.
+// The message details of a call exactly as the operator typed them. A front end keeps the
+// record of each dialog and writes it field by field; the composer only reads the record it
+// is handed.
 #pragma once
 
 #include <cstdint>
 
-#include "encoding/dsc_symbol.h"
+#include "encoding/symbol_vocabulary.h"
 
 // Every text is zero-terminated; each size includes the terminator.
 // Each flag pair (LatNorth/LatSouth, ...) holds exactly one 1.
@@ -38,9 +38,10 @@ struct MessageDetails {
   char CoastId[11];         // the coast station of an automatic VHF call: 00 first
   char Channel[5];          // working channel, 1 to 4 digits; empty: no information
   char TxChannel[5];        // second channel element; empty: no information
-  std::int32_t Mode;        // first telecommand: a TelecommandMode symbol
-  std::int32_t Category;    // of an urgency or safety acknowledgement: 108 or 110
-  std::int32_t Reason;      // of "unable to comply": 100 to 109
+  std::int32_t Mode;        // first telecommand: ModeTelephony, ModeDuplexTelephony or ModeData
+  std::int32_t Category;    // of an urgency or safety acknowledgement: CategorySafety or
+                            // CategoryUrgency
+  std::int32_t Reason;      // of "unable to comply": FirstReason to LastReason
   std::int32_t Refuse;      // 1: a position reply that declines
   char Number[17];          // telephone number, 1 to 16 digits
   char DurationHours[3];    // duration of an automatic VHF call
@@ -48,27 +49,9 @@ struct MessageDetails {
   char DurationSeconds[3];
 };
 
-// The first telecommand of a call with a working channel.
-inline constexpr DscSymbol ModeTelephony = 100;        // F3E/G3E, all modes telephony
-inline constexpr DscSymbol ModeDuplexTelephony = 101;  // F3E/G3E duplex telephony
-inline constexpr DscSymbol ModeData = 106;
-inline constexpr DscSymbol CategorySafety = 108;
-inline constexpr DscSymbol CategoryUrgency = 110;
-inline constexpr DscSymbol FirstReason = 100;  // "no reason given"
-inline constexpr DscSymbol LastReason = 109;   // "unable to use proposed mode"
 inline constexpr int MaxNumberDigits = 16;
 
-
-struct NatureOfDistressEntry {
-  const char* Caption;
-  DscSymbol Symbol;
-};
-
-inline constexpr int NatureOfDistressCount = 12;
 inline constexpr int DefaultNatureIndex = 7;  // "Undesignated distress"
-
-// In the order of the dialog's list, so a list position is a NatureIndex.
-extern const NatureOfDistressEntry NatureOfDistress[NatureOfDistressCount];
 
 // Whether the position says "no position information": every digit of it nine, typed as
 // 99 99 (latitude) and 999 99 (longitude); the hemispheres do not matter. A call then

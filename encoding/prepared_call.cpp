@@ -5,7 +5,9 @@
 
 PreparedCall PrepareCall(CallType type, const MessageDetails& details, const UtcTime& utc) {
   PreparedCall call{};
-  call.Refusal = CheckDetailsForCall(type, details);
+  const DetailsRefusal refusal = CheckDetails(type, details);
+  call.Refusal = refusal.Text;
+  call.Refused = refusal.Field;
   const bool timeOfDay = utc.Hour >= 0 && utc.Hour <= 23 && utc.Minute >= 0 && utc.Minute <= 59;
   if (call.Refusal == nullptr && !timeOfDay) call.Refusal = "UTC time must be 00:00 to 23:59";
   if (call.Refusal != nullptr) return call;

@@ -315,20 +315,15 @@ const Refusal Refusals[] = {
 INSTANTIATE_TEST_SUITE_P(Fields, RefusalTest, testing::ValuesIn(Refusals),
                          [](const testing::TestParamInfo<Refusal>& row) { return std::string(row.param.Name); });
 
-// A text that the program refuses for each field that can be typed.
+// A text that the program refuses for each field that can be typed, by the field's check.
 const char* RefusedText(DetailsField field) {
-  switch (field) {
-    case DetailsField::Channel:
-    case DetailsField::TxChannel:
+  switch (FindDetailsField(field)->Check) {
+    case FieldCheck::Channel:
+    case FieldCheck::SecondChannel:
       return "29";
-    case DetailsField::LatDeg:
-    case DetailsField::LatMin:
-    case DetailsField::LonDeg:
-    case DetailsField::LonMin:
-    case DetailsField::AreaLat:
-    case DetailsField::AreaLon:
-    case DetailsField::AreaHeight:
-    case DetailsField::AreaWidth:
+    case FieldCheck::Degrees:
+    case FieldCheck::Minutes:
+    case FieldCheck::Unsigned:
       return "-1";
     default:
       return "x";
@@ -411,15 +406,11 @@ TEST_F(CallDialogTest, EveryListEntrySetsItsValue) {
         Enter(control.Id, list.Entries[e].Caption);
         EXPECT_EQ(ShownInControl(dialog, control).Index, e);
         const MessageDetails& d = Record();
-        switch (control.Field) {
-          case DetailsField::Nature:
-            EXPECT_STREQ(d.NatureText, list.Entries[e].Caption);
-            EXPECT_EQ(d.NatureIndex, e);
-            break;
-          case DetailsField::Mode: EXPECT_EQ(d.Mode, list.Entries[e].Value); break;
-          case DetailsField::Category: EXPECT_EQ(d.Category, list.Entries[e].Value); break;
-          case DetailsField::Reason: EXPECT_EQ(d.Reason, list.Entries[e].Value); break;
-          default: ADD_FAILURE() << "a list of no value";
+        const DetailsFieldRow& field = *FindDetailsField(control.Field);
+        ASSERT_NE(field.Value, nullptr) << "a list of no value";
+        EXPECT_EQ(d.*field.Value, list.Entries[e].Value);
+        if (field.Kind == FieldKind::Nature) {
+          EXPECT_STREQ(FieldText(d, field), list.Entries[e].Caption);
         }
       }
     }
@@ -583,11 +574,7 @@ TEST_F(CallDialogTest, ControlsShowTheRecord) {
           const DropDownEntries list = DropDownEntriesOf(dialog.Group, control.Field);
           ASSERT_GE(shown.Index, 0);
           const ListEntry& entry = list.Entries[shown.Index];
-          const std::int32_t value = control.Field == DetailsField::Nature     ? d.NatureIndex
-                                     : control.Field == DetailsField::Mode     ? d.Mode
-                                     : control.Field == DetailsField::Category ? d.Category
-                                                                               : d.Reason;
-          EXPECT_EQ(entry.Value, value);
+          EXPECT_EQ(entry.Value, d.*FindDetailsField(control.Field)->Value);
           break;
         }
         default:

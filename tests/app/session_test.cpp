@@ -71,8 +71,7 @@ class SessionTest : public testing::Test {
   }
 
   void Pick(CallType type) {
-    CallSymbols shown{};
-    ASSERT_EQ(PickCall(*session, type, details, At1234, shown), nullptr);
+    ASSERT_EQ(PickCall(*session, type, details, At1234).Refusal, nullptr);
   }
 
   MessageDetails details{};
@@ -86,8 +85,9 @@ TEST_F(SessionTest, PickMakesTheCallTheCurrentBitStream) {
                         CallType::RoutineIndividual}) {
     SCOPED_TRACE(static_cast<int>(type));
     const PreparedCall expected = PrepareCall(type, details, At1234);
-    CallSymbols shown{};
-    ASSERT_EQ(PickCall(*session, type, details, At1234, shown), nullptr);
+    const PreparedCall picked = PickCall(*session, type, details, At1234);
+    ASSERT_EQ(picked.Refusal, nullptr);
+    const CallSymbols& shown = picked.Symbols;
     EXPECT_EQ(std::vector<int>(shown.Symbols, shown.Symbols + shown.Count),
               std::vector<int>(expected.Symbols.Symbols,
                                expected.Symbols.Symbols + expected.Symbols.Count));
@@ -101,14 +101,11 @@ TEST_F(SessionTest, RefusedPickChangesNothing) {
   const std::vector<std::uint8_t> before = BitsOf(session->CurrentBitStream);
   MessageDetails refused = details;
   CopyField(refused.Channel, "29");
-  CallSymbols shown{};
-  shown.Count = 3;
-  shown.Symbols[0] = 77;
-  const char* reason = PickCall(*session, CallType::RoutineIndividual, refused, At1234, shown);
-  ASSERT_NE(reason, nullptr);
-  EXPECT_STREQ(reason, CheckDetailsForCall(CallType::RoutineIndividual, refused));
-  EXPECT_EQ(shown.Count, 3);
-  EXPECT_EQ(shown.Symbols[0], 77);
+  const PreparedCall picked = PickCall(*session, CallType::RoutineIndividual, refused, At1234);
+  ASSERT_NE(picked.Refusal, nullptr);
+  EXPECT_STREQ(picked.Refusal, CheckDetailsForCall(CallType::RoutineIndividual, refused));
+  EXPECT_EQ(picked.Refused, DetailsField::Channel);
+  EXPECT_EQ(picked.Symbols.Count, 0);
   EXPECT_EQ(BitsOf(session->CurrentBitStream), before);
 }
 

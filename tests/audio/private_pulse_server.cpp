@@ -1,4 +1,4 @@
-// The private PulseAudio server of the audio tests, and the few process helpers they need.
+// The private PulseAudio server of the audio tests and the recorder on its monitor.
 #include "tests/audio/private_pulse_server.h"
 
 #include <fcntl.h>
@@ -29,13 +29,6 @@ std::string Setting(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& server) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -61,82 +54,6 @@ void UsePrivatePulseServer(const PrivatePulseServer& server) {
   setenv("PULSE_SERVER", ("unix:" + server.Socket).c_str(), 1);
   setenv("HOME", (server.Folder + "/home").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (server.Folder + "/runtime").c_str(), 1);
-}
-
-pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   const std::string& outPath, const std::string& errPath) {
-  // Everything the child needs is made before the fork: it only makes system calls.
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  const pid_t parent = getpid();
-  sigset_t none;
-  sigemptyset(&none);
-
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  // A test that crashes, or is killed at its timeout, takes its server and recorder with
-  // it instead of leaving them running.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  const int in = open("/dev/null", O_RDONLY);
-  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in < 0 || out < 0 || err < 0) _exit(127);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(err, 2);
-  // The test runner's signal mask and dispositions must not reach the child.
-  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
-}
-
-bool WaitForProcess(pid_t pid, int timeoutMs, int& status) {
-  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return true;
-    if (r < 0) return false;
-    if (Clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-void StopProcess(pid_t pid, int signal, int timeoutMs) {
-  if (pid <= 0) return;
-  kill(pid, signal);
-  int status = 0;
-  if (WaitForProcess(pid, timeoutMs, status)) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-}
-
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env, const std::string& folder,
-                         int timeoutMs) {
-  static int run = 0;
-  const std::string stem = folder + "/run" + std::to_string(++run);
-  ProcessResult result;
-  const pid_t pid = SpawnProcess(argv, env, stem + ".out", stem + ".err");
-  if (pid < 0) {
-    result.Err = "cannot start " + argv[0];
-    return result;
-  }
-  int status = 0;
-  if (WaitForProcess(pid, timeoutMs, status)) {
-    result.Finished = true;
-    if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
-  } else {
-    StopProcess(pid, SIGKILL, 1000);
-  }
-  result.Out = ReadWholeFile(stem + ".out");
-  result.Err = ReadWholeFile(stem + ".err");
-  return result;
 }
 
 const char* NullSinkName(NullSink sinks) {

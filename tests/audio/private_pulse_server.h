@@ -1,7 +1,8 @@
 // A private PulseAudio server for the tests that play for real: a null sink on a unix
 // socket of its own, with HOME and XDG_RUNTIME_DIR in a scratch folder, recorded from the
 // sink's monitor with parec. Works as root, without systemd or a D-Bus session. Every
-// process is started and stopped by its PID, and every wait is bounded.
+// process is started and stopped by its PID (tests/support/child_process.h), and every
+// wait is bounded.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +11,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 // How the server's null sinks are loaded. NoRewinds, for exact captures: without it the
 // monitor loses the first milliseconds of every new stream. Stock: as module-null-sink
@@ -86,29 +89,6 @@ void UsePrivatePulseServer(const PrivatePulseServer& server);
 // This process's environment with PULSE_SERVER, HOME and XDG_RUNTIME_DIR set for the server.
 std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& server);
 
-// The tests' processes: started with standard input from /dev/null and standard output
-// and error into files; each is killed when the process that started it ends.
-pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   const std::string& outPath, const std::string& errPath);
-
-// Waits at most `timeoutMs` for `pid` to end; true with its wait status in `status`.
-bool WaitForProcess(pid_t pid, int timeoutMs, int& status);
-
-// Sends `signal`, waits at most `timeoutMs`, then SIGKILL and waits for it.
-void StopProcess(pid_t pid, int signal, int timeoutMs);
-
-struct ProcessResult {
-  bool Finished = false;  // false: killed after the timeout
-  int ExitStatus = -1;    // when it exited normally
-  std::string Out;
-  std::string Err;
-};
-
-// Runs a program to its end (killed after `timeoutMs`) in `folder`'s files.
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env, const std::string& folder,
-                         int timeoutMs);
-
 struct MonitorRecording {
   std::string Path;  // raw signed 16-bit little-endian mono at 48000 Hz
   pid_t Pid = -1;
@@ -137,9 +117,6 @@ std::int64_t FindFirstNonZero(const std::vector<std::int16_t>& samples);
 // non-zero one on, and gives the recording.
 std::vector<std::int16_t> WaitForRecordedSignal(const MonitorRecording& recording,
                                                 std::size_t count, int timeoutMs);
-
-// The whole content of a file; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
 
 // The raw signed 16-bit little-endian samples in `bytes`.
 std::vector<std::int16_t> SamplesFromBytes(const std::string& bytes);

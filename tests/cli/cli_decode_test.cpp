@@ -2,10 +2,8 @@
 // call type round trip, sound files at other rates and with other channels, one line naming
 // the file for each bad input, a call cut off left unreported, and the warning when render's
 // noise clips.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -20,57 +18,18 @@
 #include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
+#include "tests/cli/cli_run.h"
 
 namespace {
 
-struct Result {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-  return text;
-}
+using Result = CliRun;
 
 // Runs the command line with `args`, standard input from `input` (a path; "" for
-// /dev/null); standard error goes to a file so that neither pipe can fill up.
+// /dev/null).
 Result Cli(const std::vector<std::string>& args, const std::string& input = "") {
-  std::string program = KOVRA_CLI_PATH;
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv = {program.data()};
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  char errPath[] = "/tmp/kovra-decode-test-XXXXXX";
-  const int errFd = mkstemp(errPath);
-  const std::string in = input.empty() ? "/dev/null" : input;
-  int out[2];
-  EXPECT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int inFd = open(in.c_str(), O_RDONLY);
-    dup2(inFd, 0);
-    dup2(out[1], 1);
-    dup2(errFd, 2);
-    close(out[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  Result r;
-  r.Out = ReadAll(out[0]);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  lseek(errFd, 0, SEEK_SET);
-  r.Err = ReadAll(errFd);
-  close(errFd);
-  unlink(errPath);
-  return r;
+  ChildSetup setup;
+  setup.Input = input;
+  return RunCli(args, setup);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -563,7 +563,8 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
     const Parsed p = Parse(row.Args);
     ASSERT_TRUE(p.Ok) << p.Error;
     std::string error;
-    const bool composed = CheckCliDetails(p.Request, error);
+    PreparedCall call{};
+    const bool composed = PickCliCall(p.Request, call, error);
     if (row.Error == nullptr) {
       EXPECT_TRUE(composed) << error;
       continue;
@@ -575,6 +576,24 @@ TEST(CliOptions, RefusedDetailsBeginWithTheirOption) {
               std::string::npos)
         << option;
   }
+}
+
+// Every field a refusal can be about is written by exactly one option row, which is then
+// the option named before the refusal; a refusal about no field stays as it is.
+TEST(CliOptions, EachRefusedFieldHasOneOption) {
+  for (const DetailsFieldRow& field : DetailsFields) {
+    if (field.Check == FieldCheck::None) continue;
+    SCOPED_TRACE(field.Label);
+    std::vector<std::string> answering;
+    for (const CliOption& option : CliOptions) {
+      if ((option.Fields & DetailsFieldBit(field.Field)) != 0) answering.push_back(option.Name);
+    }
+    ASSERT_EQ(answering.size(), 1u);
+    EXPECT_NE(FindOption(answering[0])->Detail & field.Reads, 0u);
+    EXPECT_EQ(NamedRefusal("refused", field.Field), answering[0] + ": refused");
+  }
+  EXPECT_EQ(NamedRefusal("UTC time must be 00:00 to 23:59", DetailsField::None),
+            "UTC time must be 00:00 to 23:59");
 }
 
 // What a path implies that -o writes; --format overrides it (the rows above).

@@ -1,11 +1,8 @@
 // kovra-dsc-cli as scripts call it, the real binary in a child process: its output
 // against the library, its files, its messages and its exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,65 +18,11 @@
 #include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/test_signals.h"
+#include "tests/cli/cli_run.h"
 
 namespace {
 
-struct Result {
-  int Status = -1;  // the exit status; -1 when a signal ended the program
-  std::string Out;
-  std::string Err;
-};
-
-struct RunOptions {
-  const char* StdoutPath = nullptr;  // standard output goes there instead of a pipe
-  rlim_t FileSizeLimit = RLIM_INFINITY;
-  int Umask = -1;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-  return text;
-}
-
-// Runs the command line with `args`; standard error goes to a file so that neither pipe
-// can fill up while the other is read.
-Result RunCli(const std::vector<std::string>& args, const RunOptions& options = {}) {
-  std::string program = KOVRA_CLI_PATH;
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv = {program.data()};
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  char errPath[] = "/tmp/kovra-cli-test-XXXXXX";
-  const int errFd = mkstemp(errPath);
-  int out[2];
-  EXPECT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int stdoutFd = options.StdoutPath ? open(options.StdoutPath, O_WRONLY) : out[1];
-    dup2(stdoutFd, 1);
-    dup2(errFd, 2);
-    close(out[0]);
-    if (options.Umask >= 0) umask(static_cast<mode_t>(options.Umask));
-    const rlimit limit{options.FileSizeLimit, options.FileSizeLimit};
-    if (options.FileSizeLimit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &limit);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  Result r;
-  r.Out = ReadAll(out[0]);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  lseek(errFd, 0, SEEK_SET);
-  r.Err = ReadAll(errFd);
-  close(errFd);
-  unlink(errPath);
-  return r;
-}
+using Result = CliRun;
 
 std::string Joined(const DscSymbol* s, int n) {
   std::string line;
@@ -615,7 +558,7 @@ TEST_F(CliFiles, AFailedWriteLeavesAnExistingFileAsItWas) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     std::ofstream(wav, std::ios::binary) << old;
-    RunOptions limited;
+    ChildSetup limited;
     limited.FileSizeLimit = 8192;
     const Result r = RunCli(row.Args, limited);
     EXPECT_EQ(r.Status, 1);
@@ -639,8 +582,8 @@ TEST_F(CliFiles, AFullDeviceExitsOne) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
-    RunOptions options;
-    options.StdoutPath = row.Stdout;
+    ChildSetup options;
+    if (row.Stdout != nullptr) options.OutputPath = row.Stdout;
     const Result r = RunCli(row.Args, options);
     EXPECT_EQ(r.Status, 1);
     EXPECT_TRUE(IsOneLine(r.Err)) << r.Err;
@@ -687,7 +630,7 @@ TEST_F(CliFiles, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
   for (const int mask : {022, 027, 077}) {
     SCOPED_TRACE(mask);
     std::filesystem::remove(wav);
-    RunOptions options;
+    ChildSetup options;
     options.Umask = mask;
     ASSERT_EQ(RunCli({"dotting", "-o", wav}, options).Status, 0);
     struct stat st {};
@@ -717,7 +660,7 @@ TEST_F(CliFiles, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
     if (asRoot) {
       ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
     }
-    RunOptions options;
+    ChildSetup options;
     options.Umask = row.Umask;
     const Result r = RunCli({"dotting", "-o", row.Path}, options);
     ASSERT_EQ(r.Status, 0) << r.Err;
@@ -739,7 +682,7 @@ TEST_F(CliFiles, AFailedWriteThroughALinkToNoFileLeavesNothing) {
   std::filesystem::create_directory(Path("small"));
   const std::string link = Path("dl.wav");
   std::filesystem::create_symlink("small/target.wav", link);
-  RunOptions limited;
+  ChildSetup limited;
   limited.FileSizeLimit = 8192;
   const Result r = RunCli({"tone", "1000", "-o", link}, limited);
   EXPECT_EQ(r.Status, 1);

@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr int CallStart = 12;  // position of symbol 0's DX copy
-constexpr int RxDelay = 5;
-
-int DxPosition(int symbol) { return CallStart + 2 * symbol; }
-int RxPosition(int symbol) { return CallStart + RxDelay + 2 * symbol; }
-
 std::uint8_t& Bit(BitStream& s, int position, int bit) {
   return s.Bits[DotPatternBits + CodewordBits * position + bit];
 }

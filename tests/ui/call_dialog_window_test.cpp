@@ -395,20 +395,12 @@ class CallDialogWindowTest : public QObject {
 
     // The field made stale behind the list's back comes back at each notice.
     const MessageDetails shown = Record();
-    const auto stale = [this, &row] {
+    const DetailsFieldRow* field = FindDetailsField(row.Field);
+    QVERIFY2(field != nullptr, "a list of no field");
+    const auto stale = [this, field] {
       MessageDetails& d = Record();
-      switch (row.Field) {
-        case DetailsField::Nature:
-          d.NatureIndex = 0;
-          CopyField(d.NatureText, "stale");
-          break;
-        case DetailsField::Mode: d.Mode = 0; break;
-        case DetailsField::Category: d.Category = 0; break;
-        case DetailsField::Reason: d.Reason = 0; break;
-        case DetailsField::Channel: CopyField(d.Channel, "9999"); break;
-        case DetailsField::TxChannel: CopyField(d.TxChannel, "9999"); break;
-        default: QFAIL("a list of no field");
-      }
+      if (field->Value != nullptr) d.*field->Value = 0;
+      if (field->Size > 0) CopyField(FieldText(d, *field), field->Size, "9999");
     };
     stale();
     list->showPopup();

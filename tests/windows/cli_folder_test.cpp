@@ -8,12 +8,6 @@
 
 #include "tests/windows/wine_process.h"
 
-std::vector<std::string> ThisEnvironment() {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-  return env;
-}
-
 std::string WithCrLf(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -39,9 +33,7 @@ ProcessResult CliFolderTest::RunLinux(std::vector<std::string> args) {
 }
 
 ProcessResult CliFolderTest::RunWindows(const std::vector<std::string>& args, const std::string& input) {
-  if (input.empty()) return RunUnderWine(KOVRA_WINDOWS_CLI_PATH, args, ThisEnvironment(), folder, 60000);
-  std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" < \"$0\"", input,
-                                      KOVRA_WINE_RUN_PATH, KOVRA_WINDOWS_CLI_PATH};
-  command.insert(command.end(), args.begin(), args.end());
-  return RunProcess(command, ThisEnvironment(), folder, 60000);
+  ChildSetup setup;
+  setup.Input = input;
+  return RunUnderWine(KOVRA_WINDOWS_CLI_PATH, args, ThisEnvironment(), folder, 60000, setup);
 }

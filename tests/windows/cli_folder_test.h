@@ -26,8 +26,6 @@ class CliFolderTest : public testing::Test {
   std::string folder;
 };
 
-// This process's environment, as both programs get it.
-std::vector<std::string> ThisEnvironment();
 
 // Linux's text as Windows's text-mode output writes it: every LF after a CR.
 std::string WithCrLf(const std::string& text);

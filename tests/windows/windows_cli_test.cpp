@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/call_catalogue.h"
 #include "tests/audio/private_pulse_server.h"
 #include "tests/windows/cli_folder_test.h"
 
@@ -22,7 +23,7 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.Name; }
 
 std::vector<Row> Rows() {
   std::vector<Row> rows;
-  for (int call = 1; call <= 37; ++call) {
+  for (int call = 1; call <= CallTypeCount; ++call) {
     rows.push_back({"Call" + std::to_string(call), {"render", std::to_string(call), "--utc", "12:34"}});
   }
   const Row others[] = {

@@ -14,4 +14,4 @@
 // more, with a line on this test's standard error that says so.
 ProcessResult RunUnderWine(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& env, const std::string& folder,
-                           int timeoutMs);
+                           int timeoutMs, const ChildSetup& setup = {});
