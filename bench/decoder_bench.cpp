@@ -319,8 +319,7 @@ void RunDemodulators(const Options& o) {
     for (int run = 0; run < Runs; ++run) {
       std::uint64_t seed = Mix(static_cast<std::uint64_t>(snr * 10.0), static_cast<std::uint64_t>(run));
       for (std::uint8_t& b : bits) b = static_cast<std::uint8_t>((seed = Mix(seed, 1)) & 1);
-      ModulateFsk(bits.data(), Bits, CentreHz, ZeroDeviationHz, OneDeviationHz, SampleRateHz,
-                  BitRate, 0.5, clean.data());
+      ModulateFsk(bits.data(), Bits, VhfModem, 0.5, clean.data());
       double power = 0.0;
       for (std::int16_t v : clean) power += static_cast<double>(v) * v;
       const double sigma = NoiseSigmaForSnr(power / static_cast<double>(clean.size()), snr);
@@ -331,7 +330,7 @@ void RunDemodulators(const Options& o) {
       double sumRe = 0.0, sumIm = 0.0, lastRe = 0.0, lastIm = 0.0;
       std::vector<double> re(x.size()), im(x.size());
       for (std::size_t n = 0; n < x.size(); ++n) {
-        const double w = TwoPi * CentreHz / SampleRateHz * static_cast<double>(n);
+        const double w = TwoPi * VhfModem.CentreHz / SampleRateHz * static_cast<double>(n);
         re[n] = x[n] * std::cos(w);
         im[n] = -x[n] * std::sin(w);
         sumRe += re[n];
@@ -346,7 +345,7 @@ void RunDemodulators(const Options& o) {
       }
       for (int k = 0; k < Bits; ++k) {
         double e[2];
-        const double hz[2] = {1300.0, 2100.0};
+        const double hz[2] = {VhfModem.OneToneHz(), VhfModem.ZeroToneHz()};
         for (int t = 0; t < 2; ++t) {
           double cr = 0.0, ci = 0.0;
           for (int n = 0; n < 40; ++n) {

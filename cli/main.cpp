@@ -94,15 +94,15 @@ int Play(const CliRequest& r, Session& session) {
   std::int32_t handed = -1;
   switch (r.Signal) {
     case CliSignal::Tone:
-      handed = PlayTone(session, r.ToneHz, r.Seconds, TestSignalAmplitude);
+      handed = PlayTone(session, r.ToneHz, r.Seconds, DefaultAmplitude);
       break;
     case CliSignal::Dotting:
-      handed = PlayDotting(session, TestSignalAmplitude);
+      handed = PlayDotting(session, DefaultAmplitude);
       break;
     case CliSignal::Call:
     case CliSignal::Recording:
     case CliSignal::Live:
-      handed = TransmitCurrentBitStream(session, CallAmplitude);
+      handed = TransmitCurrentBitStream(session, DefaultAmplitude);
       break;
   }
   return FinishPlaySession(handed);

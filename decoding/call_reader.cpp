@@ -11,8 +11,8 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 // Tone index 0 is the one tone (bit 1), index 1 the zero tone.
-constexpr double Omega[2] = {TwoPi * OneToneHz / ReceiverRateHz,
-                             TwoPi * ZeroToneHz / ReceiverRateHz};
+constexpr double Omega[2] = {TwoPi * ReceiverModem.OneToneHz() / SampleRateHz,
+                             TwoPi * ReceiverModem.ZeroToneHz() / SampleRateHz};
 constexpr DscSymbol DxPhasing = 125;
 constexpr DscSymbol FirstRxPhasing = 111;
 constexpr int CallPositionsStart = 12;  // DX copy of symbol 0
@@ -378,7 +378,7 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     wIm += pr * std::sin(-psi) + pi * std::cos(-psi);
   }
   if (wRe != 0.0 || wIm != 0.0) offset += std::atan2(wIm, wRe) / (CodewordBits * r.Period);
-  const double maxOffset = TwoPi * MaxOffsetHz / ReceiverRateHz;
+  const double maxOffset = TwoPi * MaxOffsetHz / SampleRateHz;
   return offset > maxOffset ? maxOffset : (offset < -maxOffset ? -maxOffset : offset);
 }
 
@@ -601,7 +601,7 @@ bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
   call.EccRepairs = repairs;
   call.TrailingEos = trailing;
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
-  call.FirstSample = std::llround(r.Start - DotPatternBits * r.Period);
+  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period);
   call.EndSample = std::llround(r.NextStart);
   const double power =
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);

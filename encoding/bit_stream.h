@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "encoding/dsc_symbol.h"
+#include "encoding/modem.h"
 #include "encoding/transmit_sequence.h"
 
 inline constexpr int BitStreamCapacity = 1024;
 inline constexpr int CodewordBits = 10;
-inline constexpr int DotPatternBits = 20;
 // Enough for the codewords of 100 positions behind the dot pattern.
-inline constexpr int MaxBitStreamPositions = (BitStreamCapacity - DotPatternBits) / CodewordBits;
+inline constexpr int MaxBitStreamPositions =
+    (BitStreamCapacity - VhfModem.DotPatternBits) / CodewordBits;
 
 struct BitStream {
   std::uint8_t Bits[BitStreamCapacity];  // one bit per byte, 0 or 1; Bits[0] first
