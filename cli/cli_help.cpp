@@ -200,7 +200,7 @@ constexpr SubcommandNotes Notes[] = {
      "the end of the input is not reported. Exit status 1 with one line naming the file when "
      "it cannot be read as sound."},
     {CliCommand::Listen,
-     "Records the sound server's default input, or --device, at 48000 samples per second and "
+     "Records the sound server's default input, or --device, at {rate} samples per second and "
      "prints each call as decode does as soon as it has ended, until SIGINT or SIGTERM (exit "
      "status 0); a call's offset counts from the start of listening. Exit status 1 before "
      "anything is read when the sound server cannot be asked or has no input of that name, "
@@ -266,6 +266,7 @@ std::string CliSubcommandNotes(std::string_view name) {
     std::string text = notes.Text;
     const std::pair<std::string_view, std::string> fills[] = {
         {"{file}", SoundFileHelp},
+        {"{rate}", std::to_string(ProgramSampleFormat.RateHz)},
         {"{rates}", std::to_string(MinInputRateHz) + " to " + std::to_string(MaxInputRateHz)},
         {"{channels}", std::to_string(MaxInputChannels)},
     };
