@@ -19,17 +19,17 @@ constexpr int CallPositionsStart = 12;  // DX copy of symbol 0
 constexpr int RxDelay = 5;              // positions from a DX copy to its RX copy
 constexpr int PhasingLength = 16;  // positions, DX and RX phasing
 
-// Search ranges in samples: the phasing search's timings lie a fifth of a bit apart and its
-// start assumes the nominal rate over sixteen positions.
-constexpr int CoarseSearch = 28;
-constexpr int HalfSearch = 8;
+// Search ranges in samples, in proportion to a bit: the phasing search's timings lie a fifth
+// of a bit apart and its start assumes the nominal rate over sixteen positions.
+constexpr int CoarseSearch = BitSamples * 7 / 10;
+constexpr int HalfSearch = BitSamples / 5;
 constexpr int MaxShift = 2;  // positions either way from where the search put the call
 constexpr double MaxRateError = 0.003;
 constexpr double MaxOffsetHz = 150.0;
 // The timing loop, per position: a second-order loop of about seven positions' time constant.
 constexpr double TimingGain = 0.25;
 constexpr double RateGain = 0.02;
-constexpr int TimingProbe = 2;  // samples either side
+constexpr int TimingProbe = BitSamples / 20;  // samples either side
 // A position whose best codeword correlates below this share of what a call gives holds no
 // call; two in a row end the reading.
 constexpr float LostShare = 0.25f;
