@@ -110,7 +110,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          int timeoutMs);
 
 struct MonitorRecording {
-  std::string Path;  // raw signed 16-bit little-endian mono at 48000 Hz
+  std::string Path;  // raw samples in the ProgramSampleFormat
   pid_t Pid = -1;
 };
 
