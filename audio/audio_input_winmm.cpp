@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "audio/audio_input.h"
-#include "encoding/modem.h"
 #include "audio/winmm_devices.h"
+#include "encoding/modem.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the libpulse output and input share: the program's sample format as a stream's, a
 // bounded wait on a threaded main loop, a bounded wait for one operation, and a name copied
-// into a fixed field. A stopped server
-// never answers, so no wait here lasts longer than it is told.
+// into a fixed field. A stopped server never answers, so no wait here lasts longer than it
+// is told.
 #pragma once
 
 #include <pulse/context.h>

@@ -49,7 +49,8 @@ struct Capture {
 // Records the monitor in 5 ms chunks; a sample's time is the chunk's arrival minus the
 // record latency and the samples behind it in the chunk.
 void Record(const char* source, Capture& capture) {
-  const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(ProgramSampleFormat.RateHz),
+  const pa_sample_spec format{PA_SAMPLE_S16LE,
+                              static_cast<std::uint32_t>(ProgramSampleFormat.RateHz),
                               static_cast<std::uint8_t>(ProgramSampleFormat.Channels)};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);

@@ -303,8 +303,8 @@ void RunFalseCalls(const Options& o) {
 }
 
 // Bit by bit, at the right timing: the two tones' correlations over a bit against an FM
-// discriminator (the phase step of the signal mixed to the centre frequency and smoothed over half a
-// bit), as bit error rates per SNR.
+// discriminator (the phase step of the signal mixed to the centre frequency and smoothed
+// over half a bit), as bit error rates per SNR.
 void RunDemodulators(const Options& o) {
   constexpr int Bits = 1000;
   constexpr int Runs = 40;

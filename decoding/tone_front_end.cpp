@@ -82,8 +82,8 @@ void PushSamples(ToneFrontEnd& fe, const float* samples, std::int32_t count, flo
 }
 
 BitCorrelation CorrelateBit(const ToneFrontEnd& fe, std::int64_t start) {
-  // The window sum ends at start + BitSamples - 1 and is referred to absolute time; turning it by
-  // e^{+j w start} refers it to the window's first sample.
+  // The window sum ends at start + BitSamples - 1 and is referred to absolute time;
+  // turning it by e^{+j w start} refers it to the window's first sample.
   const auto slot = static_cast<std::int32_t>((start + BitSamples - 1) & (CorrelatorHistory - 1));
   auto k = static_cast<std::int32_t>(start % OscillatorPeriod);
   if (k < 0) k += OscillatorPeriod;

@@ -36,7 +36,8 @@ struct ToneFrontEnd {
   double Recent[RecentSamples];  // the last blocked samples, at n modulo RecentSamples
   std::int64_t Count;            // samples taken so far
   std::int32_t Phase;            // Count modulo OscillatorPeriod
-  // The window sums sum_{m = n-BitSamples+1}^{n} x[m] e^{-j w m}, at sample n modulo the history.
+  // The window sums sum_{m = n-BitSamples+1}^{n} x[m] e^{-j w m}, at sample n modulo the
+  // history.
   float ZRe[2][CorrelatorHistory];
   float ZIm[2][CorrelatorHistory];
 };

@@ -28,7 +28,7 @@ struct ModulatedSamples {
 // Modulates `bitCount` bits (non-zero byte = 1; a negative count is 0) at `amplitude` of
 // full scale (above 1.0 counts as 1.0; a sample that is no number is 0) into
 // `destination`, which must have room for round(sampleRateHz * bitCount / bitRate)
-// samples: 40 per bit with VhfModem.
+// samples: VhfModem.SamplesPerBit() per bit at SampleRateHz.
 ModulatedSamples ModulateFsk(const std::uint8_t* bits, std::int32_t bitCount, double centreHz,
                              double zeroDeviationHz, double oneDeviationHz, double sampleRateHz,
                              double bitRate, double amplitude, std::int16_t* destination);

@@ -45,10 +45,11 @@ std::int32_t ImpairedLength(std::int32_t count, const Impairments& impairments);
 
 // Writes the impaired call into `out` (the input untouched, in the same sample units) and
 // returns the sample count, ImpairedLength(count, impairments), or -1 without writing when
-// that exceeds `capacity`. In order: the tone balance (a second-order tilt, unity gain at
-// the centre frequency, within +-8 dB), the frequency offset (analytic signal, mixed), the rate error
-// (cubic interpolation of the impaired signal at the transmitter's sample instants), then
-// the lead and tail, the noise against the measured power of the call, and the DC offset.
+// that exceeds `capacity`. In order: the tone balance (a second-order tilt at VhfModem's
+// tones, unity gain at its centre frequency, within +-8 dB), the frequency offset (analytic
+// signal, mixed), the rate error (cubic interpolation of the impaired signal at the
+// transmitter's sample instants), then the lead and tail, the noise against the measured
+// power of the call, and the DC offset.
 // The int16 form rounds and clamps to the 16-bit range, and gives in `clipped`, where one
 // is passed, how many of the samples written the clamp changed (0 when nothing is written).
 std::int32_t ApplyImpairments(const double* in, std::int32_t count,
