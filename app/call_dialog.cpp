@@ -133,7 +133,7 @@ void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice) {
   const DialogControlTemplate* control = FindTemplateControl(*dialog.Template, notice.Id);
   if (control == nullptr) return;
   if (notice.Id == IDC_CALL) {
-    TransmitCurrentBitStream(*dialog.InSession, CallAmplitude);
+    TransmitCurrentBitStream(*dialog.InSession, DefaultAmplitude);
     return;
   }
   MessageDetails& d = RecordOf(dialog);

@@ -93,7 +93,7 @@ RadioPairContent ShownInRadioPair(const CallDialog& dialog, int first);
 
 // A notice of a control: copies what the control says into the field its template row
 // names (at most the field's size less one characters), or for IDC_CALL sends the current
-// bit stream (TransmitCurrentBitStream at CallAmplitude). Any other number, Enter and
+// bit stream (TransmitCurrentBitStream at DefaultAmplitude). Any other number, Enter and
 // Escape included, does nothing; so does every notice before the dialog is opened.
 void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice);
 

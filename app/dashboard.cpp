@@ -8,6 +8,8 @@
 #include "app/notice.h"
 #include "app/utc_source.h"
 #include "encoding/message_details.h"
+#include "encoding/modem.h"
+#include "synthesis/test_signals.h"
 
 namespace {
 
@@ -17,9 +19,9 @@ struct TestSignal {
 };
 
 constexpr TestSignal TestSignals[] = {
-    {IDC_MOD_1300, 1300.0},
-    {IDC_MOD_1700, 1700.0},
-    {IDC_MOD_2100, 2100.0},
+    {IDC_MOD_1300, VhfModem.OneToneHz()},
+    {IDC_MOD_1700, VhfModem.CentreHz},
+    {IDC_MOD_2100, VhfModem.ZeroToneHz()},
     {IDC_MOD_DOTTING, 0.0},
 };
 
@@ -46,9 +48,9 @@ void ShowButtons(const Dashboard& d) {
 
 void StartTestSignal(Session& session, const TestSignal& signal) {
   if (signal.FrequencyHz > 0.0) {
-    PlayTone(session, signal.FrequencyHz, TestToneSeconds, TestSignalAmplitude);
+    PlayTone(session, signal.FrequencyHz, ToneDurationS, DefaultAmplitude);
   } else {
-    PlayDotting(session, TestSignalAmplitude);
+    PlayDotting(session, DefaultAmplitude);
   }
 }
 

@@ -14,10 +14,6 @@
 #include "encoding/utc_time.h"
 #include "synthesis/fsk_modulator.h"
 
-inline constexpr double CallAmplitude = 0.7;
-inline constexpr double TestSignalAmplitude = 0.7;
-inline constexpr double TestToneSeconds = 4.0;
-
 struct Session {
   MessageDetails Details[CallGroupCount];  // each call-group dialog's record, by CallGroup
   BitStream CurrentBitStream;  // what CALL sends: the call picked last, or the dot pattern

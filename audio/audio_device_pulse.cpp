@@ -248,12 +248,14 @@ void OnVolumeSet(pa_context*, int, void* userdata) {
 extern "C" const char* __tsan_default_suppressions() { return "race:pa_mutex_lock\n"; }
 #endif
 
-// User-interface thread. The format is the output's; the stream is always 48000 Hz mono
-// signed 16-bit little-endian, so anything else is refused.
+// User-interface thread. The format is the output's; the stream is always the
+// ProgramSampleSpec, so anything else is refused.
 int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
                     AudioDeviceCallback callback, std::uintptr_t instance) {
-  if (handle == nullptr || deviceInUse || format.FormatTag != 1 || format.Channels != 1 ||
-      format.SamplesPerSec != 48000 || format.BitsPerSample != 16) {
+  if (handle == nullptr || deviceInUse || format.FormatTag != 1 ||
+      format.Channels != ProgramSampleSpec.channels ||
+      format.SamplesPerSec != ProgramSampleSpec.rate ||
+      format.BitsPerSample != ProgramSampleFormat.BitsPerSample) {
     return AudioDeviceError;
   }
   AudioDevice& d = device;
@@ -267,7 +269,7 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
     return pa_context_get_state(d.Context) == PA_CONTEXT_READY || d.Broken;
   }) && !d.Broken;
   if (ready) {
-    const pa_sample_spec streamFormat{PA_SAMPLE_S16LE, 48000, 1};
+    const pa_sample_spec streamFormat = ProgramSampleSpec;
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, StreamRole);
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, KOVRA_APP_ID);

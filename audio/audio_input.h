@@ -1,6 +1,7 @@
-// The sound input beside the output: one record stream of 48000 Hz mono signed 16-bit
-// samples from the system's default input or a chosen one, read by the caller in the blocks
-// the system delivers, and the list of the system's inputs. One implementation per backend:
+// The sound input beside the output: one record stream of samples in the
+// ProgramSampleFormat from the system's default input or a chosen one, read by the caller
+// in the blocks the system delivers, and the list of the system's inputs. One
+// implementation per backend:
 // audio_input_pulse.cpp for Linux, audio_input_winmm.cpp for Windows. Every call is made on one thread, the caller's; every
 // wait is bounded.
 #pragma once

@@ -27,7 +27,9 @@ constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
 constexpr pa_usec_t StallTimeoutUs = 3'000'000;
 // The server hands samples over in fragments of this length, so that a call's end reaches
 // the receiver within a few of them.
-constexpr std::uint32_t FragmentBytes = 48000 / 100 * 2;
+constexpr std::uint32_t FragmentBytes = ProgramSampleFormat.RateHz / 100 *
+                                        ProgramSampleFormat.Channels *
+                                        ProgramSampleFormat.BitsPerSample / 8;
 constexpr const char* ProgramName = "KOVRA DSC Modulation Generator";
 constexpr const char* StreamRole = "test";
 
@@ -152,7 +154,7 @@ int OpenAudioInput(const char* source) {
 
   const bool named = source != nullptr && source[0] != '\0';
   pa_threaded_mainloop_lock(c.Loop);
-  const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
+  const pa_sample_spec format = ProgramSampleSpec;
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, StreamRole);
   c.Stream = pa_stream_new_with_proplist(c.Context, ProgramName, &format, nullptr, properties);

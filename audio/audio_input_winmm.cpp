@@ -9,6 +9,7 @@
 
 #include "audio/audio_input.h"
 #include "audio/winmm_devices.h"
+#include "encoding/modem.h"
 
 namespace {
 
@@ -88,10 +89,10 @@ int OpenAudioInput(const char* source) {
 
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 1;
-  format.nSamplesPerSec = 48000;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = 2;
+  format.nChannels = static_cast<WORD>(ProgramSampleFormat.Channels);
+  format.nSamplesPerSec = static_cast<DWORD>(ProgramSampleFormat.RateHz);
+  format.wBitsPerSample = static_cast<WORD>(ProgramSampleFormat.BitsPerSample);
+  format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
   format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
   HWAVEIN wave = nullptr;
   if (waveInOpen(&wave, number, &format, reinterpret_cast<DWORD_PTR>(in.Filled), 0,

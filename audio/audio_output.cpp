@@ -66,9 +66,9 @@ void SetAudioOutputDevice(const char* name) { AudioDeviceChooseOutput(name); }
 int OpenAudioOutput() {
   output.Format = AudioFormat{};
   output.Format.FormatTag = 1;  // PCM
-  output.Format.Channels = 1;
-  output.Format.SamplesPerSec = 48000;
-  output.Format.BitsPerSample = 16;
+  output.Format.Channels = static_cast<std::uint16_t>(ProgramSampleFormat.Channels);
+  output.Format.SamplesPerSec = static_cast<std::uint32_t>(ProgramSampleFormat.RateHz);
+  output.Format.BitsPerSample = static_cast<std::uint16_t>(ProgramSampleFormat.BitsPerSample);
   output.Format.BlockAlign =
       static_cast<std::uint16_t>(output.Format.Channels * output.Format.BitsPerSample / 8);
   output.Format.AvgBytesPerSec = output.Format.BlockAlign * output.Format.SamplesPerSec;

@@ -1,4 +1,4 @@
-// The sound card: one 48000 Hz mono signed 16-bit output, one buffer at a time. A ready
+// The sound card: one output in the ProgramSampleFormat, one buffer at a time. A ready
 // flag serialises all playback; a request while a buffer plays is refused, not queued.
 // The end of a buffer is posted to the owner as WM_PLAYBACK_DONE. Every operation but
 // AudioOutputCallback is called on the user-interface thread.
@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "audio/audio_device.h"
+#include "encoding/modem.h"
 
 // The first message number free for a program's own use (WM_APP on Windows, where that
 // name is a macro of the system headers and so cannot be a name here).
@@ -68,7 +69,7 @@ void SaveOutputLevel();
 bool IsAudioOutputReady();
 
 // The most samples one buffer may hold: the program's SampleBuffer.
-inline constexpr std::int32_t MaxPlaySamples = 192000;
+inline constexpr std::int32_t MaxPlaySamples = SampleBufferCapacity;
 
 // Plays `count` samples from `samples`, which must stay valid and unwritten until the
 // buffer has finished; a count below 0 plays none, one above MaxPlaySamples plays

@@ -1,15 +1,26 @@
-// What the libpulse output and input share: a bounded wait on a threaded main loop, a
-// bounded wait for one operation, and a name copied into a fixed field. A stopped server
-// never answers, so no wait here lasts longer than it is told.
+// What the libpulse output and input share: the program's sample format as a stream's, a
+// bounded wait on a threaded main loop, a bounded wait for one operation, and a name copied
+// into a fixed field. A stopped server never answers, so no wait here lasts longer than it
+// is told.
 #pragma once
 
 #include <pulse/context.h>
 #include <pulse/operation.h>
 #include <pulse/rtclock.h>
+#include <pulse/sample.h>
 #include <pulse/thread-mainloop.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#include "encoding/modem.h"
+
+static_assert(ProgramSampleFormat.BitsPerSample == 16, "the streams are PA_SAMPLE_S16LE");
+// The stream format of both directions: the ProgramSampleFormat.
+inline constexpr pa_sample_spec ProgramSampleSpec{
+    PA_SAMPLE_S16LE, static_cast<std::uint32_t>(ProgramSampleFormat.RateHz),
+    static_cast<std::uint8_t>(ProgramSampleFormat.Channels)};
 
 namespace pulse_wait {
 

@@ -20,8 +20,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int MaxSamples = 192000;
-constexpr double RateHz = 48000.0;
+constexpr int MaxSamples = MaxPlaySamples;
+constexpr double RateHz = SampleRateHz;
 constexpr std::size_t ChunkSamples = 240;  // 5 ms: the resolution of the capture times
 
 std::int16_t samples[MaxSamples];
@@ -48,7 +48,9 @@ struct Capture {
 // Records the monitor in 5 ms chunks; a sample's time is the chunk's arrival minus the
 // record latency and the samples behind it in the chunk.
 void Record(const char* source, Capture& capture) {
-  const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE,
+                              static_cast<std::uint32_t>(ProgramSampleFormat.RateHz),
+                              static_cast<std::uint8_t>(ProgramSampleFormat.Channels)};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.fragsize = ChunkSamples * 2;

@@ -112,7 +112,7 @@ struct Tally {
 struct Worker {
   std::unique_ptr<Receiver> Rx = std::make_unique<Receiver>();
   std::unique_ptr<SampleBuffer> Clean = std::make_unique<SampleBuffer>();
-  std::vector<std::int16_t> Impaired = std::vector<std::int16_t>(4 * 48000);
+  std::vector<std::int16_t> Impaired = std::vector<std::int16_t>(SampleBufferCapacity);
 };
 
 // Sends one call at `snrDb` and says whether it came back exactly (1), not at all (0) or
@@ -267,7 +267,7 @@ void RunSensitivity(const Options& o) {
 }
 
 void RunFalseCalls(const Options& o) {
-  const auto total = static_cast<std::int64_t>(o.NoiseHours * 3600.0 * 48000.0);
+  const auto total = static_cast<std::int64_t>(o.NoiseHours * 3600.0 * SampleRateHz);
   const std::int64_t share = (total + o.Threads - 1) / o.Threads;
   std::atomic<int> calls{0};
   std::vector<std::thread> threads;
@@ -277,7 +277,7 @@ void RunFalseCalls(const Options& o) {
       auto rx = std::make_unique<Receiver>();
       InitReceiver(*rx, o.Settings);
       GaussianSource g = MakeGaussianSource(Mix(4242, static_cast<std::uint64_t>(t)));
-      std::vector<std::int16_t> block(48000);
+      std::vector<std::int16_t> block(ProgramSampleFormat.RateHz);
       DecodedCall out[8];
       for (std::int64_t done = 0; done < share; done += static_cast<std::int64_t>(block.size())) {
         for (std::int16_t& s : block) {
@@ -299,12 +299,12 @@ void RunFalseCalls(const Options& o) {
   for (std::thread& t : threads) t.join();
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("\nFalse calls: %d in %.2f h of white noise (%.0f s on %d threads)\n", calls.load(),
-              static_cast<double>(share * o.Threads) / 48000.0 / 3600.0, took, o.Threads);
+              static_cast<double>(share * o.Threads) / SampleRateHz / 3600.0, took, o.Threads);
 }
 
 // Bit by bit, at the right timing: the two tones' correlations over a bit against an FM
-// discriminator (the phase step of the signal mixed to 1700 Hz and smoothed over half a
-// bit), as bit error rates per SNR.
+// discriminator (the phase step of the signal mixed to the centre frequency and smoothed
+// over half a bit), as bit error rates per SNR.
 void RunDemodulators(const Options& o) {
   constexpr int Bits = 1000;
   constexpr int Runs = 40;
@@ -319,8 +319,7 @@ void RunDemodulators(const Options& o) {
     for (int run = 0; run < Runs; ++run) {
       std::uint64_t seed = Mix(static_cast<std::uint64_t>(snr * 10.0), static_cast<std::uint64_t>(run));
       for (std::uint8_t& b : bits) b = static_cast<std::uint8_t>((seed = Mix(seed, 1)) & 1);
-      ModulateFsk(bits.data(), Bits, CentreHz, ZeroDeviationHz, OneDeviationHz, SampleRateHz,
-                  BitRate, 0.5, clean.data());
+      ModulateFsk(bits.data(), Bits, VhfModem, 0.5, clean.data());
       double power = 0.0;
       for (std::int16_t v : clean) power += static_cast<double>(v) * v;
       const double sigma = NoiseSigmaForSnr(power / static_cast<double>(clean.size()), snr);
@@ -331,7 +330,7 @@ void RunDemodulators(const Options& o) {
       double sumRe = 0.0, sumIm = 0.0, lastRe = 0.0, lastIm = 0.0;
       std::vector<double> re(x.size()), im(x.size());
       for (std::size_t n = 0; n < x.size(); ++n) {
-        const double w = TwoPi * CentreHz / SampleRateHz * static_cast<double>(n);
+        const double w = TwoPi * VhfModem.CentreHz / SampleRateHz * static_cast<double>(n);
         re[n] = x[n] * std::cos(w);
         im[n] = -x[n] * std::sin(w);
         sumRe += re[n];
@@ -346,7 +345,7 @@ void RunDemodulators(const Options& o) {
       }
       for (int k = 0; k < Bits; ++k) {
         double e[2];
-        const double hz[2] = {1300.0, 2100.0};
+        const double hz[2] = {VhfModem.OneToneHz(), VhfModem.ZeroToneHz()};
         for (int t = 0; t < 2; ++t) {
           double cr = 0.0, ci = 0.0;
           for (int n = 0; n < 40; ++n) {
@@ -374,7 +373,7 @@ void RunDemodulators(const Options& o) {
 
 void RunSpeed(const Options& o) {
   // A recording's worth: noise with a call every six seconds at 10 dB.
-  const auto length = static_cast<std::int32_t>(o.SpeedSeconds * 48000.0);
+  const auto length = static_cast<std::int32_t>(o.SpeedSeconds * SampleRateHz);
   std::vector<std::int16_t> samples(static_cast<std::size_t>(length));
   GaussianSource g = MakeGaussianSource(99);
   auto clean = std::make_unique<SampleBuffer>();
@@ -384,7 +383,7 @@ void RunSpeed(const Options& o) {
   const double sigma = NoiseSigmaForSnr(0.5 * 0.5 * 32767.0 * 32767.0 / 2.0, 10.0);
   int sent = 0;
   for (std::int32_t i = 0; i < length; ++i) {
-    const std::int32_t in = i % (6 * 48000) - 48000;
+    const std::int32_t in = i % (6 * ProgramSampleFormat.RateHz) - ProgramSampleFormat.RateHz;
     double v = sigma * NextGaussian(g);
     if (in >= 0 && in < n) v += clean->Samples[in];
     if (in == 0) ++sent;

@@ -47,8 +47,9 @@ void BM_ModulateFsk_Dotting1024(benchmark::State& state) { Render(state, DotBits
 
 void BM_GenerateTone_4s(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(GenerateTone(1300.0, 4.0, SampleRateHz, FullScale * 0.7,
-                                          samples.Samples, SampleBufferCapacity));
+    benchmark::DoNotOptimize(GenerateTone(VhfModem.OneToneHz(), ToneDurationS, SampleRateHz,
+                                          FullScale * DefaultAmplitude, samples.Samples,
+                                          SampleBufferCapacity));
     benchmark::ClobberMemory();
   }
 }

@@ -232,6 +232,7 @@ std::string CliSubcommandNotes(std::string_view name) {
     std::string text = sub->Notes;
     const std::pair<std::string_view, std::string> fills[] = {
         {"{file}", SoundFileHelp},
+        {"{rate}", std::to_string(ProgramSampleFormat.RateHz)},
         {"{rates}", std::to_string(MinInputRateHz) + " to " + std::to_string(MaxInputRateHz)},
         {"{channels}", std::to_string(MaxInputChannels)},
     };

@@ -14,6 +14,7 @@
 
 #include "cli/argument_echo.h"
 #include "cli/cli_help.h"
+#include "cli/help_text.h"
 #include "encoding/details_validation.h"
 
 namespace {
@@ -584,6 +585,16 @@ constexpr std::uint64_t DurationFields =
 constexpr std::uint16_t DecodeCommands = Bit(CliCommand::Decode) | Bit(CliCommand::Listen);
 constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSignal::Live);
 
+// The help of the rows that name the sample rate and the tones.
+constexpr auto OutputHelp =
+    HelpText("WAV file (PCM, signed 16-bit, mono, ") +
+    DecimalHelpText<ProgramSampleFormat.RateHz>() +
+    HelpText(" Hz); raw s16le for a path ending in .raw or .s16, and for - (standard output)");
+constexpr auto ToneBalanceHelp =
+    HelpText("level at ") + HertzHelpText<VhfModem.ZeroToneHz()>() +
+    HelpText(" Hz over the level at ") + HertzHelpText<VhfModem.OneToneHz()>() +
+    HelpText(" Hz, -8 to 8");
+
 }  // namespace
 
 constexpr CliSignalInfo CliSignals[CliSignalCount] = {
@@ -662,10 +673,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      ShowNothing, Bit(CliCommand::Play), SampleSignals, 0, 0, false, SetDevice},
     {"--format", "wav|raw", "overrides what the path implies", ShowNothing, SampleCommands,
      SampleSignals, 0, 0, false, SetFormat},
-    {"-o", "PATH",
-     "WAV file (PCM, signed 16-bit, mono, 48000 Hz); raw s16le for a path ending in .raw or "
-     ".s16, and for - (standard output)",
-     ShowNothing, SampleCommands, SampleSignals, 0, 0, true, SetOutput},
+    {"-o", "PATH", OutputHelp.Chars, ShowNothing, SampleCommands, SampleSignals, 0, 0, true,
+     SetOutput},
     {"--snr", "DB",
      "white Gaussian noise, the call's SNR measured in a 3 kHz bandwidth; none: no noise",
      ShowNothing, Bit(CliCommand::Render), CallSignal, 0, 0, false, SetSnr},
@@ -680,7 +689,7 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      "fast",
      [](const Request& r) { return ShowDouble(r.Impair.RateErrorPpm); }, Bit(CliCommand::Render),
      CallSignal, 0, 0, false, SetRateError},
-    {"--tone-balance", "DB", "level at 2100 Hz over the level at 1300 Hz, -8 to 8",
+    {"--tone-balance", "DB", ToneBalanceHelp.Chars,
      [](const Request& r) { return ShowDouble(r.Impair.ToneBalanceDb); },
      Bit(CliCommand::Render), CallSignal, 0, 0, false, SetToneBalance},
     {"--lead", "S", "seconds of noise before the call (of silence without --snr)",

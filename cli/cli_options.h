@@ -76,7 +76,7 @@ struct CliRequest {
   // What decode reads: a path, or "-" for standard input, which is raw s16le at RateHz.
   std::string InputPath = "-";
   bool HasRate = false;  // a path given with --rate is read as raw s16le too
-  int RateHz = 48000;
+  int RateHz = ProgramSampleFormat.RateHz;
   int ChannelIndex = 0;  // of a file with several channels, 0 for the first
   RecordFormat Records = RecordFormat::Text;
   bool Help = false;

@@ -22,7 +22,7 @@ struct CallPrinter {
 void InitCallPrinter(CallPrinter& printer, RecordFormat format,
                      CallPlace (*place)(const void*, std::int64_t), const void* context);
 
-// Feeds `count` samples at 48000 per second (floats of full scale 1.0, or 16-bit values)
+// Feeds `count` samples at SampleRateHz (floats of full scale 1.0, or 16-bit values)
 // and prints every call that ends among them. Gives false when standard output fails.
 bool FeedCallPrinter(CallPrinter& printer, const float* samples, std::int32_t count);
 bool FeedCallPrinter(CallPrinter& printer, const std::int16_t* samples, std::int32_t count);

@@ -4,7 +4,7 @@
 
 #include <liquid/liquid.h>
 
-#include "synthesis/fsk_modulator.h"
+#include "encoding/modem.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr float StopBandDb = 80.0f;
 
 bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem) {
   r = InputResampler{nullptr, 1.0, 0.0, {}};
-  if (inputRateHz == static_cast<int>(SampleRateHz)) return true;
+  if (inputRateHz == ProgramSampleFormat.RateHz) return true;
   r.Ratio = SampleRateHz / inputRateHz;
   msresamp_rrrf q = msresamp_rrrf_create(static_cast<float>(r.Ratio), StopBandDb);
   if (q == nullptr) {

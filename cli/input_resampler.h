@@ -1,7 +1,7 @@
-// The resampler between an input's own rate and the receiver's 48000 samples per second:
+// The resampler between an input's own rate and the receiver's SampleRateHz:
 // on Linux liquid-dsp's multi-stage resampler (half-band stages and one arbitrary stage),
 // chosen over libsamplerate for its speed; both are far cleaner in the band than the
-// receiver needs. The Windows build has neither and takes 48000 only
+// receiver needs. The Windows build has neither and takes that rate only
 // (input_resampler_windows.cpp).
 #pragma once
 

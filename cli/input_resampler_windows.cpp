@@ -3,13 +3,13 @@
 // so that no call is ever decoded from samples at a rate the receiver does not expect.
 #include "cli/input_resampler.h"
 
-#include "synthesis/fsk_modulator.h"
+#include "encoding/modem.h"
 
 bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem) {
   r = InputResampler{nullptr, 1.0, 0.0, {}};
-  if (inputRateHz == static_cast<int>(SampleRateHz)) return true;
+  if (inputRateHz == ProgramSampleFormat.RateHz) return true;
   problem = std::to_string(inputRateHz) + " samples per second; this build of decode takes " +
-            std::to_string(static_cast<int>(SampleRateHz)) + " only (it has no resampler)";
+            std::to_string(ProgramSampleFormat.RateHz) + " only (it has no resampler)";
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include "audio/audio_input.h"
 #include "cli/argument_echo.h"
 #include "cli/decode_session.h"
+#include "encoding/modem.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ namespace {
 // receiver well within it.
 constexpr int BlockSamples = 480;
 constexpr int ReadWaitMs = 50;
-constexpr double SamplesPerSecond = 48000.0;
 constexpr const char* CannotOpen = "Unable To Initialize Sound Card";
 
 // Set by a signal handler, which on Windows runs on a thread of its own: a lock-free atomic
@@ -50,7 +50,7 @@ void InstallStopHandlers() {
 
 // Where a call began: seconds and samples since listening began.
 CallPlace PlaceSinceStart(const void*, std::int64_t index) {
-  return CallPlace{static_cast<double>(index) / SamplesPerSecond, index};
+  return CallPlace{static_cast<double>(index) / SampleRateHz, index};
 }
 
 int Failed(const std::string& message) {

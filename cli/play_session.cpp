@@ -12,10 +12,10 @@
 #include "app/notice.h"
 #include "audio/audio_output.h"
 #include "cli/argument_echo.h"
+#include "encoding/modem.h"
 
 namespace {
 
-constexpr double SamplesPerSecond = 48000.0;
 // How long after its own length and the latency the server reports a buffer's end may
 // come. On a live server the end comes within about 45 ms of the buffer's length on a
 // sink of low latency (playback starts 2-45 ms after the write, and the drain reports the
@@ -50,7 +50,7 @@ void WakeMainThread(unsigned message, std::uintptr_t, std::intptr_t) {
 // The longest wait for the end of a buffer of `samples` samples: its length, the latency
 // the server reports for the stream now, and the margin. Main thread.
 std::chrono::milliseconds PlaybackBound(std::int32_t samples) {
-  const std::chrono::duration<double> length((samples > 0 ? samples : 0) / SamplesPerSecond);
+  const std::chrono::duration<double> length((samples > 0 ? samples : 0) / SampleRateHz);
   return std::chrono::duration_cast<std::chrono::milliseconds>(length) +
          std::chrono::milliseconds(AudioOutputLatencyMs()) + PlaybackMargin;
 }

@@ -17,7 +17,7 @@
 int BeginPlaySession(int level, std::string_view device = {});
 
 // After PlayTone, PlayDotting or TransmitCurrentBitStream: waits until the buffer of
-// `handedSamples` samples (what the play command gave; at 48000 per second) has finished, at
+// `handedSamples` samples (what the play command gave; at SampleRateHz) has finished, at
 // most its own length, the latency the server reports for the stream and a margin, then
 // restores the level unless the connection is gone or the buffer did not finish in time
 // (a hung server would not answer either), and closes the output.

@@ -1,6 +1,6 @@
 // What decode reads: a sound file through the platform's reader (one of its channels), or
-// raw s16le mono from a file or standard input, in blocks resampled to the receiver's 48000
-// samples per second. Every problem with the input is one line naming it.
+// raw s16le mono from a file or standard input, in blocks resampled to the receiver's
+// SampleRateHz. Every problem with the input is one line naming it.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ struct SampleInput {
 // with UsageError set, it is a sound file that --rate would have read as raw samples.
 bool OpenSampleInput(const CliRequest& request, SampleInput& input, std::string& error);
 
-// Reads the next block and gives its samples at 48000 per second in `out` (cleared first,
+// Reads the next block and gives its samples at SampleRateHz in `out` (cleared first,
 // possibly empty while a resampler fills). Gives false at the end of the input, with
 // `error` empty, or when reading failed, with a one-line `error`.
 bool ReadSampleInput(SampleInput& input, std::vector<float>& out, std::string& error);

@@ -1,4 +1,4 @@
-// Writes samples for kovra-dsc-cli: a WAV file (PCM s16, mono, 48000 Hz) or raw s16le,
+// Writes samples for kovra-dsc-cli: a WAV file in the ProgramSampleFormat or raw s16le,
 // to a path or to standard output.
 #pragma once
 

@@ -8,7 +8,8 @@
 
 struct SoundFile;  // defined by each implementation
 
-// decode's help on what FILE may be, with {rates} and {channels} for the reader's limits.
+// decode's help on what FILE may be, with {rates} and {channels} for the reader's limits
+// and {rate} for the receiver's.
 extern const char* const SoundFileHelp;
 
 // Reads the header of the file open as `fd` (from its start) and takes the descriptor over,

@@ -14,7 +14,7 @@ struct SoundFile {
 
 const char* const SoundFileHelp =
     "a WAV file or any other sound file libsndfile reads, at {rates} samples per second with "
-    "up to {channels} channels, of which --channel-index is decoded, resampled to 48000";
+    "up to {channels} channels, of which --channel-index is decoded, resampled to {rate}";
 
 namespace {
 

@@ -9,7 +9,7 @@ struct SoundFile {
 };
 
 const char* const SoundFileHelp =
-    "a WAV file (integer PCM of 8, 16, 24 or 32 bits, or float) at 48000 samples per second "
+    "a WAV file (integer PCM of 8, 16, 24 or 32 bits, or float) at {rate} samples per second "
     "with up to {channels} channels, of which --channel-index is decoded (this build has no "
     "resampler)";
 

@@ -141,11 +141,11 @@ int RunPlay(const CliRequest& r) {
   if (const int status = BeginPlaySession(r.Level, r.Device); status != 0) return status;
   std::int32_t handed = -1;
   if (r.Signal == CliSignal::Tone) {
-    handed = PlayTone(session, r.ToneHz, r.Seconds, TestSignalAmplitude);
+    handed = PlayTone(session, r.ToneHz, r.Seconds, DefaultAmplitude);
   } else if (r.Signal == CliSignal::Dotting) {
-    handed = PlayDotting(session, TestSignalAmplitude);
+    handed = PlayDotting(session, DefaultAmplitude);
   } else {
-    handed = TransmitCurrentBitStream(session, CallAmplitude);
+    handed = TransmitCurrentBitStream(session, DefaultAmplitude);
   }
   return FinishPlaySession(handed);
 }
@@ -204,7 +204,7 @@ constexpr CliSubcommand CliSubcommands[CliSubcommandCount] = {
      DecodeRecording},
     {"listen", CliCommand::Listen, Bit(CliSignal::Live),
      "decodes the calls on the sound input as they end, until interrupted",
-     "Records the sound server's default input, or --device, at 48000 samples per second and "
+     "Records the sound server's default input, or --device, at {rate} samples per second and "
      "prints each call as decode does as soon as it has ended, until SIGINT or SIGTERM (exit "
      "status 0); a call's offset counts from the start of listening. Exit status 1 before "
      "anything is read when the sound server cannot be asked or has no input of that name, "

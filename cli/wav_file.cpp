@@ -6,8 +6,8 @@
 namespace {
 
 constexpr std::uint16_t PcmFormat = 1;
-constexpr std::uint16_t Channels = 1;
-constexpr std::uint16_t BitsPerSample = 16;
+constexpr auto Channels = static_cast<std::uint16_t>(ProgramSampleFormat.Channels);
+constexpr auto BitsPerSample = static_cast<std::uint16_t>(ProgramSampleFormat.BitsPerSample);
 constexpr std::uint32_t FormatChunkBytes = 16;
 // What the RIFF size counts besides the samples: "WAVE", the format chunk with its chunk
 // header, and the data chunk's header.
@@ -31,7 +31,7 @@ void Put32(std::vector<unsigned char>& out, std::uint32_t value) {
 
 void AppendWav(const std::int16_t* samples, std::int32_t count, std::vector<unsigned char>& out) {
   if (count < 0) count = 0;
-  const auto rate = static_cast<std::uint32_t>(SampleRateHz);
+  const auto rate = static_cast<std::uint32_t>(ProgramSampleFormat.RateHz);
   const auto blockAlign = static_cast<std::uint16_t>(Channels * BitsPerSample / 8);
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(count) * blockAlign;
   out.reserve(out.size() + HeaderBytesAfterRiffSize + 8 + dataBytes);

@@ -12,20 +12,20 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 // Tone index 0 is the one tone (bit 1), index 1 the zero tone.
-constexpr double Omega[2] = {TwoPi * OneToneHz / ReceiverRateHz,
-                             TwoPi * ZeroToneHz / ReceiverRateHz};
+constexpr double Omega[2] = {TwoPi * ReceiverModem.OneToneHz() / SampleRateHz,
+                             TwoPi * ReceiverModem.ZeroToneHz() / SampleRateHz};
 
-// Search ranges in samples: the phasing search's timings lie a fifth of a bit apart and its
-// start assumes the nominal rate over sixteen positions.
-constexpr int CoarseSearch = 28;
-constexpr int HalfSearch = 8;
+// Search ranges in samples, in proportion to a bit: the phasing search's timings lie a fifth
+// of a bit apart and its start assumes the nominal rate over sixteen positions.
+constexpr int CoarseSearch = BitSamples * 7 / 10;
+constexpr int HalfSearch = BitSamples / 5;
 constexpr int MaxShift = 2;  // positions either way from where the search put the call
 constexpr double MaxRateError = 0.003;
 constexpr double MaxOffsetHz = 150.0;
 // The timing loop, per position: a second-order loop of about seven positions' time constant.
 constexpr double TimingGain = 0.25;
 constexpr double RateGain = 0.02;
-constexpr int TimingProbe = 2;  // samples either side
+constexpr int TimingProbe = BitSamples / 20;  // samples either side
 // A position whose best codeword correlates below this share of what a call gives holds no
 // call; two in a row end the reading.
 constexpr float LostShare = 0.25f;
@@ -379,7 +379,7 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     wIm += pr * std::sin(-psi) + pi * std::cos(-psi);
   }
   if (wRe != 0.0 || wIm != 0.0) offset += std::atan2(wIm, wRe) / (CodewordBits * r.Period);
-  const double maxOffset = TwoPi * MaxOffsetHz / ReceiverRateHz;
+  const double maxOffset = TwoPi * MaxOffsetHz / SampleRateHz;
   return offset > maxOffset ? maxOffset : (offset < -maxOffset ? -maxOffset : offset);
 }
 
@@ -602,7 +602,7 @@ bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
   call.EccRepairs = repairs;
   call.TrailingEos = trailing;
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
-  call.FirstSample = std::llround(r.Start - DotPatternBits * r.Period);
+  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period);
   call.EndSample = std::llround(r.NextStart);
   const double power =
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);

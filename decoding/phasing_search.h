@@ -27,7 +27,7 @@ struct PhasingSearch {
 
 void InitPhasingSearch(PhasingSearch& search);
 
-// Takes the next hard bit (1 for the 1300 Hz tone) of timing `timing` and says whether the
+// Takes the next hard bit (1 for the lower tone) of timing `timing` and says whether the
 // last sixteen positions of that timing hold a phasing sequence ending with this bit.
 bool PushPhasingBit(PhasingSearch& search, int timing, int bit);
 

@@ -2,6 +2,8 @@
 // search, and the call readers advanced once per chunk of samples.
 #include "decoding/receiver.h"
 
+#include "encoding/bit_stream.h"
+
 namespace {
 
 constexpr int SearchStride = BitSamples / SearchTimings;
@@ -9,7 +11,7 @@ constexpr int SearchStride = BitSamples / SearchTimings;
 constexpr std::int32_t ChunkSamples = 1024;
 static_assert(ChunkSamples * 4 < CorrelatorHistory);
 // A search hit ends with the last bit of position 15; position 0 began this much earlier.
-constexpr std::int64_t PhasingSpan = 16 * 10 * BitSamples;
+constexpr std::int64_t PhasingSpan = PhasingPositions * CodewordBits * BitSamples;
 // Hits closer than this to a reader's start are the same call at a neighbouring timing.
 constexpr std::int64_t SameCall = 3 * BitSamples / 4;
 constexpr std::int32_t FinishSilence = 32768;

@@ -1,5 +1,5 @@
-// The VHF DSC receiver: a value the caller owns and feeds with blocks of samples at 48000 per
-// second, from a file or live, which reports each call when its last symbol is in. Inside,
+// The VHF DSC receiver: a value the caller owns and feeds with blocks of samples at
+// SampleRateHz, from a file or live, which reports each call when its last symbol is in. Inside,
 // the tone front end, the phasing search and a few call readers at once.
 #pragma once
 

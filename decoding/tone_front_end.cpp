@@ -6,7 +6,7 @@
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
-constexpr double ToneHz[2] = {OneToneHz, ZeroToneHz};
+constexpr double ToneHz[2] = {ReceiverModem.OneToneHz(), ReceiverModem.ZeroToneHz()};
 
 }  // namespace
 
@@ -14,7 +14,7 @@ void InitToneFrontEnd(ToneFrontEnd& fe) {
   for (int t = 0; t < 2; ++t) {
     for (int n = 0; n < OscillatorPeriod; ++n) {
       // Reduced to one period before the sine, so the table is exact to rounding.
-      const double turns = std::fmod(ToneHz[t] * n, ReceiverRateHz) / ReceiverRateHz;
+      const double turns = std::fmod(ToneHz[t] * n, SampleRateHz) / SampleRateHz;
       fe.OscRe[t][n] = std::cos(TwoPi * turns);
       fe.OscIm[t][n] = -std::sin(TwoPi * turns);
     }
@@ -46,7 +46,7 @@ void Push(ToneFrontEnd& fe, const Sample* x, std::int32_t count, float scale) {
     const double y = v - in + BlockerPole * out;
     in = v;
     out = y;
-    const double old = fe.Recent[(n - BitSamples) & 63];
+    const double old = fe.Recent[(n - BitSamples) & (RecentSamples - 1)];
     const int kOld = k >= BitSamples ? k - BitSamples : k + OscillatorPeriod - BitSamples;
     re0 += y * fe.OscRe[0][k] - old * fe.OscRe[0][kOld];
     im0 += y * fe.OscIm[0][k] - old * fe.OscIm[0][kOld];
@@ -57,7 +57,7 @@ void Push(ToneFrontEnd& fe, const Sample* x, std::int32_t count, float scale) {
     fe.ZIm[0][slot] = static_cast<float>(im0);
     fe.ZRe[1][slot] = static_cast<float>(re1);
     fe.ZIm[1][slot] = static_cast<float>(im1);
-    fe.Recent[n & 63] = y;
+    fe.Recent[n & (RecentSamples - 1)] = y;
     k = k + 1 == OscillatorPeriod ? 0 : k + 1;
     ++n;
   }
@@ -82,8 +82,8 @@ void PushSamples(ToneFrontEnd& fe, const float* samples, std::int32_t count, flo
 }
 
 BitCorrelation CorrelateBit(const ToneFrontEnd& fe, std::int64_t start) {
-  // The window sum ends at start + 39 and is referred to absolute time; turning it by
-  // e^{+j w start} refers it to the window's first sample.
+  // The window sum ends at start + BitSamples - 1 and is referred to absolute time;
+  // turning it by e^{+j w start} refers it to the window's first sample.
   const auto slot = static_cast<std::int32_t>((start + BitSamples - 1) & (CorrelatorHistory - 1));
   auto k = static_cast<std::int32_t>(start % OscillatorPeriod);
   if (k < 0) k += OscillatorPeriod;

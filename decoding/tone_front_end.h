@@ -3,13 +3,28 @@
 // lets the call readers place their bit windows anywhere in the recent past to the sample.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <numeric>
 
-inline constexpr double ReceiverRateHz = 48000.0;
-inline constexpr int BitSamples = 40;            // at 1200 bit/s
-inline constexpr double OneToneHz = 1300.0;      // bit 1, "Y"
-inline constexpr double ZeroToneHz = 2100.0;     // bit 0, "B"
-inline constexpr int OscillatorPeriod = 480;     // samples after which both tones repeat
+#include "encoding/modem.h"
+
+// The band the receiver takes, at SampleRateHz: its sizes below follow from it.
+inline constexpr const Modem& ReceiverModem = VhfModem;
+
+inline constexpr int BitSamples = static_cast<int>(ReceiverModem.SamplesPerBit());
+static_assert(BitSamples == ReceiverModem.SamplesPerBit(), "a whole number of samples per bit");
+
+// Samples after which a tone of a whole number of hertz repeats.
+constexpr int TonePeriod(double hz) {
+  return ProgramSampleFormat.RateHz / std::gcd(ProgramSampleFormat.RateHz, static_cast<int>(hz));
+}
+static_assert(static_cast<int>(ReceiverModem.OneToneHz()) == ReceiverModem.OneToneHz() &&
+              static_cast<int>(ReceiverModem.ZeroToneHz()) == ReceiverModem.ZeroToneHz());
+// Samples after which both tones repeat.
+inline constexpr int OscillatorPeriod =
+    std::lcm(TonePeriod(ReceiverModem.OneToneHz()), TonePeriod(ReceiverModem.ZeroToneHz()));
+inline constexpr int RecentSamples = std::bit_ceil(static_cast<unsigned>(BitSamples));
 inline constexpr int CorrelatorHistory = 16384;  // samples, a power of two
 
 struct ToneFrontEnd {
@@ -18,10 +33,11 @@ struct ToneFrontEnd {
   double OscIm[2][OscillatorPeriod];
   double BlockerIn, BlockerOut;  // the DC blocker's last input and output
   double SumRe[2], SumIm[2];     // running window sums
-  double Recent[64];             // the last blocked samples
+  double Recent[RecentSamples];  // the last blocked samples, at n modulo RecentSamples
   std::int64_t Count;            // samples taken so far
   std::int32_t Phase;            // Count modulo OscillatorPeriod
-  // The window sums sum_{m = n-39}^{n} x[m] e^{-j w m}, at sample n modulo the history.
+  // The window sums sum_{m = n-BitSamples+1}^{n} x[m] e^{-j w m}, at sample n modulo the
+  // history.
   float ZRe[2][CorrelatorHistory];
   float ZIm[2][CorrelatorHistory];
 };

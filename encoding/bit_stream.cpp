@@ -8,14 +8,15 @@ std::int32_t BuildBitStream(const TransmitSequence& sequence, BitStream& stream)
     if (sequence.Symbols[i] > MaxDscSymbol) return -1;
   }
   // The dot pattern: 1, 0, 1, 0, ...
-  for (int j = 0; j < DotPatternBits; ++j) {
+  const int dots = VhfModem.DotPatternBits;
+  for (int j = 0; j < dots; ++j) {
     stream.Bits[j] = static_cast<std::uint8_t>((j + 1) & 1);
   }
   for (std::int32_t i = 0; i < length; ++i) {
     const Codeword& row = CodewordTable[sequence.Symbols[i]];
-    std::uint8_t* out = stream.Bits + DotPatternBits + CodewordBits * i;
+    std::uint8_t* out = stream.Bits + dots + CodewordBits * i;
     for (int b = 0; b < CodewordBits; ++b) out[b] = row[b];
   }
-  stream.Count = DotPatternBits + CodewordBits * length;
+  stream.Count = dots + CodewordBits * length;
   return stream.Count;
 }

@@ -1,4 +1,4 @@
-// The 10-bit DSC codewords and the bit stream of a call: a 20-bit dot pattern followed by
+// The 10-bit DSC codewords and the bit stream of a call: the modem's dot pattern followed by
 // the codeword of every position of the transmit sequence, as they go on air.
 #pragma once
 
@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "encoding/dsc_symbol.h"
+#include "encoding/modem.h"
 #include "encoding/transmit_sequence.h"
 
 inline constexpr int BitStreamCapacity = 1024;
 inline constexpr int CodewordBits = 10;
-inline constexpr int DotPatternBits = 20;
 // Enough for the codewords of 100 positions behind the dot pattern.
-inline constexpr int MaxBitStreamPositions = (BitStreamCapacity - DotPatternBits) / CodewordBits;
+inline constexpr int MaxBitStreamPositions =
+    (BitStreamCapacity - VhfModem.DotPatternBits) / CodewordBits;
 
 struct BitStream {
   std::uint8_t Bits[BitStreamCapacity];  // one bit per byte, 0 or 1; Bits[0] first
@@ -41,7 +42,8 @@ constexpr std::array<Codeword, MaxDscSymbol + 1> MakeCodewordTable() {
 
 inline constexpr std::array<Codeword, MaxDscSymbol + 1> CodewordTable = MakeCodewordTable();
 
-// Makes `stream` from `sequence` and returns its Count, 20 + 10 * Length. A sequence
+// Makes `stream` from `sequence` with VhfModem's dot pattern and returns its Count,
+// VhfModem.DotPatternBits + CodewordBits * Length. A sequence
 // holding a symbol above 127, or longer than fits the stream, is refused: `stream` is
 // left as it was and the result is -1. Bits from Count on keep what `stream` held.
 std::int32_t BuildBitStream(const TransmitSequence& sequence, BitStream& stream);

@@ -93,8 +93,7 @@ std::int32_t RenderBitStream(const BitStream& stream, double amplitude, SampleBu
   std::int32_t bitCount = stream.Count;
   if (bitCount < 0) bitCount = 0;
   if (bitCount > BitStreamCapacity) bitCount = BitStreamCapacity;
-  const ModulatedSamples out = ModulateFsk(stream.Bits, bitCount, CentreHz, ZeroDeviationHz,
-                                           OneDeviationHz, SampleRateHz, BitRate, amplitude,
-                                           buffer.Samples);
+  const ModulatedSamples out =
+      ModulateFsk(stream.Bits, bitCount, VhfModem, amplitude, buffer.Samples);
   return out.Count > MaxTransmitSamples ? MaxTransmitSamples : out.Count;
 }

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr double OneHz = 1300.0;
-constexpr double ZeroHz = 2100.0;
-constexpr double BalanceCentreHz = 1700.0;
 constexpr double MaxBalanceDb = 8.0;
 
 std::uint64_t SplitMix64(std::uint64_t& x) {
@@ -78,17 +75,18 @@ ToneTilt MakeTilt(double balanceDb) {
   if (balanceDb > MaxBalanceDb) balanceDb = MaxBalanceDb;
   if (balanceDb < -MaxBalanceDb) balanceDb = -MaxBalanceDb;
   const double target = std::fabs(balanceDb);
-  // Both sections together give 20 log10(P(2100) / P(1300)), rising with a.
+  // Both sections together give 20 log10(P(zero tone) / P(one tone)), rising with a.
   double lo = 0.0, hi = 1.0;
   for (int i = 0; i < 60; ++i) {
     const double a = 0.5 * (lo + hi);
-    const double db = 20.0 * std::log10(SectionPower(a, ZeroHz) / SectionPower(a, OneHz));
+    const double db = 20.0 * std::log10(SectionPower(a, VhfModem.ZeroToneHz()) /
+                                        SectionPower(a, VhfModem.OneToneHz()));
     (db < target ? lo : hi) = a;
   }
   tilt.Active = true;
   tilt.Boost = balanceDb > 0.0;
   tilt.A = 0.5 * (lo + hi);
-  const double centre = SectionPower(tilt.A, BalanceCentreHz);
+  const double centre = SectionPower(tilt.A, VhfModem.CentreHz);
   tilt.Gain = tilt.Boost ? 1.0 / centre : centre;
   return tilt;
 }

@@ -29,13 +29,13 @@ struct Impairments {
   std::uint64_t Seed = 1;          // of the noise
   double FrequencyOffsetHz = 0.0;  // added to every frequency of the call
   double RateErrorPpm = 0.0;       // positive: the transmitter's clock runs fast
-  double ToneBalanceDb = 0.0;      // level at 2100 Hz over the level at 1300 Hz
+  double ToneBalanceDb = 0.0;      // level at the 0 bit's tone over the 1 bit's
   double LeadS = 0.0;              // noise only, before the call
   double TailS = 0.0;              // noise only, after the call
   double DcOffset = 0.0;           // added to every sample, in sample units
 };
 
-// The noise standard deviation per sample at 48000 per second that puts a signal of mean
+// The noise standard deviation per sample at SampleRateHz that puts a signal of mean
 // power `signalPower` (in squared sample units) at `snrDb` in SnrBandwidthHz.
 double NoiseSigmaForSnr(double signalPower, double snrDb);
 
@@ -45,10 +45,11 @@ std::int32_t ImpairedLength(std::int32_t count, const Impairments& impairments);
 
 // Writes the impaired call into `out` (the input untouched, in the same sample units) and
 // returns the sample count, ImpairedLength(count, impairments), or -1 without writing when
-// that exceeds `capacity`. In order: the tone balance (a second-order tilt, unity gain at
-// 1700 Hz, within +-8 dB), the frequency offset (analytic signal, mixed), the rate error
-// (cubic interpolation of the impaired signal at the transmitter's sample instants), then
-// the lead and tail, the noise against the measured power of the call, and the DC offset.
+// that exceeds `capacity`. In order: the tone balance (a second-order tilt at VhfModem's
+// tones, unity gain at its centre frequency, within +-8 dB), the frequency offset (analytic
+// signal, mixed), the rate error (cubic interpolation of the impaired signal at the
+// transmitter's sample instants), then the lead and tail, the noise against the measured
+// power of the call, and the DC offset.
 // The int16 form rounds and clamps to the 16-bit range, and gives in `clipped`, where one
 // is passed, how many of the samples written the clamp changed (0 when nothing is written).
 std::int32_t ApplyImpairments(const double* in, std::int32_t count,

@@ -50,7 +50,6 @@ std::int32_t RenderDotting(double amplitude, BitStream& stream, SampleBuffer& bu
   for (int j = 0; j < DottingBits; ++j) stream.Bits[j] = static_cast<std::uint8_t>(j % 2);
   stream.Count = DottingBits;
   const ModulatedSamples out =
-      ModulateFsk(stream.Bits, DottingBits, CentreHz, ZeroDeviationHz, OneDeviationHz,
-                  SampleRateHz, BitRate, amplitude, buffer.Samples);
+      ModulateFsk(stream.Bits, DottingBits, VhfModem, amplitude, buffer.Samples);
   return out.Count > MaxTransmitSamples ? MaxTransmitSamples : out.Count;
 }

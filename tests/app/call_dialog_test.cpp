@@ -40,7 +40,7 @@ std::string LineOf(const CallSymbols& call) {
 
 std::vector<std::int16_t> Rendered(const BitStream& bits) {
   auto buffer = std::make_unique<SampleBuffer>();
-  const std::int32_t count = RenderBitStream(bits, CallAmplitude, *buffer);
+  const std::int32_t count = RenderBitStream(bits, DefaultAmplitude, *buffer);
   return {buffer->Samples, buffer->Samples + count};
 }
 
@@ -637,7 +637,7 @@ TEST_F(CallDialogTest, CallSendsTheCurrentBitStream) {
       ASSERT_TRUE(OnCallTypeSelected(dialog, 1));
     } else if (situation == "dotting") {
       ASSERT_TRUE(OnCallTypeSelected(dialog, 1));
-      ASSERT_GT(PlayDotting(*session, TestSignalAmplitude), 0);
+      ASSERT_GT(PlayDotting(*session, DefaultAmplitude), 0);
       FinishPlaying();
     } else if (situation == "empty") {
       session->CurrentBitStream.Count = 0;

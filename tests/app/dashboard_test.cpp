@@ -308,7 +308,7 @@ TEST_F(DashboardTest, CleanUp) {
   EXPECT_EQ(FakeAudioDevice().CloseCount, 1);
   EXPECT_STREQ(dashboard.ClockText, "");
   ASSERT_EQ(OpenAudioOutput(), 0);
-  PlayDotting(*session, TestSignalAmplitude);
+  PlayDotting(*session, DefaultAmplitude);
   FinishPlaying();
   EXPECT_EQ(posts, 1);
 }

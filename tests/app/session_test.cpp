@@ -130,14 +130,14 @@ TEST_F(SessionTest, CallRendersTheCurrentBitStreamAndHandsItOver) {
 TEST_F(SessionTest, DotPatternBecomesTheCurrentBitStream) {
   Pick(CallType::AlertDistressRt);
   BitStream dots{};
-  const std::int32_t count = RenderDotting(TestSignalAmplitude, dots, *scratch);
-  EXPECT_EQ(PlayDotting(*session, TestSignalAmplitude), count);
+  const std::int32_t count = RenderDotting(DefaultAmplitude, dots, *scratch);
+  EXPECT_EQ(PlayDotting(*session, DefaultAmplitude), count);
   EXPECT_EQ(BitsOf(session->CurrentBitStream), BitsOf(dots));
   ExpectHandedOver(SamplesOf(*scratch, count));
   FinishPlaying();
 
   // CALL now sends the dot pattern again.
-  EXPECT_EQ(TransmitCurrentBitStream(*session, TestSignalAmplitude), count);
+  EXPECT_EQ(TransmitCurrentBitStream(*session, DefaultAmplitude), count);
   ExpectHandedOver(SamplesOf(*scratch, count));
 }
 
@@ -147,10 +147,10 @@ TEST_F(SessionTest, ToneLeavesTheCurrentBitStream) {
   struct Row {
     double hz, seconds;
   };
-  for (const Row& r : {Row{1300.0, TestToneSeconds}, Row{2100.0, 0.5}}) {
+  for (const Row& r : {Row{1300.0, ToneDurationS}, Row{2100.0, 0.5}}) {
     SCOPED_TRACE(r.hz);
-    const std::int32_t count = RenderTone(r.hz, r.seconds, TestSignalAmplitude, *scratch);
-    EXPECT_EQ(PlayTone(*session, r.hz, r.seconds, TestSignalAmplitude), count);
+    const std::int32_t count = RenderTone(r.hz, r.seconds, DefaultAmplitude, *scratch);
+    EXPECT_EQ(PlayTone(*session, r.hz, r.seconds, DefaultAmplitude), count);
     ExpectHandedOver(SamplesOf(*scratch, count));
     EXPECT_EQ(BitsOf(session->CurrentBitStream), before);
     FinishPlaying();
@@ -165,9 +165,9 @@ TEST_F(SessionTest, BusyOutputRefusesEveryCommand) {
     std::int32_t (*command)(Session&);
   };
   const Row rows[] = {
-      {"CALL", [](Session& s) { return TransmitCurrentBitStream(s, CallAmplitude); }},
-      {"tone", [](Session& s) { return PlayTone(s, 1700.0, TestToneSeconds, TestSignalAmplitude); }},
-      {"dotting", [](Session& s) { return PlayDotting(s, TestSignalAmplitude); }},
+      {"CALL", [](Session& s) { return TransmitCurrentBitStream(s, DefaultAmplitude); }},
+      {"tone", [](Session& s) { return PlayTone(s, 1700.0, ToneDurationS, DefaultAmplitude); }},
+      {"dotting", [](Session& s) { return PlayDotting(s, DefaultAmplitude); }},
   };
   Pick(CallType::AlertDistressRt);
   const std::vector<std::uint8_t> bits = BitsOf(session->CurrentBitStream);

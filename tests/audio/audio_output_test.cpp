@@ -279,7 +279,7 @@ TEST_F(AudioOutputTest, TheCountIsClampedToWhatOneBufferTakes) {
       {"one above the limit", MaxPlaySamples + 1, 2u * MaxPlaySamples},
       {"the largest", std::numeric_limits<std::int32_t>::max(), 2u * MaxPlaySamples},
   };
-  EXPECT_EQ(MaxPlaySamples, 192000);
+  EXPECT_EQ(MaxPlaySamples, SampleBufferCapacity);
   longSamples[MaxPlaySamples - 1] = 1234;
   longSamples[MaxPlaySamples] = 4321;
   Open();

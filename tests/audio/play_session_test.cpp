@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 std::int16_t samples[24000];
 // How long `samples` plays at the output's rate.
-const auto samplesLength = std::chrono::milliseconds(1000 * std::size(samples) / 48000);
+const auto samplesLength =
+    std::chrono::milliseconds(1000 * std::size(samples) / ProgramSampleFormat.RateHz);
 
 enum class Ending { Played, Interrupted, Never };
 

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "encoding/modem.h"
+
 extern char** environ;
 
 namespace {
@@ -85,8 +87,8 @@ bool StartPrivatePulseServer(PrivatePulseServer& server, std::string& error) {
   unlink(server.Socket.c_str());
 
   const std::vector<std::string> env = PrivatePulseEnvironment(server);
-  const std::string sinkOptions =
-      server.Sinks == NullSink::Stock ? " rate=48000" : " rate=48000 norewinds=1";
+  const std::string rate = " rate=" + std::to_string(ProgramSampleFormat.RateHz);
+  const std::string sinkOptions = server.Sinks == NullSink::Stock ? rate : rate + " norewinds=1";
   std::vector<std::string> argv = {
       "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
       "--use-pid-file=no", "--realtime=no", "--high-priority=no",
@@ -161,7 +163,8 @@ bool StartMonitorRecording(const PrivatePulseServer& server, const std::string& 
                            MonitorRecording& recording, std::string& error) {
   static int count = 0;
   recording.Path = server.Folder + "/monitor" + std::to_string(++count) + ".raw";
-  std::vector<std::string> argv = {"parec", "-d", sink + ".monitor", "--rate=48000",
+  std::vector<std::string> argv = {"parec", "-d", sink + ".monitor",
+                                   "--rate=" + std::to_string(ProgramSampleFormat.RateHz),
                                    "--channels=1", "--format=s16le", "--raw"};
   // A low latency asked of the monitor is asked of its sink too.
   if (server.Sinks != NullSink::Stock) argv.push_back("--latency-msec=20");

@@ -90,7 +90,7 @@ void UsePrivatePulseServer(const PrivatePulseServer& server);
 std::vector<std::string> PrivatePulseEnvironment(const PrivatePulseServer& server);
 
 struct MonitorRecording {
-  std::string Path;  // raw signed 16-bit little-endian mono at 48000 Hz
+  std::string Path;  // raw samples in the ProgramSampleFormat
   pid_t Pid = -1;
 };
 

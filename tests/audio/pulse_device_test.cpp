@@ -147,7 +147,7 @@ TEST_F(PulseDeviceTest, ABufferIsCapturedSampleExactAndASecondRequestWhileItPlay
 TEST_F(PulseDeviceTest, BuffersOneAfterAnotherAreEachCapturedSampleExact) {
   ASSERT_EQ(OpenAudioOutput(), 0);
   // Short and long, below and above what the server buffers before it starts.
-  const std::size_t lengths[] = {4800, 192000};
+  const std::size_t lengths[] = {4800, MaxPlaySamples};
   for (std::size_t n = 0; n < std::size(lengths); ++n) {
     SCOPED_TRACE(lengths[n]);
     const std::vector<std::int16_t> signal = MakeSignal(lengths[n], 10 + static_cast<std::uint32_t>(n));
@@ -215,7 +215,7 @@ class PulseServerVanishesTest : public PulseDeviceTest,
                                 public ::testing::WithParamInterface<VanishRow> {};
 
 TEST_P(PulseServerVanishesTest, PlaybackEndsInterruptedAndLaterRequestsFailCleanly) {
-  const std::vector<std::int16_t> signal = MakeSignal(192000, 5);
+  const std::vector<std::int16_t> signal = MakeSignal(MaxPlaySamples, 5);
   ASSERT_EQ(OpenAudioOutput(), 0);
   SaveOutputLevel();
   PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
@@ -264,7 +264,7 @@ TEST_F(PulseDeviceTest, AFrozenServerFailsTheOpenInsteadOfBlocking) {
 // A server that stops while a buffer plays never ends it: its silence does, as a server
 // that goes away would, well before the buffer's own length.
 TEST_F(PulseDeviceTest, AServerThatFreezesWhileABufferPlaysEndsItInterrupted) {
-  const std::vector<std::int16_t> signal = MakeSignal(192000, 7);
+  const std::vector<std::int16_t> signal = MakeSignal(MaxPlaySamples, 7);
   ASSERT_EQ(OpenAudioOutput(), 0);
   PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
   ASSERT_FALSE(Captured(recording, 4800).empty());

@@ -62,9 +62,9 @@ std::vector<std::int16_t> CallAt(CallType type, double rate, double leadS) {
   const PreparedCall call = PrepareCall(type, Defaults(), At1234);
   const auto lead = static_cast<std::size_t>(std::lround(leadS * rate));
   std::vector<std::int16_t> samples(
-      lead + static_cast<std::size_t>(std::lround(rate * call.Bits.Count / BitRate)) + 1);
-  ModulateFsk(call.Bits.Bits, call.Bits.Count, CentreHz, ZeroDeviationHz, OneDeviationHz, rate,
-              BitRate, 0.5, samples.data() + lead);
+      lead + static_cast<std::size_t>(std::lround(rate * call.Bits.Count / VhfModem.BitRate)) + 1);
+  ModulateFsk(call.Bits.Bits, call.Bits.Count, VhfModem.CentreHz, VhfModem.ZeroDeviationHz,
+              VhfModem.OneDeviationHz, rate, VhfModem.BitRate, 0.5, samples.data() + lead);
   return samples;
 }
 
@@ -125,7 +125,7 @@ TEST_F(CliDecode, AnImpairedCallInEveryFormat) {
   EXPECT_EQ(Cli({"decode", wav, "--format", "nmea"}).Out, "$CDDSC,20,0036699010,08,18,26,,,,,R,*28\r\n");
   const Result json = Cli({"decode", wav, "--format", "json"});
   EXPECT_EQ(json.Status, 0) << json.Err;
-  EXPECT_NEAR(JsonNumber(json.Out, "offset_s"), 0.5, 1.0 / BitRate);
+  EXPECT_NEAR(JsonNumber(json.Out, "offset_s"), 0.5, 1.0 / VhfModem.BitRate);
   EXPECT_NEAR(JsonNumber(json.Out, "sample"), 24000, 40);
   // The impairments put the call 10 dB above the noise; the estimate is within a few dB.
   EXPECT_NEAR(JsonNumber(json.Out, "snr_db"), 10.0, 3.0);
@@ -170,7 +170,7 @@ TEST_F(CliDecode, SoundFilesAtOtherRatesAndWithMoreChannels) {
     ASSERT_EQ(json.Status, 0) << json.Err;
     EXPECT_NE(json.Out.find("\"type\":\"RoutineIndividual\""), std::string::npos) << json.Out;
     // At the input's own rate, to within a bit of the lead.
-    EXPECT_NEAR(JsonNumber(json.Out, "sample"), LeadS * row.Rate, row.Rate / BitRate);
+    EXPECT_NEAR(JsonNumber(json.Out, "sample"), LeadS * row.Rate, row.Rate / VhfModem.BitRate);
     EXPECT_EQ(Cli({"decode", path, "--channel-index", index, "--format", "symbols"}).Out,
               SymbolsOf(CallType::RoutineIndividual));
     if (row.Channels == 1 && row.Format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16)) {

@@ -531,7 +531,8 @@ TEST_F(CliFiles, ToneFilesAreAsLongAsAsked) {
     ASSERT_EQ(RunCli({"tone", "1700", "--seconds", seconds, "-o", wav}).Status, 0);
     SF_INFO info;
     const std::vector<std::int16_t> samples = ReadWav(wav, info);
-    ASSERT_EQ(samples.size(), static_cast<std::size_t>(std::stoi(seconds) * 48000));
+    ASSERT_EQ(samples.size(),
+              static_cast<std::size_t>(std::stoi(seconds) * ProgramSampleFormat.RateHz));
     EXPECT_EQ(std::vector<std::int16_t>(samples.begin(), samples.begin() + played),
               std::vector<std::int16_t>(buffer.Samples, buffer.Samples + played));
     // The phase comes from the index, so the tone goes on as it began: 1700 Hz repeats

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "encoding/modem.h"
+
 namespace {
 
 struct MemoryFile {
@@ -50,13 +52,13 @@ sf_count_t Write(const void* in, sf_count_t count, void* user) {
 
 sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->Position; }
 
-// libsndfile's WAV file of the samples, PCM 16-bit mono at 48000 Hz.
+// libsndfile's WAV file of the samples in the ProgramSampleFormat.
 std::vector<unsigned char> LibsndfileWav(const std::vector<std::int16_t>& samples) {
   SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   MemoryFile file;
   SF_INFO info{};
-  info.samplerate = 48000;
-  info.channels = 1;
+  info.samplerate = ProgramSampleFormat.RateHz;
+  info.channels = ProgramSampleFormat.Channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* wav = sf_open_virtual(&io, SFM_WRITE, &info, &file);
   EXPECT_NE(wav, nullptr) << sf_strerror(nullptr);
@@ -75,7 +77,7 @@ TEST(WavFile, BytesEqualLibsndfiles) {
       {"no samples", {}},
       {"one sample", {-1}},
       {"the extremes and both bytes of each", {0, 32767, -32768, 0x0102, -0x0102, 0x00ff}},
-      {"four seconds", std::vector<std::int16_t>(192000, 0x1234)},
+      {"a whole sample buffer", std::vector<std::int16_t>(SampleBufferCapacity, 0x1234)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);

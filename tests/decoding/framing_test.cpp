@@ -13,7 +13,7 @@
 namespace {
 
 std::uint8_t& Bit(BitStream& s, int position, int bit) {
-  return s.Bits[DotPatternBits + CodewordBits * position + bit];
+  return s.Bits[VhfModem.DotPatternBits + CodewordBits * position + bit];
 }
 
 void Flip(BitStream& s, int position, int bit) { Bit(s, position, bit) ^= 1; }
@@ -156,7 +156,7 @@ TEST(Framing, PhasingWithBitErrors) {
       if (!intact) Flip(f.Call.Bits, q, 2 + q % 5);
     }
     // No dot pattern either: the phasing alone must carry it.
-    for (int b = 0; b < DotPatternBits; ++b) f.Call.Bits.Bits[b] = 0;
+    for (int b = 0; b < VhfModem.DotPatternBits; ++b) f.Call.Bits.Bits[b] = 0;
     const auto calls = Decode(f.Call.Bits);
     if (row.Found) {
       ASSERT_EQ(calls.size(), 1u);
@@ -187,7 +187,7 @@ TEST(Framing, CallCutOffIsNotReported) {
     for (int noisy = 0; noisy < 2; ++noisy) {
       SCOPED_TRACE(std::string(cut.Name) + (noisy ? ", then noise" : ", then silence"));
       const auto keep = static_cast<std::size_t>(
-          40 * (DotPatternBits + CodewordBits * cut.KeepPositions + cut.KeepBits));
+          40 * (VhfModem.DotPatternBits + CodewordBits * cut.KeepPositions + cut.KeepBits));
       std::vector<std::int16_t> samples(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
       samples.resize(samples.size() + 24000, 0);
       Impairments im = Quiet();

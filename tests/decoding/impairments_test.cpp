@@ -27,8 +27,8 @@ std::vector<double> CallSamples(double amplitude) {
 }
 
 std::vector<double> Tone(double hz, double seconds, double peak) {
-  std::vector<double> out(static_cast<std::size_t>(seconds * 48000.0));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = peak * std::sin(TwoPi * hz * static_cast<double>(i) / 48000.0);
+  std::vector<double> out(static_cast<std::size_t>(seconds * SampleRateHz));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = peak * std::sin(TwoPi * hz * static_cast<double>(i) / SampleRateHz);
   return out;
 }
 
@@ -40,13 +40,13 @@ std::vector<double> Apply(const std::vector<double>& in, const Impairments& im) 
   return out;
 }
 
-// |sum x[n] e^{-j 2 pi f n / 48000}| over [from, to) of `x`, divided by half the count: the
+// |sum x[n] e^{-j 2 pi f n / SampleRateHz}| over [from, to) of `x`, divided by half the count: the
 // amplitude of a tone at f.
 double ToneAmplitude(const std::vector<double>& x, double hz, std::size_t from, std::size_t to) {
   double re = 0.0, im = 0.0;
   for (std::size_t n = from; n < to; ++n) {
-    re += x[n] * std::cos(TwoPi * hz * static_cast<double>(n) / 48000.0);
-    im -= x[n] * std::sin(TwoPi * hz * static_cast<double>(n) / 48000.0);
+    re += x[n] * std::cos(TwoPi * hz * static_cast<double>(n) / SampleRateHz);
+    im -= x[n] * std::sin(TwoPi * hz * static_cast<double>(n) / SampleRateHz);
   }
   return std::hypot(re, im) / (0.5 * static_cast<double>(to - from));
 }
@@ -132,7 +132,7 @@ TEST(Impairments, ToneBalanceAtBothTones) {
     Impairments im;
     im.ToneBalanceDb = balance;
     double gain[3];
-    const double hz[3] = {1300.0, 2100.0, 1700.0};
+    const double hz[3] = {VhfModem.OneToneHz(), VhfModem.ZeroToneHz(), VhfModem.CentreHz};
     for (int t = 0; t < 3; ++t) {
       const std::vector<double> out = Apply(Tone(hz[t], 1.0, 10000.0), im);
       gain[t] = 20.0 * std::log10(ToneAmplitude(out, hz[t], 480, 48000) / 10000.0);

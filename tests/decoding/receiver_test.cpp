@@ -99,14 +99,14 @@ const LoopbackRow Rows[] = {
 // oscillators makes them.
 std::vector<std::int16_t> RenderWithPhaseJumps(const BitStream& bits, double amplitude,
                                                std::uint64_t seed) {
-  std::vector<std::int16_t> out(static_cast<std::size_t>(bits.Count) * 40);
+  std::vector<std::int16_t> out(static_cast<std::size_t>(bits.Count) * BitSamples);
   GaussianSource g = MakeGaussianSource(seed);
   for (int k = 0; k < bits.Count; ++k) {
-    const double hz = bits.Bits[k] ? 1300.0 : 2100.0;
+    const double hz = bits.Bits[k] ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz();
     const double phase = TwoPi * (NextGaussian(g) * 10.0);
-    for (int n = 0; n < 40; ++n) {
-      out[static_cast<std::size_t>(40 * k + n)] =
-          static_cast<std::int16_t>(std::lround(FullScale * amplitude * std::sin(phase + TwoPi * hz * n / 48000.0)));
+    for (int n = 0; n < BitSamples; ++n) {
+      out[static_cast<std::size_t>(BitSamples * k + n)] =
+          static_cast<std::int16_t>(std::lround(FullScale * amplitude * std::sin(phase + TwoPi * hz * n / SampleRateHz)));
     }
   }
   return out;
@@ -147,7 +147,7 @@ TEST_P(Loopback, EveryCallTypeDecodesToItsSymbolsAndFields) {
     Impairments im = row.Im;
     im.Seed = seed;
     std::vector<std::int16_t> samples;
-    std::int32_t start = static_cast<std::int32_t>(std::lround(im.LeadS * 48000.0));
+    std::int32_t start = static_cast<std::int32_t>(std::lround(im.LeadS * SampleRateHz));
     switch (row.From) {
       case Source::Rendered:
         samples = Impair(RenderCall(call.Bits, row.Amplitude), im);
@@ -191,7 +191,7 @@ TEST(Receiver, NoiseAloneGivesNothing) {
     for (int run = 0; run < 3; ++run, ++seed) {
       SCOPED_TRACE("sigma " + std::to_string(sigma) + " seed " + std::to_string(seed));
       GaussianSource g = MakeGaussianSource(seed);
-      std::vector<std::int16_t> noise(5 * 48000);
+      std::vector<std::int16_t> noise(5 * ProgramSampleFormat.RateHz);
       for (std::int16_t& s : noise) {
         s = static_cast<std::int16_t>(std::clamp(std::lround(sigma * NextGaussian(g)), -32768L, 32767L));
       }
@@ -207,7 +207,7 @@ TEST(Receiver, SignalsThatAreNoCallGiveNothing) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(count));
     double phase = 0.0;
     for (int n = 0; n < count; ++n) {
-      phase += TwoPi * hz(n) / 48000.0;
+      phase += TwoPi * hz(n) / SampleRateHz;
       out[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(phase)));
     }
     return out;
@@ -216,9 +216,10 @@ TEST(Receiver, SignalsThatAreNoCallGiveNothing) {
     const char* Name;
     std::vector<std::int16_t> Samples;
   } rows[] = {
-      {"steady 1300 Hz", tone([](int) { return 1300.0; }, 96000)},
+      {"steady 1300 Hz", tone([](int) { return VhfModem.OneToneHz(); }, 96000)},
       {"sweep 300 to 3300 Hz", tone([](int n) { return 300.0 + 3000.0 * n / 96000.0; }, 96000)},
-      {"tones every 23 samples", tone([](int n) { return (n / 23) % 2 ? 1300.0 : 2100.0; }, 96000)},
+      {"tones every 23 samples",
+       tone([](int n) { return (n / 23) % 2 ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz(); }, 96000)},
       {"dot pattern", [] {
          BitStream bits{};
          auto buffer = std::make_unique<SampleBuffer>();

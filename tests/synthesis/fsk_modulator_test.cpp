@@ -19,8 +19,8 @@ namespace {
 std::vector<std::int16_t> Modulate(const std::vector<std::uint8_t>& bits, double amplitude = 0.7) {
   std::vector<std::int16_t> out(bits.size() * 40 + 40);
   const ModulatedSamples m =
-      ModulateFsk(bits.data(), static_cast<std::int32_t>(bits.size()), CentreHz, ZeroDeviationHz,
-                  OneDeviationHz, SampleRateHz, BitRate, amplitude, out.data());
+      ModulateFsk(bits.data(), static_cast<std::int32_t>(bits.size()), VhfModem, amplitude,
+                  out.data());
   EXPECT_EQ(m.Samples, out.data());
   out.resize(static_cast<std::size_t>(m.Count));
   return out;
@@ -91,8 +91,8 @@ TEST(ModulateFsk, FollowsTheAlgorithmSampleForSample) {
     const std::vector<std::uint8_t> bits = RandomBits(r.bitCount, 5);
     std::vector<std::int16_t> out(static_cast<std::size_t>(r.bitCount) * 48);
     const ModulatedSamples m =
-        ModulateFsk(bits.data(), r.bitCount, CentreHz, ZeroDeviationHz, OneDeviationHz,
-                    SampleRateHz, r.bitRate, r.amplitude, out.data());
+        ModulateFsk(bits.data(), r.bitCount, VhfModem.CentreHz, VhfModem.ZeroDeviationHz,
+                    VhfModem.OneDeviationHz, SampleRateHz, r.bitRate, r.amplitude, out.data());
     out.resize(static_cast<std::size_t>(m.Count));
     EXPECT_EQ(out, Literal(bits, r.bitRate, r.amplitude));
   }
@@ -102,8 +102,7 @@ TEST(ModulateFsk, FortySamplesPerBitForEveryStreamLength) {
   std::vector<std::uint8_t> bits(1024, 1);
   std::vector<std::int16_t> out(40960);
   for (int n = 0; n <= 1024; ++n) {
-    const ModulatedSamples m = ModulateFsk(bits.data(), n, CentreHz, ZeroDeviationHz,
-                                           OneDeviationHz, SampleRateHz, BitRate, 0.7, out.data());
+    const ModulatedSamples m = ModulateFsk(bits.data(), n, VhfModem, 0.7, out.data());
     ASSERT_EQ(m.Count, 40 * n) << n;
   }
 }
@@ -148,8 +147,7 @@ TEST(ModulateFsk, AnyNonZeroByteIsAOne) {
 
 TEST(ModulateFsk, NoDestinationWritesNothing) {
   const std::uint8_t bits[] = {1, 0};
-  const ModulatedSamples m = ModulateFsk(bits, 2, CentreHz, ZeroDeviationHz, OneDeviationHz,
-                                         SampleRateHz, BitRate, 0.7, nullptr);
+  const ModulatedSamples m = ModulateFsk(bits, 2, VhfModem, 0.7, nullptr);
   EXPECT_EQ(m.Samples, nullptr);
   EXPECT_EQ(m.Count, 0);
 }
@@ -157,8 +155,7 @@ TEST(ModulateFsk, NoDestinationWritesNothing) {
 TEST(ModulateFsk, NegativeBitCountGivesNoSamples) {
   const std::uint8_t bits[] = {1, 0};
   std::int16_t out[4] = {7, 7, 7, 7};
-  const ModulatedSamples m = ModulateFsk(bits, -5, CentreHz, ZeroDeviationHz, OneDeviationHz,
-                                         SampleRateHz, BitRate, 0.7, out);
+  const ModulatedSamples m = ModulateFsk(bits, -5, VhfModem, 0.7, out);
   EXPECT_EQ(m.Count, 0);
   EXPECT_EQ(out[0], 7);
 }

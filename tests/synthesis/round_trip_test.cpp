@@ -10,11 +10,13 @@
 
 namespace {
 
-// Magnitude of the frequency `hz` over one bit's 40 samples (a single-bin DFT).
+constexpr auto BitSamples = static_cast<int>(VhfModem.SamplesPerBit());
+
+// Magnitude of the frequency `hz` over one bit's samples (a single-bin DFT).
 double Magnitude(const std::int16_t* s, double hz) {
   double re = 0.0, im = 0.0;
-  for (int n = 0; n < 40; ++n) {
-    const double w = TwoPi * hz * n / 48000.0;
+  for (int n = 0; n < BitSamples; ++n) {
+    const double w = TwoPi * hz * n / SampleRateHz;
     re += s[n] * std::cos(w);
     im -= s[n] * std::sin(w);
   }
@@ -40,10 +42,10 @@ TEST(RoundTrip, EveryCallTypeDecodesToItsBitStream) {
     const PreparedCall call = PrepareCall(static_cast<CallType>(type), d, UtcTime{12, 34, 0});
     ASSERT_EQ(call.Refusal, nullptr) << call.Refusal;
     const BitStream& stream = call.Bits;
-    ASSERT_EQ(RenderBitStream(stream, DefaultAmplitude, *buffer), stream.Count * 40);
+    ASSERT_EQ(RenderBitStream(stream, DefaultAmplitude, *buffer), stream.Count * BitSamples);
     for (int bit = 0; bit < stream.Count; ++bit) {
-      const double mark = Magnitude(buffer->Samples + 40 * bit, 1300.0);
-      const double space = Magnitude(buffer->Samples + 40 * bit, 2100.0);
+      const double mark = Magnitude(buffer->Samples + BitSamples * bit, VhfModem.OneToneHz());
+      const double space = Magnitude(buffer->Samples + BitSamples * bit, VhfModem.ZeroToneHz());
       const bool one = mark > space;
       ASSERT_GE(one ? mark / space : space / mark, RequiredMargin) << "bit " << bit;
       ASSERT_EQ(one, stream.Bits[bit] == 1) << "bit " << bit;

@@ -478,7 +478,7 @@ class CallDialogWindowTest : public QObject {
     ClickControl(dialog, IDC_CALL);
     QCOMPARE(FakeAudioDevice().WriteCount, 1);
     const auto buffer = std::make_unique<SampleBuffer>();
-    const std::int32_t count = RenderBitStream(call.Bits, CallAmplitude, *buffer);
+    const std::int32_t count = RenderBitStream(call.Bits, DefaultAmplitude, *buffer);
     QVERIFY(FakeAudioDevice().LastWritten == std::vector<std::int16_t>(buffer->Samples, buffer->Samples + count));
   }
 

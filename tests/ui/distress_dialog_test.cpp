@@ -623,7 +623,7 @@ class DistressDialogTest : public QObject {
     }
     if (want.empty() && samples > 0) {
       const auto buffer = std::make_unique<SampleBuffer>();
-      const std::int32_t count = RenderBitStream(TheSession().CurrentBitStream, CallAmplitude, *buffer);
+      const std::int32_t count = RenderBitStream(TheSession().CurrentBitStream, DefaultAmplitude, *buffer);
       want.assign(buffer->Samples, buffer->Samples + count);
     }
     const int writesBefore = FakeAudioDevice().WriteCount;
