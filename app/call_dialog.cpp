@@ -118,6 +118,16 @@ ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTempl
   return shown;
 }
 
+RadioPairContent ShownInRadioPair(const CallDialog& dialog, int first) {
+  if (dialog.Template == nullptr || first < 0 || first + 1 >= dialog.Template->ControlCount) return {0, 0, 0};
+  const DialogControlTemplate& one = dialog.Template->Controls[first];
+  const DialogControlTemplate& two = dialog.Template->Controls[first + 1];
+  const int checked = ShownInControl(dialog, one).Checked == 1   ? one.Id
+                      : ShownInControl(dialog, two).Checked == 1 ? two.Id
+                                                                 : 0;
+  return {one.Id, two.Id, checked};
+}
+
 void OnDialogCommand(CallDialog& dialog, const ControlNotice& notice) {
   if (dialog.Template == nullptr) return;  // not opened yet
   const DialogControlTemplate* control = FindTemplateControl(*dialog.Template, notice.Id);

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "app/dialog_templates.h"
+#include "app/notice.h"
 #include "app/session.h"
-#include "audio/notice.h"
 #include "encoding/call_catalogue.h"
 #include "encoding/dsc_symbol.h"
 
@@ -77,6 +77,19 @@ struct ControlContent {
 
 // What `control`, a row of the dialog's template, shows of the record now.
 ControlContent ShownInControl(const CallDialog& dialog, const DialogControlTemplate& control);
+
+// A radio pair as the dialog shows it: its two buttons, and the one of them the record
+// checks, the first when both flags are set; 0 when neither is, and the front end then
+// leaves the pair as it is.
+struct RadioPairContent {
+  int FirstId;
+  int SecondId;
+  int CheckedId;
+};
+
+// The pair whose first button is row `first` of the opened dialog's template (a
+// RadioFirst; its second is the next row). All 0 when there is no next row.
+RadioPairContent ShownInRadioPair(const CallDialog& dialog, int first);
 
 // A notice of a control: copies what the control says into the field its template row
 // names (at most the field's size less one characters), or for IDC_CALL sends the current

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/main_window_layout.h"
+#include "app/notice.h"
 #include "app/utc_source.h"
-#include "audio/notice.h"
 #include "encoding/message_details.h"
 #include "encoding/modem.h"
 #include "synthesis/test_signals.h"

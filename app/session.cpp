@@ -1,8 +1,8 @@
 // The session's one instance and the pick and play commands over the audio output.
 #include "app/session.h"
 
+#include "app/notice.h"
 #include "audio/audio_output.h"
-#include "audio/notice.h"
 #include "synthesis/test_signals.h"
 
 namespace {

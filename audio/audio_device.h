@@ -2,8 +2,9 @@
 // platform: list the outputs, open the default output or a chosen one in a given format; prepare, write and unprepare one
 // buffer; a completion callback from another thread; close; read and write a 32-bit level
 // of two 16-bit channels (low word left, high word right; a mono stream uses the low word).
-// One implementation file per backend, chosen at build time: audio_device_pulse.cpp for
-// Linux, audio_device_winmm.cpp for Windows, tests/fakes/fake_audio_device.cpp for the tests.
+// One implementation file per backend, chosen at build time (KOVRA_SOUND_BACKEND):
+// audio_device_pulse.cpp for Linux, audio_device_winmm.cpp for Windows, and
+// tests/fakes/fake_audio_device.cpp for the tests.
 #pragma once
 
 #include <atomic>

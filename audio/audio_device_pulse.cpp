@@ -19,6 +19,7 @@
 #include <string>
 
 #include "audio/audio_device.h"
+#include "audio/pulse_devices.h"
 #include "audio/pulse_wait.h"
 
 struct AudioDevice {
@@ -461,62 +462,22 @@ int AudioDeviceGetLatency(AudioDeviceHandle handle, std::uint32_t* microseconds)
 // User-interface thread, while no device is open.
 void AudioDeviceChooseOutput(const char* name) { chosenOutput = name != nullptr ? name : ""; }
 
-namespace {
-
-struct OutputList {
-  pa_threaded_mainloop* Loop;
-  AudioOutputInfo* Outputs;
-  int Capacity;
-  int Count;
-  std::string DefaultSink;
-};
-
-// Main loop's thread; every reply signals, as the waits expect.
-void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
-  auto& list = *static_cast<OutputList*>(userdata);
-  if (info != nullptr && info->default_sink_name != nullptr) {
-    list.DefaultSink = info->default_sink_name;
-  }
-  pa_threaded_mainloop_signal(list.Loop, 0);
-}
-
-void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-  auto& list = *static_cast<OutputList*>(userdata);
-  if (eol == 0 && info != nullptr && info->name != nullptr &&
-      std::strlen(info->name) < sizeof(AudioOutputInfo::Name)) {
-    if (list.Count < list.Capacity) {
-      AudioOutputInfo& output = list.Outputs[list.Count];
-      CopyCut(output.Name, info->name);
-      CopyCut(output.Description, info->description);
-      output.IsDefault = false;
-    }
-    ++list.Count;
-  }
-  pa_threaded_mainloop_signal(list.Loop, 0);
-}
-
-}  // namespace
-
 // User-interface thread. A connection of its own, so that an open device is not touched.
 int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity) {
   if (capacity < 0 || (outputs == nullptr && capacity > 0)) return -1;
   AudioDevice d{};
   if (!Connect(d)) return -1;
-  OutputList list{d.Loop, outputs, capacity, 0, {}};
   pa_threaded_mainloop_lock(d.Loop);
   const bool ready = WaitFor(d, Remaining(d), [&] {
     return pa_context_get_state(d.Context) == PA_CONTEXT_READY || d.Broken;
   }) && !d.Broken;
-  const bool listed =
-      ready && WaitForOperation(d, pa_context_get_server_info(d.Context, OnServerInfo, &list)) &&
-      WaitForOperation(d, pa_context_get_sink_info_list(d.Context, OnSinkInfo, &list));
+  const int count = ready ? ListPulseDevices(d.Loop, d.Context, RequestTimeoutUs, d.Broken,
+                                             pa_context_get_sink_info_list,
+                                             &pa_server_info::default_sink_name, outputs, capacity)
+                          : -1;
   pa_threaded_mainloop_unlock(d.Loop);
   TearDown(d);
-  if (!listed) return -1;
-  for (int i = 0; i < list.Count && i < capacity; ++i) {
-    outputs[i].IsDefault = list.DefaultSink == outputs[i].Name;
-  }
-  return list.Count;
+  return count;
 }
 
 // Any thread. Where libpulse looks for the server when no configuration file names one:

@@ -10,10 +10,10 @@
 #include <pulse/thread-mainloop.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "audio/audio_input.h"
+#include "audio/pulse_devices.h"
 #include "audio/pulse_wait.h"
 
 namespace {
@@ -225,60 +225,15 @@ void CloseAudioInput() {
   inputOpen = false;
 }
 
-namespace {
-
-struct InputList {
-  pa_threaded_mainloop* Loop;
-  AudioInputInfo* Inputs;
-  int Capacity;
-  int Count;
-  std::string DefaultSource;
-};
-
-void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
-  auto& list = *static_cast<InputList*>(userdata);
-  if (info != nullptr && info->default_source_name != nullptr) {
-    list.DefaultSource = info->default_source_name;
-  }
-  pa_threaded_mainloop_signal(list.Loop, 0);
-}
-
-void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata) {
-  auto& list = *static_cast<InputList*>(userdata);
-  if (eol == 0 && info != nullptr && info->name != nullptr &&
-      std::strlen(info->name) < sizeof(AudioInputInfo::Name)) {
-    if (list.Count < list.Capacity) {
-      AudioInputInfo& entry = list.Inputs[list.Count];
-      CopyCut(entry.Name, info->name);
-      CopyCut(entry.Description, info->description);
-      entry.IsDefault = false;
-    }
-    ++list.Count;
-  }
-  pa_threaded_mainloop_signal(list.Loop, 0);
-}
-
-// Lock held: waits, bounded, for `operation`, and cancels it when it does not finish.
-bool WaitForOperation(Connection& c, pa_operation* operation) {
-  return WaitForPulseOperation(c.Loop, c.Context, operation, RequestTimeoutUs, c.Broken);
-}
-
-}  // namespace
-
 int AudioDeviceListInputs(AudioInputInfo* inputs, int capacity) {
   if (capacity < 0 || (inputs == nullptr && capacity > 0)) return -1;
   Connection c;
   if (!Connect(c)) return -1;
-  InputList list{c.Loop, inputs, capacity, 0, {}};
   pa_threaded_mainloop_lock(c.Loop);
-  const bool listed =
-      WaitForOperation(c, pa_context_get_server_info(c.Context, OnServerInfo, &list)) &&
-      WaitForOperation(c, pa_context_get_source_info_list(c.Context, OnSourceInfo, &list));
+  const int count = ListPulseDevices(c.Loop, c.Context, RequestTimeoutUs, c.Broken,
+                                     pa_context_get_source_info_list,
+                                     &pa_server_info::default_source_name, inputs, capacity);
   pa_threaded_mainloop_unlock(c.Loop);
   TearDown(c);
-  if (!listed) return -1;
-  for (int i = 0; i < list.Count && i < capacity; ++i) {
-    inputs[i].IsDefault = list.DefaultSource == inputs[i].Name;
-  }
-  return list.Count;
+  return count;
 }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "audio/audio_output_internal.h"
-#include "audio/notice.h"
 
 namespace {
 
@@ -29,9 +29,19 @@ struct AudioOutput {
   std::uint32_t SavedLevel = 0;
   bool LevelRead = false;
   std::atomic<PostMessageFunction> Owner{nullptr};
+  AudioOutputNoticeFunction Notice = nullptr;  // user-interface thread
 };
 
 AudioOutput output;
+
+// Shows a notice through the installed function, or on stderr. User-interface thread.
+void Notify(const char* text, const char* caption) {
+  if (output.Notice != nullptr) {
+    output.Notice(text, caption);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+  }
+}
 
 // Unprepares the header if the device has finished with it. User-interface thread.
 void UnprepareIfDone() {
@@ -45,6 +55,9 @@ void UnprepareIfDone() {
 
 // User-interface thread, before OpenAudioOutput.
 void SetAudioOutputOwner(PostMessageFunction post) { output.Owner.store(post); }
+
+// User-interface thread.
+void SetAudioOutputNotice(AudioOutputNoticeFunction notice) { output.Notice = notice; }
 
 // User-interface thread, while the output is closed.
 void SetAudioOutputDevice(const char* name) { AudioDeviceChooseOutput(name); }
@@ -118,7 +131,7 @@ bool IsAudioOutputReady() { return output.Ready.load() == 1; }
 // User-interface thread.
 void PlaySamples(const std::int16_t* samples, std::int32_t count) {
   if (output.Ready.load() == 0) {
-    ShowNotice("Busy playing buffer", "Audio");
+    Notify("Busy playing buffer", "Audio");
     return;
   }
   output.Ready.store(0);
@@ -137,14 +150,14 @@ void PlaySamples(const std::int16_t* samples, std::int32_t count) {
   output.Header.Loops = 0;
 
   if (AudioDevicePrepare(device, &output.Header) != AudioDeviceOk) {
-    ShowNotice("Prepare failed", "Error");
+    Notify("Prepare failed", "Error");
     output.Ready.store(1);
     return;
   }
   // From here on only the completion makes the output ready again.
   if (AudioDeviceWrite(device, &output.Header) == AudioDeviceOk) return;
 
-  ShowNotice("Write failed", "Error");
+  Notify("Write failed", "Error");
   AudioDeviceUnprepare(device, &output.Header);
   output.Ready.store(1);
 }
@@ -173,7 +186,7 @@ void AudioOutputCallback(AudioDeviceHandle, AudioDeviceMessage message, std::uin
 // User-interface thread, on WM_PLAYBACK_DONE.
 void ReleaseFinishedBuffer() {
   UnprepareIfDone();
-  if (output.Interrupted.exchange(0) != 0) ShowNotice("Playback interrupted", "Audio");
+  if (output.Interrupted.exchange(0) != 0) Notify("Playback interrupted", "Audio");
 }
 
 // User-interface thread.

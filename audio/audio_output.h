@@ -22,6 +22,14 @@ using PostMessageFunction = void (*)(unsigned message, std::uintptr_t wParam,
 // Registers the owner; set before OpenAudioOutput. nullptr: nobody is told.
 void SetAudioOutputOwner(PostMessageFunction post);
 
+// How the output shows its refusals and failures: a text and a caption for a modal notice
+// of the main window, returning once it has been dismissed. User-interface thread.
+using AudioOutputNoticeFunction = void (*)(const char* text, const char* caption);
+
+// Installs `notice` (the program's notice function installs its own, app/notice.h);
+// nullptr restores the default, one line "caption: text" on stderr. User-interface thread.
+void SetAudioOutputNotice(AudioOutputNoticeFunction notice);
+
 // Names the output device that OpenAudioOutput and EnsureAudioOutputOpen open from now on:
 // a name as AudioDeviceListOutputs gives it, or nullptr or "" for the sound system's own
 // routing (the start-up choice). User-interface thread, while the output is closed.

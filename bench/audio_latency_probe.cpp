@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "audio/audio_output.h"
-#include "audio/notice.h"
 
 namespace {
 

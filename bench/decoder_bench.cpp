@@ -17,7 +17,7 @@
 #include "encoding/prepared_call.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
-#include "tests/decoding/random_details.h"
+#include "tests/support/random_details.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <semaphore>
 #include <vector>
 
+#include "app/notice.h"
 #include "audio/audio_output.h"
-#include "audio/notice.h"
 #include "cli/argument_echo.h"
 #include "encoding/modem.h"
 

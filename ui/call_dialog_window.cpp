@@ -291,19 +291,15 @@ void PrepareMessageFields(CallDialogWindow* dialog) {
 }
 
 // Checks the button the layer says of a pair, and lets Tab enter the pair there.
-void ShowRadioPair(CallDialogWindow* dialog, const DialogControlTemplate& first,
-                   const DialogControlTemplate& second) {
-  const int check = ShownInControl(dialog->State, first).Checked == 1    ? first.Id
-                    : ShownInControl(dialog->State, second).Checked == 1 ? second.Id
-                                                                        : 0;
-  if (check == 0) return;
-  QAbstractButton* button = FindButton(dialog, first.Id);
+void ShowRadioPair(CallDialogWindow* dialog, const RadioPairContent& pair) {
+  if (pair.CheckedId == 0) return;
+  QAbstractButton* button = FindButton(dialog, pair.FirstId);
   if (button == nullptr || button->group() == nullptr) return;
-  CheckButtonInRange(button->group(), first.Id, second.Id, check);
+  CheckButtonInRange(button->group(), pair.FirstId, pair.SecondId, pair.CheckedId);
   for (QAbstractButton* member : button->group()->buttons()) {
     const Qt::FocusPolicy policy = member->focusPolicy();
-    member->setFocusPolicy(ControlId(member) == check ? Qt::FocusPolicy(policy | Qt::TabFocus)
-                                                      : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    member->setFocusPolicy(ControlId(member) == pair.CheckedId ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                               : Qt::FocusPolicy(policy & ~Qt::TabFocus));
   }
 }
 
@@ -327,7 +323,7 @@ void ShowMessageDetails(CallDialogWindow* dialog) {
         }
         break;
       case DialogControlKind::RadioFirst:
-        if (i + 1 < layout.ControlCount) ShowRadioPair(dialog, row, layout.Controls[i + 1]);
+        ShowRadioPair(dialog, ShownInRadioPair(dialog->State, i));
         break;
       case DialogControlKind::CheckBox:
         if (auto* box = qobject_cast<QCheckBox*>(control)) box->setChecked(shown.Checked == 1);

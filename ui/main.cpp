@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/beep.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "ui/desktop_command_line.h"
 #include "ui/desktop_display.h"
 #include "ui/main_window.h"

@@ -81,12 +81,8 @@ void ShowMessageDetails(HWND dialog) {
         if (shown.Text != nullptr) SetDlgItemTextA(dialog, row.Id, shown.Text);
         break;
       case DialogControlKind::RadioFirst: {
-        if (i + 1 >= layout.ControlCount) break;
-        const DialogControlTemplate& second = layout.Controls[i + 1];
-        const int check = shown.Checked == 1                          ? row.Id
-                          : ShownInControl(state, second).Checked == 1 ? second.Id
-                                                                      : 0;
-        if (check != 0) CheckRadioButton(dialog, row.Id, second.Id, check);
+        const RadioPairContent pair = ShownInRadioPair(state, i);
+        if (pair.CheckedId != 0) CheckRadioButton(dialog, pair.FirstId, pair.SecondId, pair.CheckedId);
         break;
       }
       case DialogControlKind::CheckBox:

@@ -7,7 +7,7 @@
 
 #include "app/beep.h"
 #include "app/main_window_layout.h"
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "win32/main_window.h"
 
 namespace {

@@ -46,8 +46,6 @@ HWND CreateControl(HWND window, const char* windowClass, const char* caption, DW
                          instance, nullptr);
 }
 
-void Fail(HWND window, const wchar_t* text) { MessageBoxW(window, text, L"Error", MB_ICONERROR); }
-
 // The controls in table order. A label opens each step; the buttons of a step are made
 // only when its label was, and a missing one is said once for the step. The first button
 // of each row starts its group of radio buttons.
@@ -58,7 +56,7 @@ void BuildControls(HWND window) {
   bool buttonMissing = false;
   MainWindowControlKind previous = MainWindowControlKind::Separator;
   const auto endStep = [&] {
-    if (buttonMissing) Fail(window, L"Failed to create one or more Radio Buttons!");
+    if (buttonMissing) ShowCreationFailure(window, L"Failed to create one or more Radio Buttons!");
     buttonMissing = false;
   };
   HWND levelLabel = nullptr;
@@ -78,7 +76,7 @@ void BuildControls(HWND window) {
           break;
         }
         labelMade = label != nullptr;
-        if (!labelMade) Fail(window, L"Failed to create Static Label!");
+        if (!labelMade) ShowCreationFailure(window, L"Failed to create Static Label!");
         break;
       }
       case MainWindowControlKind::ModulationButton:
@@ -136,6 +134,8 @@ void OnDestroy() {
 }  // namespace
 
 HWND TheMainWindow() { return Window(); }
+
+void ShowCreationFailure(HWND window, const wchar_t* text) { MessageBoxW(window, text, L"Error", MB_ICONERROR); }
 
 void SetTheMainWindow(HWND window) { mainWindow.store(window); }
 

@@ -13,3 +13,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // The main window once created; nullptr before and after.
 HWND TheMainWindow();
 void SetTheMainWindow(HWND window);
+
+// A control of the main window or its clock that could not be made: `text` in a box with
+// the caption "Error" and the error icon (MessageBoxW, MB_ICONERROR), owned by `window`.
+// Not the program's notice (app/notice.h), which shows a plain box of narrow texts.
+void ShowCreationFailure(HWND window, const wchar_t* text);

@@ -4,6 +4,7 @@
 
 #include "app/dashboard.h"
 #include "app/main_window_layout.h"
+#include "win32/main_window.h"
 
 namespace {
 
@@ -26,21 +27,19 @@ void Widen(const char* text, wchar_t (&wide)[N]) {
   wide[i] = L'\0';
 }
 
-void Fail(HWND mainWindow, const wchar_t* text) { MessageBoxW(mainWindow, text, L"Error", MB_ICONERROR); }
-
 }  // namespace
 
 void CreateUtcClock(HWND mainWindow) {
   utcLabel = CreateStatic(mainWindow, L"UTC", SS_CENTER, UtcLabelRect, IDC_UTC_LABEL);
   if (utcLabel == nullptr) {
-    Fail(mainWindow, L"Failed to create UTC label!");
+    ShowCreationFailure(mainWindow, L"Failed to create UTC label!");
     return;
   }
   wchar_t start[ClockTextSize];
   Widen(ClockStartText, start);
   clockDisplay = CreateStatic(mainWindow, start, WS_BORDER | SS_CENTER, ClockDisplayRect, 0);
   if (clockDisplay == nullptr) {
-    Fail(mainWindow, L"Failed to create clock control!");
+    ShowCreationFailure(mainWindow, L"Failed to create clock control!");
     return;
   }
   LOGFONTW font{};
@@ -54,7 +53,7 @@ void CreateUtcClock(HWND mainWindow) {
     DestroyWindow(utcLabel);
     clockDisplay = nullptr;
     utcLabel = nullptr;
-    Fail(mainWindow, L"Failed to create clock font!");
+    ShowCreationFailure(mainWindow, L"Failed to create clock font!");
     return;
   }
   SendMessageW(clockDisplay, WM_SETFONT, reinterpret_cast<WPARAM>(clockFont), TRUE);

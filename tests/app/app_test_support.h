@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/notice.h"
 #include "app/session.h"
-#include "audio/notice.h"
 #include "encoding/utc_time.h"
 
 struct RecordedNotice {

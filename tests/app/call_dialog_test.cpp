@@ -443,7 +443,32 @@ TEST_P(RadioTest, ClicksSetTheirFlags) {
     const DialogControlTemplate& second = dialog.Template->Controls[i + 1];
     SCOPED_TRACE(control.Name);
     EXPECT_EQ(ShownInControl(dialog, control).Checked + ShownInControl(dialog, second).Checked, 1);
+    // The pair shows the button clicked last, or else the record's default, the second.
+    int expected = second.Id;
+    for (const int id : r.Clicks) {
+      if (id == control.Id || id == second.Id) expected = id;
+    }
+    const RadioPairContent pair = ShownInRadioPair(dialog, i);
+    EXPECT_EQ(pair.FirstId, control.Id);
+    EXPECT_EQ(pair.SecondId, second.Id);
+    EXPECT_EQ(pair.CheckedId, expected);
   }
+}
+
+// Flags that no click sets: both set show the first button, neither leaves the pair as it
+// is; the template's last row starts no pair.
+TEST_F(CallDialogTest, RadioPairOfFlagsSetOtherwise) {
+  Open(CallGroup::Distress);
+  const int north = static_cast<int>(&Control(IDC_LAT_N) - dialog.Template->Controls);
+  Record().LatNorth = 1;
+  Record().LatSouth = 1;
+  EXPECT_EQ(ShownInRadioPair(dialog, north).CheckedId, IDC_LAT_N);
+  Record().LatNorth = 0;
+  Record().LatSouth = 0;
+  EXPECT_EQ(ShownInRadioPair(dialog, north).CheckedId, 0);
+  const RadioPairContent last = ShownInRadioPair(dialog, dialog.Template->ControlCount - 1);
+  EXPECT_EQ(last.FirstId, 0);
+  EXPECT_EQ(last.CheckedId, 0);
 }
 
 const FlagClicks RadioRows[] = {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/notice.h"
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "audio/notice.h"
 #include "encoding/details_validation.h"
 #include "encoding/prepared_call.h"
 #include "synthesis/test_signals.h"

@@ -11,7 +11,6 @@
 
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "audio/notice.h"
 #include "tests/fakes/fake_audio_device.h"
 
 namespace {
@@ -29,7 +28,7 @@ std::atomic<std::uintptr_t> lastWParam{0};
 std::atomic<std::intptr_t> lastLParam{-1};
 std::atomic<bool> readyAtPost{false};
 
-void RecordNotice(NoticeOwner, const char* text, const char* caption) {
+void RecordNotice(const char* text, const char* caption) {
   notices.push_back(Notice{text, caption, IsAudioOutputReady()});
 }
 
@@ -56,11 +55,11 @@ class AudioOutputTest : public ::testing::Test {
     lastWParam.store(0);
     lastLParam.store(-1);
     readyAtPost.store(false);
-    SetNoticeFunction(RecordNotice);
+    SetAudioOutputNotice(RecordNotice);
     SetAudioOutputOwner(RecordPost);
   }
   void TearDown() override {
-    SetNoticeFunction(nullptr);
+    SetAudioOutputNotice(nullptr);
     FakeAudioDeviceReset();
     ResetAudioOutput();
   }

@@ -16,7 +16,6 @@
 
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
-#include "audio/notice.h"
 #include "audio/pulse_library_internal.h"
 #include "tests/audio/private_pulse_server.h"
 
@@ -32,7 +31,7 @@ std::vector<Notice> notices;
 std::counting_semaphore<64> playbackDone{0};
 std::atomic<int> posts{0};
 
-void RecordNotice(NoticeOwner, const char* text, const char* caption) {
+void RecordNotice(const char* text, const char* caption) {
   notices.push_back(Notice{text, caption});
 }
 
@@ -67,7 +66,7 @@ void ResetOutput() {
   posts.store(0);
   while (playbackDone.try_acquire()) {
   }
-  SetNoticeFunction(RecordNotice);
+  SetAudioOutputNotice(RecordNotice);
   SetAudioOutputOwner(PostToTest);
 }
 
@@ -108,7 +107,7 @@ class PulseDeviceTest : public ::testing::Test {
   }
   void TearDown() override {
     CloseAudioOutput();
-    SetNoticeFunction(nullptr);
+    SetAudioOutputNotice(nullptr);
     StopMonitorRecording(recording);
     StopPrivatePulseServer(server);
     ResetAudioOutput();
@@ -353,7 +352,7 @@ class PulseReopenTest : public ::testing::Test {
   }
   void TearDown() override {
     CloseAudioOutput();
-    SetNoticeFunction(nullptr);
+    SetAudioOutputNotice(nullptr);
     StopMonitorRecording(recording);
     StopPrivatePulseServer(server);
     ResetAudioOutput();
@@ -454,7 +453,7 @@ TEST(PulseNoServerTest, OpenFailsWithinASecondAndEveryRequestIsRefused) {
   EXPECT_EQ(notices[0].Text, "Busy playing buffer");
   SetOutputLevel(5);
   CloseAudioOutput();
-  SetNoticeFunction(nullptr);
+  SetAudioOutputNotice(nullptr);
   StopPrivatePulseServer(nobody);  // removes the folder
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "encoding/call_composer.h"
-#include "tests/decoding/random_details.h"
+#include "tests/support/random_details.h"
 
 namespace {
 

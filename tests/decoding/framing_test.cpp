@@ -8,7 +8,7 @@
 
 #include "decoding/call_reader.h"
 #include "tests/decoding/loopback.h"
-#include "tests/decoding/random_details.h"
+#include "tests/support/random_details.h"
 
 namespace {
 

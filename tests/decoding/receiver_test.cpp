@@ -12,7 +12,7 @@
 
 #include "synthesis/test_signals.h"
 #include "tests/decoding/loopback.h"
-#include "tests/decoding/random_details.h"
+#include "tests/support/random_details.h"
 
 namespace {
 

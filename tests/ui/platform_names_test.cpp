@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/notice.h"
+#include "app/notice.h"
 #include "encoding/dsc_symbol.h"
 #include "tests/platform_names.h"
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "audio/notice.h"
+#include "app/notice.h"
 
 class QWidget;
 class QTreeWidget;

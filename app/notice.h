@@ -1,6 +1,7 @@
 // The program's modal notices (a text and a short caption) go through one replaceable
 // function: a message box in the desktop program, a line on standard error in the
-// command line, a recorder in tests. Called on the user-interface thread only.
+// command line, a recorder in tests. The audio output's notices come through it too.
+// Called on the user-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ inline NoticeOwner NoticeOwnerOf(const void* window) {
 using NoticeFunction = void (*)(NoticeOwner owner, const char* text, const char* caption);
 
 // Installs `notice`; nullptr restores the default, one line "caption: text" on stderr.
+// From the first call on, the audio output's notices are shown through it as the main
+// window's.
 void SetNoticeFunction(NoticeFunction notice);
 
 // Shows `text` with `caption` and returns when the notice has been dismissed.

@@ -1,6 +1,6 @@
 // Every field drawn within what the call may carry: identities of their kind, positions,
 // channels of the VHF band, modes of the row, telephone numbers of 1 to 16 digits.
-#include "tests/decoding/random_details.h"
+#include "tests/support/random_details.h"
 
 #include <cstdio>
 
