@@ -25,6 +25,10 @@ xvfb=
 stop_wine() {
   if [ -n "$server" ]; then
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    # The server ends within a second of -k; once in a few runs it stayed, and an unbounded
+    # wait would then hold the test command for ever.
+    for _ in $(seq 100); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
