@@ -76,7 +76,7 @@ constexpr DWORD PositionCheckMs = 100;
 // lost. Under Wine the position moves on at every look, also on a loaded 2-core machine
 // (at most 55 ms apart, looked at every 50 ms), from the write on; it stops at once, and
 // its query still answers in under a millisecond, when the server is killed or frozen.
-// A sink of long latency (a stock null sink: WOM_DONE 0.55 to 0.7 s after a buffer's
+// A sink of long latency (a stock null sink: WOM_DONE about 0.5 to 0.8 s after a buffer's
 // length under Wine) only makes it move on for longer.
 constexpr DWORD StallBoundMs = 750;
 
@@ -175,7 +175,7 @@ void CALLBACK OnPositionCheck(PVOID instance, BOOLEAN) {
       const ULONGLONG elapsed = now - d.WrittenAt;
       const ULONGLONG playedMs = BytesToMs(d, played);
       const ULONGLONG behind = elapsed > playedMs ? elapsed - playedMs : 0;
-      if (played < length && behind > d.LagMs.load()) d.LagMs.store(static_cast<DWORD>(behind));
+      if (behind > d.LagMs.load()) d.LagMs.store(static_cast<DWORD>(behind));
     }
   } else if (now - d.WrittenAt < BytesToMs(d, length)) {
     d.AdvancedAt = now;
