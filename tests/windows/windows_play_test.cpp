@@ -3,10 +3,10 @@
 // no server, a server that goes away; and the WinMM device's and input's own tests, which
 // need one too (and the device's case of a server that goes away and comes back). Plays
 // that end well and the faults run on the sink exact captures need and on a stock one,
-// whose latency (WOM_DONE 0.55 to 0.8 s after a buffer's length under Wine) play must wait
-// for and must not take for a fault. The captures are compared on the first only: the
-// monitor of a stock sink, rewound for each new stream, lost the whole of a call and gave
-// a tone with jumps in it.
+// whose latency (WOM_DONE about 0.5 to 0.8 s after a buffer's length under Wine) play
+// must wait for and must not take for a fault. The captures are compared on the first
+// only: the monitor of a stock sink, rewound for each new stream, lost the whole of a call
+// and gave a tone with jumps in it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 // long after its length that comes.
 TEST_P(WindowsPlaySinkTest, ACallALongToneAndDottingEachPlayToTheirEnd) {
   const std::vector<std::vector<std::string>> requests = {
-      {"play", "1", "--utc", "12:34"}, {"play", "tone", "1300", "--seconds", "3"}, {"play", "dotting"}};
+      {"play", "1", "--utc", "12:34"},
+      {"play", "tone", "1300", "--seconds", "3"},
+      {"play", "dotting"}};
   for (const auto& request : requests) {
     SCOPED_TRACE(request[1]);
     const ProcessResult play = RunUnderWine(windowsCli, request, env, server.Folder, 60000);
