@@ -140,8 +140,17 @@ TEST_P(WindowsPlaySinkTest, AServerThatGoesAwayEndsPlayWithAMessageWithinFiveSec
   std::vector<std::string> command = {KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300"};
   const pid_t play = SpawnProcess(command, env, stem + ".out", stem + ".err");
   ASSERT_GT(play, 0);
-  const std::vector<std::int16_t> recorded = WaitForRecordedSignal(recording, 4800, 20000);
-  ASSERT_GE(FindFirstNonZero(recorded), 0) << "nothing was captured";
+  // A second after its stream shows, well inside the tone: the monitor of a stock sink
+  // gives the first samples seconds later.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::vector<std::string> streams = {"pactl", "list", "short", "sink-inputs"};
+  bool shown = false;
+  while (!(shown = !RunProcess(streams, env, server.Folder, 5000).Out.empty()) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(shown) << "play's stream did not show";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto killedAt = std::chrono::steady_clock::now();
   SignalPrivatePulseServer(server, SIGKILL);
 
