@@ -2,10 +2,12 @@
 // the layer's one buffer header mapped onto one WAVEHDR (its samples, then a short silence
 // that Wine may hold back in their place), and WinMM's WOM_OPEN, WOM_DONE and WOM_CLOSE,
 // which come from threads of its own, handed on to the layer's callback. WinMM never ends
-// a buffer whose sound server went away, so a timer bounds each one.
+// a buffer whose sound server went away, so a timer follows each one's playing position
+// and ends it once that stops.
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -32,16 +34,28 @@ struct AudioDevice {
   // timer, whichever takes it first: that one reports the buffer.
   std::atomic<AudioBufferHeader*> Playing;
   // WinMM tells nobody that a device went away: a call that answers MMSYSERR_NODRIVER
-  // (its driver is gone), or a buffer still playing when its timer fires, is the only
-  // sign, and it is remembered until the close. Set on the user-interface thread or the
-  // timer's, read on the user-interface thread.
+  // (its driver is gone), or a buffer whose playing position has stopped short of its
+  // end, is the only sign, and it is remembered until the close. Set on the
+  // user-interface thread or the timer's, read on the user-interface thread.
   std::atomic<bool> Lost;
   HANDLE Closed;  // set by WOM_CLOSE
   DWORD BytesPerSec;  // the open format's, for a buffer's length in time
-  // The one-shot timer of the last write, on the default timer queue; created and deleted
+  DWORD BlockAlign;
+  // The periodic timer of the last write, on the default timer queue; created and deleted
   // on the user-interface thread only, so that a new write never meets an old timer's
   // callback.
   HANDLE Timer;
+  // What the timer follows of the playing buffer. Set on the user-interface thread before
+  // the timer starts, then touched by the timer's callback only (one at a time, on the
+  // timer thread).
+  DWORD StartPosition;    // the device's position in bytes before the write
+  ULONGLONG WrittenAt;    // GetTickCount64 at the write
+  DWORD Played;           // bytes of the buffer played, as last seen
+  ULONGLONG AdvancedAt;   // when Played last grew (or the write)
+  // The most the playing position has been seen behind the clock since the open, in
+  // milliseconds: the sound server's latency, as far as WinMM shows it. Written by the
+  // timer's callback, read on the user-interface thread.
+  std::atomic<DWORD> LagMs;
 };
 
 namespace {
@@ -55,11 +69,16 @@ constexpr DWORD CloseReportTimeoutMs = 1000;
 // buffer with this much silence after it, of which at most 720 samples were seen held
 // back then; the buffer's WOM_DONE, and so its end, comes that much later.
 constexpr DWORD TrailingSilenceMs = 40;
-// How long after its own length and the silence a buffer's WOM_DONE may come before the
-// device counts as lost; a live server reports the end within about 10 ms of it. The
-// command line's play waits longer (a second after the buffer's length), so that this
-// reports first.
-constexpr DWORD DoneMarginMs = 750;
+// How often the timer looks at the playing position.
+constexpr DWORD PositionCheckMs = 100;
+// How long the playing position may stand still short of the buffer's end (or at its end
+// without WOM_DONE) before the buffer is ended as interrupted and the device counted as
+// lost. Under Wine the position moves on at every look, also on a loaded 2-core machine
+// (at most 55 ms apart, looked at every 50 ms), from the write on; it stops at once, and
+// its query still answers in under a millisecond, when the server is killed or frozen.
+// A sink of long latency (a stock null sink: WOM_DONE about 0.5 to 0.8 s after a buffer's
+// length under Wine) only makes it move on for longer.
+constexpr DWORD StallBoundMs = 750;
 
 // The one device; in use between a successful open and its close.
 AudioDevice device{};
@@ -92,11 +111,31 @@ int Result(AudioDevice& d, MMRESULT result) {
   return AudioDeviceError;
 }
 
-// The longest wait for the WOM_DONE of a buffer of `bytes` bytes, in milliseconds.
-DWORD DoneBoundMs(const AudioDevice& d, DWORD bytes) {
-  if (d.BytesPerSec == 0) return DoneMarginMs;
-  const ULONGLONG lengthMs = (ULONGLONG{bytes} * 1000 + d.BytesPerSec - 1) / d.BytesPerSec;
-  return static_cast<DWORD>(lengthMs) + DoneMarginMs;
+// `bytes` of the open format in milliseconds, rounded down.
+ULONGLONG BytesToMs(const AudioDevice& d, ULONGLONG bytes) {
+  return d.BytesPerSec == 0 ? 0 : bytes * 1000 / d.BytesPerSec;
+}
+
+// The device's playing position in bytes since the open, as WinMM reports it in bytes,
+// samples or milliseconds (a driver may answer in another unit than the one asked for);
+// false when it reports none of them.
+bool PositionBytes(const AudioDevice& d, DWORD& bytes) {
+  MMTIME time{};
+  time.wType = TIME_BYTES;
+  if (waveOutGetPosition(d.Wave.load(), &time, sizeof time) != MMSYSERR_NOERROR) return false;
+  switch (time.wType) {
+    case TIME_BYTES:
+      bytes = time.u.cb;
+      return true;
+    case TIME_SAMPLES:
+      bytes = time.u.sample * d.BlockAlign;
+      return true;
+    case TIME_MS:
+      bytes = static_cast<DWORD>(ULONGLONG{time.u.ms} * d.BytesPerSec / 1000);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Cancels the write's timer, waiting for a callback of it that has already begun.
@@ -114,12 +153,34 @@ void ReleaseLostHeader(AudioDevice& d) {
   if (d.Lost.load() && d.Mapped != nullptr) waveOutReset(d.Wave.load());
 }
 
-// The timer's callback, on the timer queue's thread, once the buffer's bound has passed.
-// A buffer that WOM_DONE has not taken by then never ends: it is reported done,
-// interrupted, and the device lost, as when a sound server goes away. Calls no WinMM
-// function and takes no lock.
-void CALLBACK OnDoneBoundPassed(PVOID instance, BOOLEAN) {
+// The timer's callback, on the timer queue's thread, every PositionCheckMs while the
+// buffer plays. While the playing position moves on towards the buffer's end the buffer
+// plays, however long the server's latency; it also notes how far the position is behind
+// the clock. A buffer whose position has not moved for StallBoundMs and that WOM_DONE has
+// not taken never ends: it is reported done, interrupted, and the device lost, as when a
+// sound server goes away. A driver that reports no position is given the buffer's length
+// and the silence before that bound starts. Asks WinMM only for the position (the device
+// is neither closed nor unprepared while the timer runs) and takes no lock of its own.
+void CALLBACK OnPositionCheck(PVOID instance, BOOLEAN) {
   auto& d = *static_cast<AudioDevice*>(instance);
+  if (d.Playing.load() == nullptr) return;
+  const ULONGLONG now = GetTickCount64();
+  const DWORD length = d.Header.dwBufferLength;
+  DWORD position = 0;
+  if (PositionBytes(d, position)) {
+    const DWORD played = std::min(static_cast<DWORD>(position - d.StartPosition), length);
+    if (played > d.Played) {
+      d.Played = played;
+      d.AdvancedAt = now;
+      const ULONGLONG elapsed = now - d.WrittenAt;
+      const ULONGLONG playedMs = BytesToMs(d, played);
+      const ULONGLONG behind = elapsed > playedMs ? elapsed - playedMs : 0;
+      if (behind > d.LagMs.load()) d.LagMs.store(static_cast<DWORD>(behind));
+    }
+  } else if (now - d.WrittenAt < BytesToMs(d, length)) {
+    d.AdvancedAt = now;
+  }
+  if (now - d.AdvancedAt < StallBoundMs) return;
   AudioBufferHeader* header = d.Playing.exchange(nullptr);
   if (header == nullptr) return;
   // Lost before done: whoever sees the header done sees the device lost.
@@ -176,6 +237,8 @@ int AudioDeviceOpen(AudioDeviceHandle* handle, const AudioFormat& format,
   d.Playing.store(nullptr);
   d.Lost.store(false);
   d.BytesPerSec = format.AvgBytesPerSec;
+  d.BlockAlign = format.BlockAlign;
+  d.LagMs.store(0);
   d.PadBytes = 0;
   if (format.BlockAlign != 0) {
     const DWORD blocks = format.AvgBytesPerSec / format.BlockAlign * TrailingSilenceMs / 1000;
@@ -247,7 +310,8 @@ int AudioDevicePrepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
 // User-interface thread. An empty buffer is done inside waveOutWrite, so the header is
 // marked playing before the call. The timer starts before the write, so that its bound
 // passes before that of a caller who starts waiting once the write has returned; a timer
-// that cannot be made refuses the write, since nothing could end the buffer then.
+// that cannot be made refuses the write, since nothing could end the buffer then. The
+// position before the write is where the buffer starts: WinMM counts on from the last.
 int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (!IsOpen(handle) || header == nullptr || header != device.Mapped ||
       (LoadBufferFlags(*header) & AudioBufferPrepared) == 0) {
@@ -260,10 +324,14 @@ int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (d.Lost.load() || d.Playing.load() != nullptr) return AudioDeviceError;
   CancelDoneTimer(d);
   ClearBufferFlags(*header, AudioBufferDone);
+  d.StartPosition = 0;
+  PositionBytes(d, d.StartPosition);
+  d.WrittenAt = GetTickCount64();
+  d.Played = 0;
+  d.AdvancedAt = d.WrittenAt;
   d.Playing.store(header);
-  if (!CreateTimerQueueTimer(&d.Timer, nullptr, OnDoneBoundPassed, &d,
-                             DoneBoundMs(d, d.Header.dwBufferLength), 0,
-                             WT_EXECUTEONLYONCE | WT_EXECUTEINTIMERTHREAD)) {
+  if (!CreateTimerQueueTimer(&d.Timer, nullptr, OnPositionCheck, &d, PositionCheckMs,
+                             PositionCheckMs, WT_EXECUTEINTIMERTHREAD)) {
     d.Timer = nullptr;
     d.Playing.store(nullptr);
     return AudioDeviceError;
@@ -347,10 +415,15 @@ int AudioDeviceListOutputs(AudioOutputInfo* outputs, int capacity) {
   return ListWinmmDevices(outputs, capacity, waveOutMessage, waveOutGetNumDevs, waveOutGetDevCapsA);
 }
 
-// User-interface thread. WinMM reports no latency: its buffers are bounded by the timer.
+// User-interface thread. WinMM reports no latency, so this is what the timer has seen:
+// the most the playing position has been behind the clock, the silence after the
+// samples, and how long the timer may take to end a buffer whose position has stopped.
+// A buffer's end, played or interrupted, comes no later than that after its length.
 int AudioDeviceGetLatency(AudioDeviceHandle handle, std::uint32_t* microseconds) {
   if (!IsOpen(handle) || microseconds == nullptr) return AudioDeviceError;
-  *microseconds = 0;
+  const ULONGLONG ms =
+      ULONGLONG{handle->LagMs.load()} + TrailingSilenceMs + StallBoundMs + PositionCheckMs;
+  *microseconds = static_cast<std::uint32_t>(ms * 1000);
   return AudioDeviceOk;
 }
 

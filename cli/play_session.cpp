@@ -23,9 +23,9 @@ namespace {
 // that renders 2 s ahead; this is four times that, for a loaded machine or a sanitizer
 // build. A server that stops answering is found by the device sooner (libpulse's ends the
 // buffer interrupted after 1 s of silence); this bound is for one that answers but never
-// ends it. A device that bounds its buffers itself (WinMM's ends one 750 ms after its
-// length, as interrupted, and reports no latency) thus always reports before this wait
-// gives up.
+// ends it. A device that bounds its buffers itself (WinMM's ends one whose playing
+// position has stood still for 750 ms, as interrupted, and counts that bound in the
+// latency it reports) thus always reports before this wait gives up.
 constexpr auto PlaybackMargin = std::chrono::milliseconds(1000);
 // A request that was refused or failed makes the output ready again at once and posts
 // nothing; one that plays is not ready again before its completion has been posted.

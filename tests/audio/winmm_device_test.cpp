@@ -179,6 +179,23 @@ TEST_F(WinmmDeviceTest, AnEmptyBufferIsDoneToo) {
   EXPECT_EQ(AudioDeviceUnprepare(device, &header), AudioDeviceOk);
 }
 
+// WinMM reports no latency: the device gives what play adds to a buffer's length for its
+// wait from how far the playing position falls behind the clock, so that a buffer's end
+// comes within it, also on a sink that plays long after the write (tests/windows/ runs
+// these tests on a stock null sink too).
+TEST_F(WinmmDeviceTest, ABuffersEndComesWithinItsLengthAndTheLatencyReported) {
+  PrepareTone(3.0);
+  const auto written = std::chrono::steady_clock::now();
+  ASSERT_EQ(AudioDeviceWrite(device, &header), AudioDeviceOk);
+  ASSERT_TRUE(WaitFor(AudioDeviceMessage::Done, DoneBound)) << "the buffer never finished";
+  const auto took = std::chrono::steady_clock::now() - written;
+  EXPECT_EQ(Messages().back().Param2, AudioBufferPlayed);
+  std::uint32_t latency = 0;
+  ASSERT_EQ(AudioDeviceGetLatency(device, &latency), AudioDeviceOk);
+  EXPECT_LE(took, std::chrono::seconds(3) + std::chrono::microseconds(latency));
+  EXPECT_EQ(AudioDeviceUnprepare(device, &header), AudioDeviceOk);
+}
+
 // The output writes one level into both words; WinMM's mono output keeps the left one.
 TEST_F(WinmmDeviceTest, TheLevelSetIsTheLevelRead) {
   std::uint32_t saved = 0;

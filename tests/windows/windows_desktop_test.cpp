@@ -268,10 +268,11 @@ TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledAfterAToneIsPlayedAsTheComma
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// WinMM never ends a tone whose server has gone; the device's bound does, the window says
-// "Playback interrupted" in a box captioned "Audio" with nothing pressed, and once a server
-// is back on the same socket the next tone opens the sound card again and plays, where it
-// used to be refused as busy until the program was restarted.
+// WinMM never ends a tone whose server has gone; the device does once the playing position
+// has stopped, the window says "Playback interrupted" in a box captioned "Audio" with
+// nothing pressed, and once a server is back on the same socket the next tone opens the
+// sound card again and plays, where it used to be refused as busy until the program was
+// restarted.
 TEST_F(WindowsDesktopTest, AfterTheServerGoesAwayMidToneTheNextToneOpensTheNewOneAndPlays) {
   const std::string main = StartDesktop();
   ASSERT_FALSE(main.empty());
@@ -282,7 +283,7 @@ TEST_F(WindowsDesktopTest, AfterTheServerGoesAwayMidToneTheNextToneOpensTheNewOn
   SignalPrivatePulseServer(server, SIGKILL);
   StopMonitorRecording(recording);
 
-  // The tone's 4 s and the device's margin, far over.
+  // The device's bound on a position that has stopped (under a second), far over.
   const std::string box = WaitForWindow("Audio", 20000);
   ASSERT_FALSE(box.empty()) << "the lost server was never said";
   std::string error;
@@ -300,6 +301,34 @@ TEST_F(WindowsDesktopTest, AfterTheServerGoesAwayMidToneTheNextToneOpensTheNewOn
   EXPECT_FALSE(HasWindow("Audio")) << "the 2100 Hz tone was refused";
   EXPECT_FALSE(m.Wrong) << found;
   EXPECT_EQ(m.Matched, want.size()) << found;
+
+  AltF4(main);
+  int status = 0;
+  ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";
+  program = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A stock null sink plays a buffer's end long after its length (WOM_DONE up to 0.8 s after
+// it under Wine): the device waits for it while the playing position moves on, and says
+// nothing.
+class WindowsDesktopStockSinkTest : public WindowsDesktopTest {
+ protected:
+  void SetUp() override {
+    server.Sinks = NullSink::Stock;
+    WindowsDesktopTest::SetUp();
+  }
+};
+
+TEST_F(WindowsDesktopStockSinkTest, AToneOnASinkOfLongLatencyPlaysToItsEndWithoutABox) {
+  const std::string main = StartDesktop();
+  ASSERT_FALSE(main.empty());
+  Click(main, CentreOf(IDC_MOD_1300));
+  ASSERT_GE(FindFirstNonZero(WaitForRecordedSignal(recording, 1, 20000)), 0)
+      << "the 1300 Hz tone was not heard";
+  // The tone's 4 s and the sink's latency, far over.
+  EXPECT_TRUE(WaitForWindow("Audio", 8000).empty()) << "the tone was said to be cut short";
 
   AltF4(main);
   int status = 0;

@@ -1,7 +1,12 @@
 // The Windows kovra-dsc-cli's `play` under Wine, through WinMM and Wine's PulseAudio driver
 // into a private server's null sink: captured as the Linux build renders it, an empty buffer,
 // no server, a server that goes away; and the WinMM device's and input's own tests, which
-// need one too (and the device's case of a server that goes away and comes back).
+// need one too (and the device's case of a server that goes away and comes back). Plays
+// that end well and the faults run on the sink exact captures need and on a stock one,
+// whose latency (WOM_DONE about 0.5 to 0.8 s after a buffer's length under Wine) play
+// must wait for and must not take for a fault. The captures are compared on the first
+// only: the monitor of a stock sink, rewound for each new stream, lost the whole of a call
+// and gave a tone with jumps in it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -33,6 +38,14 @@ class WindowsPlayTest : public RecordedServerTest {
     ASSERT_TRUE(std::filesystem::exists(windowsCli))
         << windowsCli << " is not built: scripts/windows-test.sh builds it";
     RecordedServerTest::SetUp();
+  }
+};
+
+class WindowsPlaySinkTest : public WindowsPlayTest, public testing::WithParamInterface<NullSink> {
+ protected:
+  void SetUp() override {
+    server.Sinks = GetParam();
+    WindowsPlayTest::SetUp();
   }
 };
 
@@ -89,6 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
                 {"tone", "1700", "--seconds", "1", "-o", "-"}, half, 1}),
     [](const testing::TestParamInfo<PlayRow>& row) { return row.param.Name; });
 
+// The device follows the buffer's playing position, so a buffer plays to its end however
+// long after its length that comes.
+TEST_P(WindowsPlaySinkTest, ACallALongToneAndDottingEachPlayToTheirEnd) {
+  const std::vector<std::vector<std::string>> requests = {
+      {"play", "1", "--utc", "12:34"},
+      {"play", "tone", "1300", "--seconds", "3"},
+      {"play", "dotting"}};
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request[1]);
+    const ProcessResult play = RunUnderWine(windowsCli, request, env, server.Folder, 60000);
+    ASSERT_TRUE(play.Finished) << "play did not end";
+    EXPECT_EQ(play.ExitStatus, 0) << play.Err;
+    EXPECT_EQ(play.Err, "");
+  }
+  EXPECT_GE(FindFirstNonZero(WaitForRecordedSignal(recording, 1, 10000)), 0)
+      << "nothing was captured";
+}
+
 // A tone shorter than one sample is an empty buffer, which WinMM reports done at once.
 TEST_F(WindowsPlayTest, AnEmptyBufferEndsAtOnceAndPlaysNothing) {
   const ProcessResult play = RunUnderWine(windowsCli, {"play", "tone", "1300", "--seconds", "0.00001"},
@@ -100,22 +131,35 @@ TEST_F(WindowsPlayTest, AnEmptyBufferEndsAtOnceAndPlaysNothing) {
   EXPECT_EQ(FindFirstNonZero(ReadRecording(recording)), -1);
 }
 
-// WinMM tells nothing when the server goes away; the device's bound on the buffer ends it
-// as interrupted, a little before play's own bound, so play ends as on Linux.
-TEST_F(WindowsPlayTest, AServerThatGoesAwayEndsPlayWithAMessage) {
+// WinMM tells nothing when the server goes away; the device, which follows the buffer's
+// playing position, ends it as interrupted once that stops, before play's own bound, so
+// play ends as on Linux. The longest buffer: the fault, not the buffer's length or the
+// sink's latency, must end play.
+TEST_P(WindowsPlaySinkTest, AServerThatGoesAwayEndsPlayWithAMessageWithinFiveSeconds) {
   const std::string stem = server.Folder + "/play";
-  std::vector<std::string> command = {KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300",
-                                      "--seconds", "1"};
+  std::vector<std::string> command = {KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300"};
   const pid_t play = SpawnProcess(command, env, stem + ".out", stem + ".err");
   ASSERT_GT(play, 0);
-  const std::vector<std::int16_t> recorded = WaitForRecordedSignal(recording, 4800, 20000);
-  ASSERT_GE(FindFirstNonZero(recorded), 0) << "nothing was captured";
+  // A second after its stream shows, well inside the tone: the monitor of a stock sink
+  // gives the first samples seconds later.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::vector<std::string> streams = {"pactl", "list", "short", "sink-inputs"};
+  bool shown = false;
+  while (!(shown = !RunProcess(streams, env, server.Folder, 5000).Out.empty()) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(shown) << "play's stream did not show";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto killedAt = std::chrono::steady_clock::now();
   SignalPrivatePulseServer(server, SIGKILL);
 
   int status = 0;
   const bool ended = WaitForProcess(play, 20000, status);
+  const auto took = std::chrono::steady_clock::now() - killedAt;
   if (!ended) StopProcess(play, SIGKILL, 1000);
   ASSERT_TRUE(ended) << "play hung";
+  EXPECT_LT(took, std::chrono::seconds(5));
   const std::string err = ReadWholeFile(stem + ".err");
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << err;
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -163,13 +207,16 @@ TEST_F(WindowsPlayTest, TheWinmmDeviceEndsABufferWhoseServerGoesAwayAndOpensOnAN
   EXPECT_GE(FindFirstNonZero(ReadRecording(recording)), 0) << "the new server heard nothing";
 }
 
-TEST_F(WindowsPlayTest, TheWinmmDeviceTestsPassOnAPrivateServer) {
+TEST_P(WindowsPlaySinkTest, TheWinmmDeviceTestsPassOnAPrivateServer) {
   ASSERT_TRUE(std::filesystem::exists(winmmDeviceTests)) << winmmDeviceTests << " is not built";
   const ProcessResult run = RunUnderWine(winmmDeviceTests, {}, env, server.Folder, 90000);
   ASSERT_TRUE(run.Finished) << "the WinMM device tests did not end:\n" << run.Out;
   EXPECT_EQ(run.ExitStatus, 0) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("[  PASSED  ]"), std::string::npos) << run.Out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, WindowsPlaySinkTest, testing::ValuesIn(BothNullSinks),
+                         NullSinkTestName());
 
 TEST(WindowsPlayNoServerTest, PlayWithoutAServerSaysSoAndExitsWithOne) {
   char pattern[] = "/tmp/kovra-noserver-XXXXXX";
