@@ -152,6 +152,16 @@ class WindowsDesktopTest : public RecordedServerTest {
     EXPECT_EQ(Xdotool({"keyup", "alt"}).ExitStatus, 0);
   }
 
+  // Alt+F4 on the main window ends the program, with 0.
+  void CloseAndExpectExitZero(const std::string& main) {
+    AltF4(main);
+    int status = 0;
+    ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";
+    program = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
   // The client area's width and height of `window`, which is what Wine maps without a
   // window manager.
   bool SizeOf(const std::string& window, int& width, int& height) {
@@ -260,12 +270,7 @@ TEST_F(WindowsDesktopTest, DistressRtPickedAndCalledAfterAToneIsPlayedAsTheComma
   // Alt+F4 ends the dialog, then the window, and the program with 0.
   AltF4(dialog);
   EXPECT_TRUE(WaitForNoWindow(distress.Caption, 5000)) << "Alt+F4 did not close the dialog";
-  AltF4(main);
-  int status = 0;
-  ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";
-  program = -1;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  CloseAndExpectExitZero(main);
 }
 
 // WinMM never ends a tone whose server has gone; the device does once the playing position
@@ -302,12 +307,7 @@ TEST_F(WindowsDesktopTest, AfterTheServerGoesAwayMidToneTheNextToneOpensTheNewOn
   EXPECT_FALSE(m.Wrong) << found;
   EXPECT_EQ(m.Matched, want.size()) << found;
 
-  AltF4(main);
-  int status = 0;
-  ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";
-  program = -1;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  CloseAndExpectExitZero(main);
 }
 
 // A stock null sink plays a buffer's end long after its length (WOM_DONE up to 0.8 s after
@@ -330,12 +330,7 @@ TEST_F(WindowsDesktopStockSinkTest, AToneOnASinkOfLongLatencyPlaysToItsEndWithou
   // The tone's 4 s and the sink's latency, far over.
   EXPECT_TRUE(WaitForWindow("Audio", 8000).empty()) << "the tone was said to be cut short";
 
-  AltF4(main);
-  int status = 0;
-  ASSERT_TRUE(WaitForProcess(program, 20000, status)) << "the program did not end";
-  program = -1;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  CloseAndExpectExitZero(main);
 }
 
 // The front end's own tests need windows, and so a display.
