@@ -30,6 +30,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 void RequestStop(int) { stopRequested.store(true); }
 
+bool inputLost = false;  // main thread
+
 #ifdef _WIN32
 // Windows's C runtime turns Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK, each on a thread
 // of its own, and puts the default back before it calls the handler: one is all it takes.
@@ -71,6 +73,7 @@ int CannotReachServer() {
 
 int ListenLive(const CliRequest& r) {
   stopRequested.store(false);
+  inputLost = false;
   InstallStopHandlers();
   const int opened = OpenAudioInput(r.Device.c_str());
   if (opened == AudioInputNoSuchSource) {
@@ -87,6 +90,7 @@ int ListenLive(const CliRequest& r) {
     const int n = ReadAudioInput(block, BlockSamples, ReadWaitMs);
     if (n < 0) {
       status = Failed("the sound input was lost");
+      inputLost = true;
       break;
     }
     if (!FeedCallPrinter(printer, block, n)) {
@@ -100,6 +104,8 @@ int ListenLive(const CliRequest& r) {
   }
   return status;
 }
+
+bool ListenLostItsInput() { return inputLost; }
 
 int ListInputDevices(std::string& listing) {
   std::vector<AudioInputInfo> inputs(16);

@@ -14,6 +14,9 @@
 // input delivered nothing for 3 s).
 int ListenLive(const CliRequest& request);
 
+// Whether the last ListenLive ended because its input was lost.
+bool ListenLostItsInput();
+
 // The inputs' lines of the devices listing: "input", the name, the description (tabs and
 // line ends as blanks), and "default" for the one the server records from without a name;
 // name and description as EscapeTerminalText writes them. 0 with the lines appended to

@@ -10,6 +10,12 @@
 
 #include "cli/cli_help.h"
 #include "cli/cli_options.h"
+#include "cli/listen_session.h"
+#include "cli/play_session.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifndef KOVRA_VERSION
 #define KOVRA_VERSION "0"
@@ -46,5 +52,14 @@ int main(int argc, char** argv) {
   if (std::fflush(stdout) != 0) {
     return CliFail(CliExitFailed, std::string("standard output: ") + std::strerror(errno));
   }
+#ifdef _WIN32
+  // Under Wine, a process whose sound server went away or froze under its stream could
+  // crash (SIGSEGV) in the teardown of its DLLs at exit, after every line was written, and
+  // lose its exit status: once the output is flushed, such a process ends without it.
+  if (ListenLostItsInput() || PlayLostItsOutput()) {
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  }
+#endif
   return status;
 }

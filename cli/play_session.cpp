@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 std::binary_semaphore playbackDone{0};
 int noticesShown = 0;  // main thread only
+bool outputLost = false;  // main thread only
 
 // Main thread.
 void PrintNotice(NoticeOwner, const char* text, const char*) {
@@ -67,7 +68,8 @@ void SayWhichServer() {
 // Main thread. `restoreLevel` is false when the server would not answer: writing the
 // level would only wait for its own timeout.
 int EndSession(int status, bool restoreLevel) {
-  if (restoreLevel && !IsAudioOutputLost()) RestoreOutputLevel();
+  outputLost = IsAudioOutputLost();
+  if (restoreLevel && !outputLost) RestoreOutputLevel();
   CloseAudioOutput();
   SetAudioOutputDevice(nullptr);
   SetAudioOutputOwner(nullptr);
@@ -82,6 +84,7 @@ constexpr const char* CannotOpen = "Unable To Initialize Sound Card";
 // Main thread.
 int BeginPlaySession(int level, std::string_view device) {
   noticesShown = 0;
+  outputLost = false;
   while (playbackDone.try_acquire()) {
   }
   SetNoticeFunction(PrintNotice);
@@ -139,6 +142,9 @@ int FinishPlaySession(std::int32_t handedSamples) {
   ReleaseFinishedBuffer();  // says so if the buffer was cut short
   return EndSession(noticesShown > 0 ? 1 : 0, true);
 }
+
+// Main thread.
+bool PlayLostItsOutput() { return outputLost; }
 
 // Main thread. Asks again when the server has more outputs than the first answer held.
 int ListOutputDevices(std::string& listing) {

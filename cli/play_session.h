@@ -25,6 +25,10 @@ int BeginPlaySession(int level, std::string_view device = {});
 // failed, interrupted or did not finish in time (saying how long it waited).
 int FinishPlaySession(std::int32_t handedSamples);
 
+// Whether the last session's output was lost (its server went away or stopped answering)
+// when the session ended.
+bool PlayLostItsOutput();
+
 // The `devices` listing: a line per output of the sound server, four fields separated by
 // tabs: "output", its name, its description (tabs and line ends in it as blanks), and
 // "default" for the one the server plays on without a name, else nothing; name and

@@ -166,6 +166,36 @@ TEST_P(WindowsPlaySinkTest, AServerThatGoesAwayEndsPlayWithAMessageWithinFiveSec
   EXPECT_EQ(err, "kovra-dsc-cli: Playback interrupted\r\n");
 }
 
+// A server that freezes under the stream: Wine's reset of it waits 30 s, and the program
+// must then end with status 1 and the message, not with a crash in Wine's driver at exit.
+TEST_F(WindowsPlayTest, AServerThatFreezesEndsPlayWithStatusOne) {
+  const std::string stem = server.Folder + "/frozen";
+  const pid_t play = SpawnProcess({KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300"},
+                                  env, stem + ".out", stem + ".err");
+  ASSERT_GT(play, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::vector<std::string> streams = {"pactl", "list", "short", "sink-inputs"};
+  bool shown = false;
+  while (!(shown = !RunProcess(streams, env, server.Folder, 5000).Out.empty()) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(shown) << "play's stream did not show";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int status = 0;
+  bool ended = false;
+  {
+    FrozenPulseServer frozen(server);
+    ended = WaitForProcess(play, 90000, status);
+  }
+  if (!ended) StopProcess(play, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "play hung";
+  const std::string err = ReadWholeFile(stem + ".err");
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << err;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_EQ(err, "kovra-dsc-cli: Playback interrupted\r\n");
+}
+
 // The WinMM device's own case of a server that goes away (skipped in the run above): this
 // side kills the server once the buffer is heard and starts a new one on the same socket
 // once the program has closed the lost device; the buffer it plays then is heard there.
