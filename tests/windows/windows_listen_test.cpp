@@ -56,6 +56,11 @@ class WindowsListenTest : public testing::Test {
       StopProcess(listen, SIGKILL, 1000);
       return -1;
     }
+    // The stream shows before WinMM's open has returned: its buffers are added and the
+    // recording started after it. On a loaded machine a call played at once was then missed,
+    // and a server that went away failed the open ("Unable To Initialize Sound Card"). A
+    // second lets the open end first.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     return listen;
   }
   std::string SourceOutputs() {
@@ -117,11 +122,6 @@ TEST_F(WindowsListenTest, AServerThatGoesAwayEndsListenWithAMessage) {
   const std::string stem = server.Folder + "/listen";
   const pid_t listen = StartListen({}, stem);
   ASSERT_GT(listen, 0) << "listen's stream did not show: " << ReadWholeFile(stem + ".err");
-  // The stream shows before WinMM's open has returned (its buffers are added and recording
-  // started after it): a server that goes away in between fails the open, rightly, with
-  // "Unable To Initialize Sound Card", which a loaded machine made happen once. A second
-  // lets the open end first.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
   SignalPrivatePulseServer(server, SIGKILL);
   int status = 0;
   const bool ended = WaitForProcess(listen, 20000, status);
