@@ -39,6 +39,20 @@ class WindowsPlayTest : public RecordedServerTest {
         << windowsCli << " is not built: scripts/windows-test.sh builds it";
     RecordedServerTest::SetUp();
   }
+
+  // Waits at most 20 s for a stream to show in the server, then a second more: a fault then
+  // comes well inside a tone that has begun to play.
+  bool WaitForPlayingStream() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::vector<std::string> streams = {"pactl", "list", "short", "sink-inputs"};
+    bool shown = false;
+    while (!(shown = !RunProcess(streams, env, server.Folder, 5000).Out.empty()) &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (shown) std::this_thread::sleep_for(std::chrono::seconds(1));
+    return shown;
+  }
 };
 
 class WindowsPlaySinkTest : public WindowsPlayTest, public testing::WithParamInterface<NullSink> {
@@ -142,15 +156,7 @@ TEST_P(WindowsPlaySinkTest, AServerThatGoesAwayEndsPlayWithAMessageWithinFiveSec
   ASSERT_GT(play, 0);
   // A second after its stream shows, well inside the tone: the monitor of a stock sink
   // gives the first samples seconds later.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  const std::vector<std::string> streams = {"pactl", "list", "short", "sink-inputs"};
-  bool shown = false;
-  while (!(shown = !RunProcess(streams, env, server.Folder, 5000).Out.empty()) &&
-         std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(shown) << "play's stream did not show";
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(WaitForPlayingStream()) << "play's stream did not show";
   const auto killedAt = std::chrono::steady_clock::now();
   SignalPrivatePulseServer(server, SIGKILL);
 
@@ -176,15 +182,7 @@ TEST_F(WindowsPlayTest, DISABLED_AServerThatFreezesEndsPlayWithStatusOne) {
   const pid_t play = SpawnProcess({KOVRA_WINE_RUN_PATH, windowsCli, "play", "tone", "1300"},
                                   env, stem + ".out", stem + ".err");
   ASSERT_GT(play, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  const std::vector<std::string> streams = {"pactl", "list", "short", "sink-inputs"};
-  bool shown = false;
-  while (!(shown = !RunProcess(streams, env, server.Folder, 5000).Out.empty()) &&
-         std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(shown) << "play's stream did not show";
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(WaitForPlayingStream()) << "play's stream did not show";
   int status = 0;
   bool ended = false;
   {
