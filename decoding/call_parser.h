@@ -30,7 +30,21 @@ struct DecodedDuration {
   int Hours, Minutes, Seconds;
 };
 
+// What a record of the receiver is. Only a Call is ever acted on; the other two are shown
+// when asked, as what was heard.
+enum class RecordKind : std::uint8_t {
+  Call,         // every symbol sure, and a catalogue row fits
+  Damaged,      // a frame received with errors: the likeliest reading, the doubtful symbols
+                // marked in DoubtfulSymbols
+  Undecodable,  // a frame whose symbols are sure and whose ECC checks, but which fits no row
+};
+
 struct DecodedCall {
+  RecordKind Kind;  // Call from ParseCall
+  // Bit i set: symbol i (of Symbols) is in doubt. Only in a Damaged record.
+  std::uint32_t DoubtfulSymbols;
+  static_assert(MaxCallSymbols <= 32, "a bit of DoubtfulSymbols per symbol");
+
   // The symbols, format specifier to the last EOS; the two trailing EOS as the EOS, whatever
   // stood in their slots.
   DscSymbol Symbols[MaxCallSymbols];

@@ -16,6 +16,8 @@ enum class BitDetector : std::uint8_t {
 };
 
 struct ReaderSettings {
+  // Damaged and undecodable frames are reported too, each as its own kind of record.
+  bool ReportDamaged = false;
   BitDetector Detector = BitDetector::WordCoherent;
   bool EccRepair = true;
   // A single symbol is set by the ECC only when that repair costs, in log likelihood, at
