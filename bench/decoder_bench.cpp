@@ -35,8 +35,8 @@ struct Options {
 void Usage() {
   std::printf(
       "decoder_bench [--calls N] [--snr FROM TO STEP] [--noise-hours H] [--speed-seconds S]\n"
-      "              [--threads N] [--out PREFIX] [--detector word|bit] [--no-repair]\n"
-      "              [--repair SHARE MARGIN] [--doubt D] [--min-snr DB] [--only sensitivity|false|speed|demod]\n");
+      "              [--threads N] [--out PREFIX] [--detector word|bit] [--doubt D]\n"
+      "              [--only sensitivity|false|speed|demod]\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -60,15 +60,8 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--detector" && more(1)) {
       const std::string d = argv[++i];
       o.Settings.Detector = d == "bit" ? BitDetector::BitNoncoherent : BitDetector::WordCoherent;
-    } else if (a == "--no-repair") {
-      o.Settings.EccRepair = false;
-    } else if (a == "--repair" && more(2)) {
-      o.Settings.RepairShare = static_cast<float>(std::atof(argv[++i]));
-      o.Settings.RepairMargin = static_cast<float>(std::atof(argv[++i]));
-    } else if (a == "--min-snr" && more(1)) {
-      o.Settings.MinSnrDb = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--doubt" && more(1)) {
-      o.Settings.MaxDoubt = static_cast<float>(std::atof(argv[++i]));
+      o.Settings.MaxDoubt = std::atof(argv[++i]);
     } else if (a == "--only" && more(1)) {
       const std::string w = argv[++i];
       o.Sensitivity = w == "sensitivity";
@@ -423,10 +416,9 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  std::printf("Detector: %s, ECC repair %s (share %.2f, margin %.1f), doubt at most %.2f, SNR at least %.1f dB\n\n",
+  std::printf("Detector: %s, doubt at most %g\n\n",
               o.Settings.Detector == BitDetector::WordCoherent ? "word coherent" : "bit noncoherent",
-              o.Settings.EccRepair ? "on" : "off", o.Settings.RepairShare, o.Settings.RepairMargin,
-              o.Settings.MaxDoubt, o.Settings.MinSnrDb);
+              o.Settings.MaxDoubt);
   if (o.Sensitivity) RunSensitivity(o);
   if (o.FalseCalls) RunFalseCalls(o);
   if (o.Speed) RunSpeed(o);

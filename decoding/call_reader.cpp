@@ -3,6 +3,7 @@
 #include "decoding/call_reader.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "decoding/phasing_search.h"
@@ -567,50 +568,56 @@ bool LearnFormat(CallReader& r, DscSymbol format) {
   return r.MaxSymbols > 0;
 }
 
-// Whether the call ends at `e` (CheckCallEnd) and its symbols make a call to report. Fills
-// r.Result when they do.
-bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
-  const CallEnd end = CheckCallEnd(r.Likelihood, r.Decided, e, settings);
-  if (!end.Ends) return false;
-  DscSymbol s[MaxCallSymbols];
-  for (int i = 0; i <= e + 1; ++i) s[i] = end.Symbols[i];
-  const int repairs = end.RepairedAt >= 0 ? 1 : 0;
-  // The symbols' chances of being wrong, from their likelihoods, added up: near the noise
-  // an ECC that checks by chance must not make a call.
-  float doubt = 0.0f;
-  for (int k = 1; k <= e + 1; ++k) {
-    if (k == end.RepairedAt) continue;
-    float joint[CodewordCount];
-    const float* ll = r.Likelihood[k];
-    if (k == 1) {
-      for (int w = 0; w < CodewordCount; ++w) joint[w] = r.Likelihood[0][w] + r.Likelihood[1][w];
-      ll = joint;
-    }
-    const float top = ll[Best(ll)];
-    float sum = 0.0f;
-    for (int w = 0; w < CodewordCount; ++w) sum += std::exp(ll[w] - top);
-    doubt += 1.0f - 1.0f / sum;
-  }
-  if (doubt > settings.MaxDoubt) return false;
-  s[e + 2] = s[e + 3] = s[e];
-  DecodedCall call = ParseCall(s, e + 4);
-  int trailing = 0;
-  for (int j = e + 2; j <= e + 3; ++j) trailing += r.DxChoice[j] == s[e];
-  // A call that fits no row must at least repeat its EOS, and is never repaired.
-  if (call.Type == CallType::None && (repairs > 0 || trailing == 0)) return false;
-  // A repaired call must fit the row its ECC was repaired for.
-  call.EccRepairs = repairs;
-  call.TrailingEos = trailing;
+// The record of the frame `f` read by `r`, of kind `kind`.
+DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind) {
+  const int e = f.Count - 4;
+  DecodedCall call = ParseCall(f.Symbols, f.Count);
+  call.Kind = kind;
+  if (kind == RecordKind::Damaged) call.DoubtfulSymbols = f.DoubtfulSymbols;
+  call.EccRepairs = f.EccDecided;
+  for (int j = e + 2; j <= e + 3; ++j) call.TrailingEos += r.DxChoice[j] == f.Symbols[e];
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
   call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period);
-  call.EndSample = std::llround(r.NextStart);
+  call.EndSample = std::llround(r.NextStart + CodewordBits * r.Period);
   const double power =
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   call.LevelDbfs = 10.0 * std::log10(2.0 * power);
   call.SnrDb = 10.0 * std::log10(8.0 * power / r.NoiseVariance);
-  if (call.SnrDb < settings.MinSnrDb) return false;
-  r.Result = call;
-  return true;
+  return call;
+}
+
+// Whether the frame ends at `e` and is sure (DecideFrame): fills r.Result with the call,
+// or when asked with an undecodable frame. A frame that is not sure is kept, when asked, as
+// the damaged reading if it is the likeliest so far.
+bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
+  const FrameReading f = DecideFrame(r.Likelihood, e);
+  if (f.Count > 0 && f.Doubt <= settings.MaxDoubt) {
+    const DecodedCall call = RecordOf(r, f, RecordKind::Call);
+    // The symbol sets allow a little more than the parser: what it refuses is no call.
+    if (call.Type != CallType::None) {
+      r.Result = call;
+      return true;
+    }
+  }
+  if (!settings.ReportDamaged) return false;
+  const FrameReading any = DecideAnyFrame(r.Likelihood, e);
+  if (any.Count > 0 && any.Doubt <= settings.MaxDoubt) {
+    const DecodedCall frame = RecordOf(r, any, RecordKind::Undecodable);
+    if (frame.Type == CallType::None) {
+      r.Result = frame;
+      return true;
+    }
+  }
+  // Shown as damaged only what plainly is a frame: its format sure, its EOS likely, and most
+  // of its symbols sure.
+  const FrameReading& d = f.Count > 0 ? f : any;
+  const bool frame = d.Count > 0 && (d.DoubtfulSymbols & 3u) == 0 && d.NoEos < 0.5 &&
+                     2 * std::popcount(d.DoubtfulSymbols) <= e;
+  if (frame && (r.Damaged.Count == 0 || d.Doubt < r.DamagedDoubt)) {
+    r.Damaged = RecordOf(r, d, RecordKind::Damaged);
+    r.DamagedDoubt = d.Doubt;
+  }
+  return false;
 }
 
 // Reads position r.Position. False when the reading turns out to be no call.
@@ -664,51 +671,20 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
 
 }  // namespace
 
-CallEnd CheckCallEnd(const float (*likelihood)[CodewordCount], const DscSymbol* decided,
-                     std::int32_t e, const ReaderSettings& settings) {
-  CallEnd end{};
-  end.RepairedAt = -1;
-  if (e < 2 || e + 1 >= MaxCallSymbols) return end;
-  DscSymbol* s = end.Symbols;
-  for (int i = 0; i <= e + 1; ++i) s[i] = decided[i];
-  DscSymbol syndrome = 0;
-  for (int i = 1; i <= e + 1; ++i) syndrome = static_cast<DscSymbol>(syndrome ^ s[i]);
-  const bool eosDecided = IsEosSymbol(s[e]);
-  if (syndrome == 0) {
-    end.Ends = eosDecided;
-    return end;
+namespace {
+
+// Ends a reading that found no sure call: with the damaged reading, when there is one.
+bool GiveUp(CallReader& r) {
+  if (r.Damaged.Count == 0) {
+    r.Stage = ReaderStage::Idle;
+    return false;
   }
-  if (!settings.EccRepair) return end;
-  // Symbols 0 and 1 are the format, decided together from four copies; every other one may
-  // take the value that makes the ECC check, the EOS only an EOS value. Where no EOS was
-  // decided, only the EOS itself may be repaired.
-  float best = INFINITY, second = INFINITY;
-  int bestAt = -1;
-  for (int j = 2; j <= e + 1; ++j) {
-    if (!eosDecided && j != e) continue;
-    const auto v = static_cast<DscSymbol>(s[j] ^ syndrome);
-    if (j == e && !IsEosSymbol(v)) continue;
-    const float cost = likelihood[j][s[j]] - likelihood[j][v];
-    if (cost < best) {
-      second = best;
-      best = cost;
-      bestAt = j;
-    } else if (cost < second) {
-      second = cost;
-    }
-  }
-  if (bestAt < 0) return end;
-  // A signal far above the noise makes every cost large; what counts there is that one
-  // repair is far cheaper than any other. Near the noise the margin keeps two alike apart.
-  if (eosDecided && (best > settings.RepairShare * second || second - best < settings.RepairMargin)) {
-    return end;
-  }
-  if (!eosDecided && best > settings.RepairMaxCost) return end;
-  s[bestAt] = static_cast<DscSymbol>(s[bestAt] ^ syndrome);
-  end.RepairedAt = bestAt;
-  end.Ends = true;
-  return end;
+  r.Result = r.Damaged;
+  r.Stage = ReaderStage::Finished;
+  return true;
 }
+
+}  // namespace
 
 void StartCallReader(CallReader& r, std::int64_t triggerStart) {
   r.Stage = ReaderStage::Waiting;
@@ -717,6 +693,7 @@ void StartCallReader(CallReader& r, std::int64_t triggerStart) {
   r.MaxSymbols = MaxCallSymbols;
   r.EosIndices = 0;
   r.LostRun = 0;
+  r.Damaged.Count = 0;
 }
 
 bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings) {
@@ -740,24 +717,15 @@ bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettin
   while (true) {
     const double last = r.NextStart + (CodewordBits - 1) * r.Period + TimingProbe + 1;
     if (static_cast<double>(newest) < last) return false;
-    if (r.NextStart - TimingProbe - 1 < static_cast<double>(oldest)) {
-      r.Stage = ReaderStage::Idle;
-      return false;
-    }
+    if (r.NextStart - TimingProbe - 1 < static_cast<double>(oldest)) return GiveUp(r);
     bool ended = false;
-    if (!ReadPosition(r, fe, settings, ended)) {
-      r.Stage = ReaderStage::Idle;
-      return false;
-    }
+    if (!ReadPosition(r, fe, settings, ended)) return GiveUp(r);
     if (ended) {
       r.Stage = ReaderStage::Finished;
       return true;
     }
     // The ECC of the longest call is decided at the RX position of symbol MaxSymbols - 3.
     const int lastPosition = RxPosition(r.MaxSymbols - 3);
-    if (r.LostRun >= 2 || r.Position > lastPosition) {
-      r.Stage = ReaderStage::Idle;
-      return false;
-    }
+    if (r.LostRun >= 2 || r.Position > lastPosition) return GiveUp(r);
   }
 }

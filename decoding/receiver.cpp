@@ -2,6 +2,8 @@
 // search, and the call readers advanced once per chunk of samples.
 #include "decoding/receiver.h"
 
+#include <algorithm>
+
 #include "encoding/bit_stream.h"
 
 namespace {
@@ -32,6 +34,32 @@ void Trigger(Receiver& rx, std::int64_t after) {
   if (idle != nullptr) StartCallReader(*idle, start);
 }
 
+// Whether `call` is a record of a frame already reported: a call of the same symbols, or a
+// damaged or undecodable frame, overlapping a reported one in time. Two calls of different
+// symbols at once are two calls.
+bool AlreadyReported(const Receiver& rx, const DecodedCall& call) {
+  const std::int64_t known = rx.Reported < RecentRecords ? rx.Reported : RecentRecords;
+  for (std::int64_t i = 0; i < known; ++i) {
+    const ReportedRecord& old = rx.Recent[i];
+    if (call.FirstSample >= old.EndSample || old.FirstSample >= call.EndSample) continue;
+    if (call.Kind != RecordKind::Call) return true;
+    if (old.Kind == RecordKind::Call && old.Count == call.Count &&
+        std::equal(call.Symbols, call.Symbols + call.Count, old.Symbols)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Remember(Receiver& rx, const DecodedCall& call) {
+  ReportedRecord& r = rx.Recent[rx.Reported++ % RecentRecords];
+  r.FirstSample = call.FirstSample;
+  r.EndSample = call.EndSample;
+  r.Kind = call.Kind;
+  r.Count = call.Count;
+  std::copy(call.Symbols, call.Symbols + call.Count, r.Symbols);
+}
+
 // Hands finished calls over, earliest end first. Gives how many were written.
 std::int32_t Deliver(Receiver& rx, DecodedCall* calls, std::int32_t capacity) {
   std::int32_t written = 0;
@@ -45,8 +73,10 @@ std::int32_t Deliver(Receiver& rx, DecodedCall* calls, std::int32_t capacity) {
     }
     if (next == nullptr) break;
     const DecodedCall& call = next->Result;
-    calls[written++] = call;
     next->Stage = ReaderStage::Idle;
+    if (AlreadyReported(rx, call)) continue;
+    Remember(rx, call);
+    calls[written++] = call;
     rx.ReportedFrom = call.FirstSample;
     rx.ReportedUntil = call.EndSample;
     // Readers that started inside this call read the same call, or a part of it.
@@ -106,6 +136,7 @@ void InitReceiver(Receiver& rx, const ReceiverSettings& settings) {
   rx.SearchCountdown = SearchStride;
   rx.SearchTiming = 0;
   rx.ReportedFrom = rx.ReportedUntil = 0;
+  rx.Reported = 0;
 }
 
 FeedResult FeedReceiver(Receiver& rx, const std::int16_t* samples, std::int32_t count,

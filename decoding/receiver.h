@@ -11,6 +11,15 @@
 #include "decoding/tone_front_end.h"
 
 inline constexpr int MaxCallReaders = 8;
+inline constexpr int RecentRecords = 4;
+
+// What was reported, to know a record of the same frame again.
+struct ReportedRecord {
+  std::int64_t FirstSample, EndSample;
+  RecordKind Kind;
+  std::int32_t Count;
+  DscSymbol Symbols[MaxCallSymbols];
+};
 
 using ReceiverSettings = ReaderSettings;
 
@@ -24,6 +33,8 @@ struct Receiver {
   std::int32_t SearchTiming;     // the timing that takes that bit
   std::int64_t ReportedUntil;    // triggers before this sample belong to a reported call
   std::int64_t ReportedFrom;
+  ReportedRecord Recent[RecentRecords];  // the last records reported, in turn
+  std::int64_t Reported;                  // records reported so far
 };
 
 struct FeedResult {

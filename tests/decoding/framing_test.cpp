@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/call_reader.h"
+#include "decoding/frame_decision.h"
 #include "tests/decoding/loopback.h"
 #include "tests/support/random_details.h"
 
@@ -117,18 +118,34 @@ TEST(Framing, BitErrorsInBothCopiesAreLeftToTheEcc) {
   EXPECT_GT(lost, 0);
 }
 
-// Both copies turned into another codeword: the symbol is decided wrong with confidence,
-// the ECC does not check, and no repair is cheap enough.
-TEST(Framing, BothCopiesAnotherCodewordGiveNothing) {
-  Fixture f = Routine();
-  const int k = 7;
-  const DscSymbol sent = f.Call.Symbols.Symbols[k];
-  int i, j;
-  OppositeBits(sent, i, j);
-  const auto other = static_cast<DscSymbol>(sent ^ (1 << i) ^ (1 << j));
-  Put(f.Call.Bits, DxPosition(k), other);
-  Put(f.Call.Bits, RxPosition(k), other);
-  EXPECT_TRUE(Decode(f.Call.Bits).empty());
+// Both copies turned into another codeword, which the ECC does not allow. Where a call may
+// hold that codeword (a digit of the called identity), any symbol may be the wrong one and
+// nothing is sure; where no call may (the routine category), the one codeword that makes
+// the ECC check is the call sent.
+TEST(Framing, BothCopiesAnotherCodeword) {
+  const struct {
+    int Symbol;
+    bool Decoded;
+  } rows[] = {{3, false}, {7, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Symbol);
+    Fixture f = Routine();
+    const DscSymbol sent = f.Call.Symbols.Symbols[row.Symbol];
+    DscSymbol other = sent;
+    // Another codeword two bits away, a digit like the one sent where that was one.
+    for (int i = 0; i < 7 && other == sent; ++i) {
+      for (int j = i + 1; j < 7 && other == sent; ++j) {
+        const auto v = static_cast<DscSymbol>(sent ^ (1 << i) ^ (1 << j));
+        if (((sent >> i) & 1) != ((sent >> j) & 1) && (sent > 99 || v <= 99)) other = v;
+      }
+    }
+    ASSERT_NE(other, sent);
+    Put(f.Call.Bits, DxPosition(row.Symbol), other);
+    Put(f.Call.Bits, RxPosition(row.Symbol), other);
+    const auto calls = Decode(f.Call.Bits);
+    ASSERT_EQ(calls.size(), row.Decoded ? 1u : 0u);
+    if (row.Decoded) EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+  }
 }
 
 // The phasing characters left intact; every other one has a bit error. Phasing is found
@@ -215,15 +232,14 @@ TEST(Framing, GarbageInTheTrailingDxEosSlotsIsAccepted) {
   EXPECT_EQ(calls[0].TrailingEos, 0);
 }
 
-// The end check on likelihoods made by hand: every symbol's decided codeword at 0, every
-// other codeword far below, except where a row puts an alternative.
-class EndCheck : public testing::Test {
+// The frame decision on likelihoods made by hand: every symbol's codeword sent at 0, every
+// other codeword far below, except where a case puts an alternative.
+class FrameDecision : public testing::Test {
  protected:
-  // An all-ships safety call: EOS at 16, ECC 92 at 17.
-  std::vector<DscSymbol> Symbols = {116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 90, 0, 16, 126, 126, 126, 127, 92};
+  // An all-ships safety call: EOS at 16, ECC 92 at 17, the trailing EOS at 18 and 19.
+  std::vector<DscSymbol> Symbols = {116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 90, 0, 16, 126, 126, 126, 127, 92, 127, 127};
   static constexpr int Eos = 16;
   float Likelihood[MaxCallSymbols][CodewordCount];
-  ReaderSettings Settings;
 
   void SetUp() override {
     for (auto& row : Likelihood) {
@@ -231,83 +247,84 @@ class EndCheck : public testing::Test {
     }
     for (std::size_t k = 0; k < Symbols.size(); ++k) Likelihood[k][Symbols[k]] = 0.0f;
   }
-  // Decides `value` at `k`, the symbol sent costing `cost`.
-  void Misdecide(int k, DscSymbol value, float cost) {
+  // Makes `value` the likeliest at `k`, the symbol sent costing `cost`.
+  void Misread(int k, DscSymbol value, float cost) {
     Likelihood[k][Symbols[k]] = -cost;
     Likelihood[k][value] = 0.0f;
-    Symbols[k] = value;
   }
-  CallEnd Check() { return CheckCallEnd(Likelihood, Symbols.data(), Eos, Settings); }
+  std::string Sent() const { return SymbolText(Symbols.data(), static_cast<std::int32_t>(Symbols.size())); }
+  static std::string Read(const FrameReading& f) { return SymbolText(f.Symbols, f.Count); }
 };
 
-TEST_F(EndCheck, EccThatChecksEndsTheCall) {
-  const CallEnd end = Check();
-  EXPECT_TRUE(end.Ends);
-  EXPECT_EQ(end.RepairedAt, -1);
+TEST_F(FrameDecision, AFrameReadAsSentIsSure) {
+  const FrameReading f = DecideFrame(Likelihood, Eos);
+  EXPECT_EQ(Read(f), Sent());
+  EXPECT_LT(f.Doubt, 1e-9);
+  EXPECT_EQ(f.DoubtfulSymbols, 0u);
+  EXPECT_EQ(f.EccDecided, 0);
 }
 
-TEST_F(EndCheck, OneCheapRepairIsMade) {
-  Misdecide(5, 43, 2.0f);
-  const CallEnd end = Check();
-  ASSERT_TRUE(end.Ends);
-  EXPECT_EQ(end.RepairedAt, 5);
-  EXPECT_EQ(end.Symbols[5], 41);
-}
-
-TEST_F(EndCheck, TwoCheapRepairsWithinTheMarginAreNotMade) {
-  Misdecide(5, 43, 2.0f);
-  // Symbol 9 could take 126 ^ 41 ^ 43 as cheaply.
-  Likelihood[9][126 ^ 41 ^ 43] = -3.0f;
-  EXPECT_FALSE(Check().Ends);
-}
-
-// Symbol 9 could take 126 ^ 41 ^ 43 at a cost of 100, every other symbol at more.
-TEST_F(EndCheck, ARepairNotFarCheaperThanTheNextIsNotMade) {
-  Misdecide(5, 43, 100.0f * Settings.RepairShare + 1.0f);
-  Likelihood[9][126 ^ 41 ^ 43] = -100.0f;
-  for (int k = 2; k <= Eos + 1; ++k) {
-    if (k != 5 && k != 9) Likelihood[k][Symbols[k] ^ 41 ^ 43] = -1000.0f;
+// The ECC sets a symbol back when its copies barely preferred another; when they preferred
+// it clearly, any other symbol might as well be the wrong one, and nothing is sure.
+TEST_F(FrameDecision, TheEccDecidesASymbolOnlyAgainstWeakEvidence) {
+  const struct {
+    float Cost;
+    bool Sure;
+  } rows[] = {{0.5f, true}, {2.0f, true}, {8.0f, false}, {40.0f, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Cost);
+    SetUp();
+    Misread(5, 43, row.Cost);
+    const FrameReading f = DecideFrame(Likelihood, Eos);
+    EXPECT_EQ(f.Doubt <= ReaderSettings{}.MaxDoubt, row.Sure) << f.Doubt;
+    if (row.Sure) {
+      EXPECT_EQ(Read(f), Sent());
+      EXPECT_EQ(f.EccDecided, 1);
+      EXPECT_EQ(f.DoubtfulSymbols, 1u << 5);
+    }
   }
-  EXPECT_FALSE(Check().Ends);
 }
 
-// Far above the noise every cost is large; one far below all others is still made.
-TEST_F(EndCheck, ARepairFarCheaperThanAnyOtherIsMade) {
-  for (auto& row : Likelihood) {
-    for (float& v : row) v *= 100.0f;
-  }
-  Misdecide(5, 43, 400.0f);
-  const CallEnd end = Check();
-  ASSERT_TRUE(end.Ends);
-  EXPECT_EQ(end.RepairedAt, 5);
+// Two symbols misread alike so that the ECC still checks: the frame read is another call,
+// and it is only sure when the evidence against it is weak.
+TEST_F(FrameDecision, TwoErrorsThatCancelInTheEccAreInDoubt) {
+  Misread(5, 41 ^ 3, 3.0f);
+  Misread(6, 2 ^ 3, 3.0f);
+  const FrameReading f = DecideFrame(Likelihood, Eos);
+  EXPECT_GT(f.Doubt, ReaderSettings{}.MaxDoubt);
+  EXPECT_NE(f.DoubtfulSymbols & (1u << 5), 0u);
+  EXPECT_NE(f.DoubtfulSymbols & (1u << 6), 0u);
 }
 
-TEST_F(EndCheck, NoRepairWhenRepairIsOff) {
-  Misdecide(5, 43, 2.0f);
-  Settings.EccRepair = false;
-  EXPECT_FALSE(Check().Ends);
+// The EOS's copies may lean to another symbol only as far as its trailing copies and the
+// ECC outweigh them; a trailing slot that holds something else costs nothing.
+TEST_F(FrameDecision, TheEosAndItsTrailingCopies) {
+  Misread(18, 0, 50.0f);
+  Misread(19, 0, 50.0f);
+  FrameReading f = DecideFrame(Likelihood, Eos);
+  EXPECT_EQ(Read(f), Sent());
+  EXPECT_LT(f.Doubt, 1e-6);
+  SetUp();
+  Misread(Eos, 125, 30.0f);
+  f = DecideFrame(Likelihood, Eos);
+  EXPECT_GT(f.NoEos, 0.5);
+  EXPECT_GT(f.Doubt, ReaderSettings{}.MaxDoubt);
 }
 
-TEST_F(EndCheck, AnEosDecidedAsAnotherSymbolIsRepairedToTheEos) {
-  // 127 ^ 125 = 2: the ECC asks for 127 back at the EOS.
-  Misdecide(Eos, 125, 2.0f);
-  const CallEnd end = Check();
-  ASSERT_TRUE(end.Ends);
-  EXPECT_EQ(end.RepairedAt, Eos);
-  EXPECT_EQ(end.Symbols[Eos], 127);
+// A frame of symbols that no row allows at their places: not among the catalogue's frames,
+// but read as any frame when asked.
+TEST_F(FrameDecision, ASymbolNoRowAllowsIsOnlyAnyFrame) {
+  Symbols[4] = 123;  // inside the identity
+  Symbols[17] = static_cast<DscSymbol>(92 ^ 22 ^ 123);
+  SetUp();
+  EXPECT_NE(Read(DecideFrame(Likelihood, Eos)), Sent());
+  const FrameReading any = DecideAnyFrame(Likelihood, Eos);
+  EXPECT_EQ(Read(any), Sent());
+  EXPECT_LT(any.Doubt, 1e-6);
 }
 
-TEST_F(EndCheck, AnEosRepairMustGiveAnEos) {
-  // Symbol 5 wrong and no EOS decided: only the EOS may be repaired, and the ECC would
-  // make it 123, which is no EOS.
-  Misdecide(Eos, 126, 2.0f);
-  Misdecide(5, 45, 2.0f);
-  EXPECT_FALSE(Check().Ends);
-}
-
-TEST_F(EndCheck, TheFormatIsNeverRepaired) {
-  Misdecide(1, 116 ^ 4, 0.5f);
-  EXPECT_FALSE(Check().Ends);
+TEST_F(FrameDecision, NoRowEndsThere) {
+  EXPECT_EQ(DecideFrame(Likelihood, 12).Count, 0);
 }
 
 }  // namespace
@@ -348,15 +365,19 @@ TEST(Framing, CallsReceivedOffTheAir) {
   }
 }
 
-// A call of a known format that fits no row still ends at its EOS, which repeats, and its
-// ECC, and is reported with its symbols.
-TEST(Framing, CallThatFitsNoRowIsReportedWithItsSymbols) {
+// A call of a known format that fits no row is no call; asked for, it is reported as an
+// undecodable frame with its symbols.
+TEST(Framing, CallThatFitsNoRowIsOnlyAnUndecodableFrame) {
   // All ships, safety, from 002241024, with the channel left out.
   const std::vector<int> symbols = {116, 116, 108, 0, 22, 41, 2, 40, 100, 126, 127, 92 ^ 90 ^ 16 ^ 126 ^ 126 ^ 126, 127, 127};
   std::vector<DscSymbol> sent(symbols.begin(), symbols.end());
   ASSERT_TRUE(EccMatches(sent.data(), 10));
-  const auto calls = Decode(StreamOf(symbols));
+  EXPECT_TRUE(Decode(StreamOf(symbols)).empty());
+  ReceiverSettings settings;
+  settings.ReportDamaged = true;
+  const auto calls = DecodeAll(Impair(RenderCall(StreamOf(symbols)), Quiet()), 4800, settings);
   ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Kind, RecordKind::Undecodable);
   EXPECT_EQ(calls[0].Type, CallType::None);
   EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count),
             SymbolText(sent.data(), static_cast<std::int32_t>(sent.size())));

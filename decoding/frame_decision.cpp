@@ -1,0 +1,375 @@
+// The joint decision: the ECC is the XOR of symbols 1 to the EOS, so the frames whose ECC
+// checks form a trellis of 128 parity states. The likeliest frame comes from a Viterbi pass
+// over it; the likelihood of all frames together from the XOR convolution of the symbols'
+// likelihoods, which the Walsh-Hadamard transform turns into a product.
+#include "decoding/frame_decision.h"
+
+#include <bitset>
+#include <cmath>
+
+#include "encoding/symbol_vocabulary.h"
+
+namespace {
+
+constexpr int States = CodewordCount;
+
+// Whether `symbol` is the format specifier of some catalogue row.
+bool IsCatalogueFormat(DscSymbol symbol) {
+  for (const CallCatalogueRow& row : CallCatalogue) {
+    if (row.Format == symbol) return true;
+  }
+  return false;
+}
+
+// In place, unnormalised: applied twice it multiplies by States.
+void Hadamard(double* v) {
+  for (int h = 1; h < States; h *= 2) {
+    for (int i = 0; i < States; i += 2 * h) {
+      for (int j = i; j < i + h; ++j) {
+        const double a = v[j], b = v[j + h];
+        v[j] = a + b;
+        v[j + h] = a - b;
+      }
+    }
+  }
+}
+
+// A symbol's likelihoods as log values relative to its best, capped at -EvidenceCap.
+struct Evidence {
+  double Log[CodewordCount];
+  double Linear[CodewordCount];  // e^Log
+};
+
+void Capped(const float* likelihood, Evidence& out) {
+  float top = likelihood[0];
+  for (int s = 1; s < CodewordCount; ++s) top = likelihood[s] > top ? likelihood[s] : top;
+  for (int s = 0; s < CodewordCount; ++s) {
+    double v = static_cast<double>(likelihood[s] - top);
+    if (!(v > -EvidenceCap)) v = -EvidenceCap;
+    out.Log[s] = v;
+    out.Linear[s] = std::exp(v);
+  }
+}
+
+// The share of the likeliest codeword in a symbol's own (uncapped) likelihoods, and which.
+double LocalShare(const float* likelihood, int& best) {
+  best = 0;
+  for (int s = 1; s < CodewordCount; ++s) best = likelihood[s] > likelihood[best] ? s : best;
+  double sum = 0.0;
+  for (int s = 0; s < CodewordCount; ++s) sum += std::exp(static_cast<double>(likelihood[s] - likelihood[best]));
+  return 1.0 / sum;
+}
+
+using SymbolSet = std::bitset<CodewordCount>;
+
+void Range(SymbolSet& set, int from, int to) {
+  for (int v = from; v <= to; ++v) set[v] = true;
+}
+
+// What each symbol of `row`'s field `field` may be, on its own: a superset of what the
+// parser accepts, which also weighs symbols against each other.
+void FieldSets(const CallCatalogueRow& row, const CallPart& part, int width, SymbolSet* f) {
+  const auto identity = [&] {
+    for (int i = 0; i < 4; ++i) Range(f[i], 0, 99);
+    for (int v = 0; v <= 90; v += 10) f[4][v] = true;
+  };
+  const auto time = [&] {
+    Range(f[0], 0, 23);
+    Range(f[1], 0, 59);
+    f[0][UnknownTime] = f[1][UnknownTime] = true;
+  };
+  const auto channel = [&](SymbolSet* c) {
+    c[0][VhfChannel] = c[0][NoInformation] = true;
+    for (int i = 1; i < 3; ++i) {
+      Range(c[i], 0, 99);
+      c[i][NoInformation] = true;
+    }
+  };
+  switch (part.Field) {
+    case CallField::End:
+      break;
+    case CallField::Symbol:
+      f[0][part.Symbol] = true;
+      break;
+    case CallField::SelfId:
+    case CallField::DistressId:
+    case CallField::SelfAsDistressId:
+    case CallField::Mmsi:
+    case CallField::CalledId:
+      identity();
+      break;
+    case CallField::GroupId:
+      identity();
+      for (int v = 0; v < CodewordCount; ++v) f[0][v] = v >= 1 && v <= 9;
+      break;
+    case CallField::CoastId:
+      identity();
+      for (int v = 0; v < CodewordCount; ++v) f[0][v] = v == 0;
+      break;
+    case CallField::Area:
+    case CallField::Position:
+      Range(f[0], 0, 39);
+      for (int i = 1; i < 5; ++i) Range(f[i], 0, 99);
+      if (part.Field == CallField::Position) f[0][UnknownPosition] = true;
+      break;
+    case CallField::Nature:
+      for (const NatureOfDistressEntry& n : NatureOfDistress) f[0][n.Symbol] = true;
+      break;
+    case CallField::Time:
+    case CallField::ReplyTime:
+      time();
+      break;
+    case CallField::Mode:
+      for (int v = 0; v < CodewordCount; ++v) f[0][v] = AllowsMode(row.Modes, v);
+      break;
+    case CallField::Category:
+      f[0][CategorySafety] = f[0][CategoryUrgency] = true;
+      break;
+    case CallField::Reason:
+      Range(f[0], FirstReason, LastReason);
+      break;
+    case CallField::Channels:
+      channel(f);
+      channel(f + 3);
+      break;
+    case CallField::Channel:
+      channel(f);
+      break;
+    case CallField::NoChannel:
+      for (int i = 0; i < 6; ++i) f[i][NoInformation] = true;
+      break;
+    case CallField::ReplyPosition:
+      Range(f[0], 0, 39);
+      f[0][UnknownPosition] = true;
+      for (int i = 1; i < 5; ++i) Range(f[i], 0, 99);
+      for (int i = 0; i < 6; ++i) f[i][NoInformation] = true;
+      for (int v = 0; v < CodewordCount; ++v) f[5][v] = v == NoInformation;
+      break;
+    case CallField::Number:
+      f[0][OddNumber] = f[0][EvenNumber] = true;
+      for (int i = 1; i < width; ++i) Range(f[i], 0, 99);
+      break;
+    case CallField::Duration:
+      Range(f[0], 0, 99);
+      Range(f[1], 0, 59);
+      Range(f[2], 0, 59);
+      break;
+  }
+}
+
+// The symbol sets of a frame of `row` with its EOS at `eos`: false when no frame of the row
+// has its EOS there.
+bool RowSets(const CallCatalogueRow& row, int eos, SymbolSet* sets) {
+  int fixed = 2;
+  bool number = false;
+  for (const CallPart& part : row.Parts) {
+    if (part.Field == CallField::Number) {
+      number = true;
+    } else {
+      fixed += CallFieldWidth(part.Field);
+    }
+  }
+  const int numberWidth = eos - fixed;
+  if (number ? numberWidth < 2 || numberWidth > CallFieldWidth(CallField::Number) : numberWidth != 0) {
+    return false;
+  }
+  for (int k = 0; k <= eos; ++k) sets[k].reset();
+  sets[0][row.Format] = sets[1][row.Format] = true;
+  int at = 2;
+  for (const CallPart& part : row.Parts) {
+    if (part.Field == CallField::End) break;
+    const int width = part.Field == CallField::Number ? numberWidth : CallFieldWidth(part.Field);
+    FieldSets(row, part, width, sets + at);
+    at += width;
+  }
+  sets[eos][row.Eos] = true;
+  return true;
+}
+
+double Mean(const double* v) {
+  double sum = 0.0;
+  for (int s = 0; s < CodewordCount; ++s) sum += v[s];
+  return sum / CodewordCount;
+}
+
+// The trellis over the frames whose symbol k lies in sets[k] (the format's in [1], which
+// counts for both of its copies; symbol e + 1, the ECC, free): their likelihood added up in
+// `total`, the likeliest one's log likelihood in `best` and its symbols in `symbols`.
+struct Trellis {
+  double Total;
+  double Best;
+  DscSymbol Symbols[MaxCallSymbols];
+};
+
+Trellis RunTrellis(const Evidence* step, const SymbolSet* sets, int e) {
+  Trellis t{};
+  t.Best = -INFINITY;
+  double product[States], v[States];
+  for (int s = 0; s < States; ++s) product[s] = sets[1][s] ? step[1].Linear[s] : 0.0;
+  Hadamard(product);
+  for (int k = 2; k <= e; ++k) {
+    for (int s = 0; s < States; ++s) v[s] = sets[k][s] ? step[k].Linear[s] : 0.0;
+    Hadamard(v);
+    for (int s = 0; s < States; ++s) product[s] *= v[s];
+  }
+  Hadamard(product);
+  for (int p = 0; p < States; ++p) t.Total += product[p] / States * step[e + 1].Linear[p];
+
+  // back[k][q]: the symbol k that led to parity q.
+  DscSymbol back[MaxCallSymbols][States];
+  double score[States], next[States];
+  for (int p = 0; p < States; ++p) score[p] = sets[1][p] ? step[1].Log[p] : -INFINITY;
+  for (int k = 2; k <= e; ++k) {
+    DscSymbol allowed[CodewordCount];
+    int n = 0;
+    for (int s = 0; s < CodewordCount; ++s) {
+      if (sets[k][s]) allowed[n++] = static_cast<DscSymbol>(s);
+    }
+    for (double& x : next) x = -INFINITY;
+    for (int i = 0; i < n; ++i) {
+      const DscSymbol s = allowed[i];
+      const double l = step[k].Log[s];
+      for (int p = 0; p < States; ++p) {
+        const double c = score[p] + l;
+        if (c > next[p ^ s]) {
+          next[p ^ s] = c;
+          back[k][p ^ s] = s;
+        }
+      }
+    }
+    for (int q = 0; q < States; ++q) score[q] = next[q];
+  }
+  int ecc = -1;
+  for (int q = 0; q < States; ++q) {
+    const double c = score[q] + step[e + 1].Log[q];
+    if (c > t.Best) {
+      t.Best = c;
+      ecc = q;
+    }
+  }
+  if (ecc < 0) return t;
+  t.Symbols[e + 1] = static_cast<DscSymbol>(ecc);
+  int parity = ecc;
+  for (int k = e; k >= 2; --k) {
+    t.Symbols[k] = back[k][parity];
+    parity ^= t.Symbols[k];
+  }
+  t.Symbols[0] = t.Symbols[1] = static_cast<DscSymbol>(parity);
+  return t;
+}
+
+// The frame `t` as a reading, with the doubt of its share `share` of every frame weighed.
+FrameReading Reading(const Trellis& t, double share, const SymbolLikelihoods* likelihood,
+                     const float* format, const double* trail, double anything, int e) {
+  FrameReading out{};
+  const DscSymbol* s = t.Symbols;
+  for (int k = 0; k <= e + 1; ++k) out.Symbols[k] = s[k];
+  out.Symbols[e + 2] = out.Symbols[e + 3] = s[e];
+  out.Count = e + 4;
+  // The chance that the EOS's copies hold no EOS: against the EOS and its trailing copies,
+  // any other symbol with the trailing slots holding anything.
+  double eos = 0.0, other = 0.0;
+  for (int c = 0; c < CodewordCount; ++c) {
+    const double w = std::exp(static_cast<double>(likelihood[e][c] - likelihood[e][s[e]]));
+    if (IsEosSymbol(static_cast<DscSymbol>(c))) {
+      eos += w * trail[c];
+    } else {
+      other += w * anything;
+    }
+  }
+  out.NoEos = other / (eos + other);
+  out.Doubt = (1.0 - (share < 1.0 ? share : 1.0)) + out.NoEos;
+  for (int k = 0; k <= e + 1; ++k) {
+    int own = 0;
+    const double local = LocalShare(k <= 1 ? format : likelihood[k], own);
+    const bool decided = own != s[k];
+    if (decided && k >= 2) ++out.EccDecided;
+    if (decided || local < 0.99) out.DoubtfulSymbols |= 1u << k;
+  }
+  return out;
+}
+
+// Each step's evidence: [1] the format from its four copies, [k] symbol k for 2 <= k <= e + 1,
+// the EOS's with its trailing copies.
+struct FrameEvidence {
+  Evidence Step[MaxCallSymbols];
+  float Format[CodewordCount];
+  double Trail[CodewordCount];
+  double Anything;
+};
+
+bool Gather(const SymbolLikelihoods* likelihood, int e, FrameEvidence& ev) {
+  if (e < 3 || e + 3 >= MaxCallSymbols) return false;
+  for (int s = 0; s < CodewordCount; ++s) ev.Format[s] = likelihood[0][s] + likelihood[1][s];
+  Capped(ev.Format, ev.Step[1]);
+  for (int k = 2; k <= e + 1; ++k) Capped(likelihood[k], ev.Step[k]);
+  Evidence trailing[2];
+  Capped(likelihood[e + 2], trailing[0]);
+  Capped(likelihood[e + 3], trailing[1]);
+  // A trailing slot holds the EOS, or (as some radios send) anything at all.
+  const double m0 = Mean(trailing[0].Linear), m1 = Mean(trailing[1].Linear);
+  ev.Anything = m0 * m1;
+  for (int s = 0; s < CodewordCount; ++s) {
+    ev.Trail[s] = (0.5 * trailing[0].Linear[s] + 0.5 * m0) * (0.5 * trailing[1].Linear[s] + 0.5 * m1);
+    if (IsEosSymbol(static_cast<DscSymbol>(s))) {
+      ev.Step[e].Linear[s] *= ev.Trail[s];
+      ev.Step[e].Log[s] += std::log(ev.Trail[s]);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+FrameReading DecideFrame(const SymbolLikelihoods* likelihood, std::int32_t e) {
+  FrameEvidence ev;
+  FrameReading none{};
+  none.Doubt = 1.0;
+  if (!Gather(likelihood, e, ev)) return none;
+  // The rows with their EOS there; a row whose frames another one's include (a self-cancel
+  // within a distress acknowledgement) is weighed once, with it.
+  SymbolSet sets[CallTypeCount][MaxCallSymbols];
+  bool fits[CallTypeCount];
+  for (int i = 0; i < CallTypeCount; ++i) fits[i] = RowSets(CallCatalogue[i], e, sets[i]);
+  const auto within = [&](int a, int b) {
+    for (int k = 1; k <= e; ++k) {
+      if ((sets[a][k] & ~sets[b][k]).any()) return false;
+    }
+    return true;
+  };
+  double total = 0.0;
+  Trellis best{};
+  best.Best = -INFINITY;
+  for (int i = 0; i < CallTypeCount; ++i) {
+    if (!fits[i]) continue;
+    bool included = false;
+    for (int j = 0; j < CallTypeCount && !included; ++j) {
+      included = j != i && fits[j] && within(i, j) && (j < i || !within(j, i));
+    }
+    if (included) continue;
+    const Trellis t = RunTrellis(ev.Step, sets[i], e);
+    total += t.Total;
+    if (t.Best > best.Best) best = t;
+  }
+  if (!(best.Best > -INFINITY) || !(total > 0.0)) return none;
+  return Reading(best, std::exp(best.Best) / total, likelihood, ev.Format,
+                 ev.Trail, ev.Anything, e);
+}
+
+FrameReading DecideAnyFrame(const SymbolLikelihoods* likelihood, std::int32_t e) {
+  FrameEvidence ev;
+  SymbolSet sets[MaxCallSymbols];
+  FrameReading none{};
+  none.Doubt = 1.0;
+  if (!Gather(likelihood, e, ev)) return none;
+  for (int k = 1; k <= e; ++k) {
+    for (int s = 0; s < CodewordCount; ++s) {
+      const auto symbol = static_cast<DscSymbol>(s);
+      sets[k][s] = k == 1 ? IsCatalogueFormat(symbol) : k < e || IsEosSymbol(symbol);
+    }
+  }
+  const Trellis t = RunTrellis(ev.Step, sets, e);
+  if (!(t.Best > -INFINITY) || !(t.Total > 0.0)) return none;
+  return Reading(t, std::exp(t.Best) / t.Total, likelihood, ev.Format,
+                 ev.Trail, ev.Anything, e);
+}
