@@ -35,10 +35,43 @@ bool TimeFits(const DscSymbol* s) {
   return s[0] <= 23 && s[1] <= 59;
 }
 
+// The ten digits of five symbols, as a position or an area packs them; false when a symbol
+// is no digit pair.
+bool TenDigits(const DscSymbol* s, int (&d)[10]) {
+  if (!Digits(s, 5)) return false;
+  for (int i = 0; i < 5; ++i) {
+    d[2 * i] = s[i] / 10;
+    d[2 * i + 1] = s[i] % 10;
+  }
+  return true;
+}
+
+bool IsUnknownPosition(const DscSymbol* s) {
+  for (int i = 0; i < 5; ++i) {
+    if (s[i] != UnknownPosition) return false;
+  }
+  return true;
+}
+
+// Degrees up to `most`, and minutes 0 to 59 below it, 00 at it.
+bool AngleFits(int degrees, int minutes, int most) {
+  return degrees < most ? minutes <= 59 : degrees == most && minutes == 0;
+}
+
+// A quadrant 0 to 3, latitude to 90 degrees and longitude to 180, or the unknown position.
 bool PositionFits(const DscSymbol* s) {
-  bool unknown = true;
-  for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
-  return unknown || (Digits(s, 5) && s[0] / 10 <= 3);
+  if (IsUnknownPosition(s)) return true;
+  int d[10];
+  return TenDigits(s, d) && d[0] <= 3 && AngleFits(d[1] * 10 + d[2], d[3] * 10 + d[4], 90) &&
+         AngleFits(d[5] * 100 + d[6] * 10 + d[7], d[8] * 10 + d[9], 180);
+}
+
+// A quadrant 0 to 3, the corner's latitude to 90 degrees and its longitude to 180; the height
+// and the width any two digits.
+bool AreaFits(const DscSymbol* s) {
+  int d[10];
+  return TenDigits(s, d) && d[0] <= 3 && d[1] * 10 + d[2] <= 90 &&
+         d[3] * 100 + d[4] * 10 + d[5] <= 180;
 }
 
 bool NatureFits(DscSymbol s) {
@@ -113,7 +146,7 @@ int RowFit(const CallCatalogueRow& row, const DscSymbol* s, int count) {
         fits = IsIdentity(f) && f[0] == 0;
         break;
       case CallField::Area:
-        fits = Digits(f, 5) && f[0] / 10 <= 3;
+        fits = AreaFits(f);
         break;
       case CallField::Nature:
         fits = NatureFits(f[0]);
@@ -186,15 +219,8 @@ DecodedPosition PositionOf(const DscSymbol* s) {
     p.Declined = true;
     return p;
   }
-  bool unknown = true;
-  for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
-  if (unknown) return p;
-  // Ten digits: quadrant, latitude 2 + 2, longitude 3 + 2.
   int d[10];
-  for (int i = 0; i < 5; ++i) {
-    d[2 * i] = s[i] / 10;
-    d[2 * i + 1] = s[i] % 10;
-  }
+  if (IsUnknownPosition(s) || !TenDigits(s, d)) return p;
   p.Known = true;
   p.Quadrant = d[0];
   p.LatitudeDegrees = d[1] * 10 + d[2];

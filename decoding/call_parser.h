@@ -105,9 +105,11 @@ struct CallLayout {
 // false, with every span empty, for CallType::None or a count the row cannot have.
 bool LayOutCall(CallType type, std::int32_t count, CallLayout& layout);
 
-// Reads `count` symbols, format specifier to the last EOS, into a call. Where several rows
-// fit, the one that fixes more symbols wins (a self-cancel over a distress acknowledgement);
-// the EOS and the ECC are not checked here.
+// Reads `count` symbols, format specifier to the last EOS, into a call. A row fits where its
+// fixed symbols, its EOS and every field's value are what the composer can send (a position
+// on the globe or the unknown one, a time of day or 88 88, a VHF channel, ...). Where several
+// rows fit, the one that fixes more symbols wins (a self-cancel over a distress
+// acknowledgement); the ECC is not checked here.
 DecodedCall ParseCall(const DscSymbol* symbols, std::int32_t count);
 
 // Whether `symbols` end a call at index `eos`: an EOS character there and the ECC after it,
