@@ -445,7 +445,9 @@ std::string CallNmea(const DecodedCall& c) {
   return "$" + body + "*" + NmeaChecksum(body) + "\r\n";
 }
 
-std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place) {
+std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place,
+                       bool reportDamaged) {
+  if (call.Kind != RecordKind::Call && !reportDamaged) return "";
   switch (format) {
     case RecordFormat::Symbols:
       return SymbolLine(call.Symbols, call.Count, DoubtOf(call).Symbols);

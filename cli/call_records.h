@@ -43,8 +43,10 @@ std::string CallNmea(const DecodedCall& call);
 // the text between '$' and '*'.
 std::string NmeaChecksum(std::string_view body);
 
-// The record of `call` in `format`.
-std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place);
+// The record of `call` in `format`; for a damaged or undecodable frame nothing unless
+// `reportDamaged` (--damaged).
+std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place,
+                       bool reportDamaged);
 
 // `text` as the inside of a JSON string: quotes, backslashes and control characters escaped,
 // everything else as it is.

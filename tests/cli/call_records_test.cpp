@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/decode_session.h"
 #include "encoding/prepared_call.h"
 
 namespace {
@@ -245,22 +246,22 @@ TEST(CallRecords, ADamagedFrameInEveryFormat) {
     const DecodedCall damaged = Damaged(call, row.Doubtful);
     const CallPlace place{0.25, 12000};
     EXPECT_EQ(CallText(damaged), "Damaged frame (not a call): " + std::string(row.Text) + "\n");
-    EXPECT_EQ(CallRecord(damaged, RecordFormat::Text, place), CallText(damaged));
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Text, place, true), CallText(damaged));
     std::string symbols = SymbolLine(call.Symbols, call.Count);
     for (auto at = row.Doubtful.rbegin(); at != row.Doubtful.rend(); ++at) {
       std::size_t from = 0;
       for (int blanks = 0; blanks < *at; ++blanks) from = symbols.find(' ', from) + 1;
       symbols.replace(from, symbols.find_first_of(" \n", from) - from, "?");
     }
-    EXPECT_EQ(CallRecord(damaged, RecordFormat::Symbols, place), symbols);
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Symbols, place, true), symbols);
     // The call's own object, then the kind and the doubtful symbols.
     std::string json = CallJson(call, place);
     std::string indices;
     for (const int i : row.Doubtful) indices += (indices.empty() ? "" : ",") + std::to_string(i);
     json.replace(json.find(",\"damaged\":false,"), std::string::npos,
                  ",\"damaged\":true,\"undecodable\":false,\"doubtful_symbols\":[" + indices + "]}\n");
-    EXPECT_EQ(CallRecord(damaged, RecordFormat::Json, place), json);
-    EXPECT_EQ(CallRecord(damaged, RecordFormat::Nmea, place), "");
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Json, place, true), json);
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Nmea, place, true), "");
     EXPECT_EQ(CallNmea(damaged), "");
   }
 }
@@ -275,19 +276,52 @@ TEST(CallRecords, FramesThatFitNoCallType) {
   EXPECT_EQ(CallText(undecodable),
             "Undecodable frame (not a call): format 116, fits no call type, symbols 116 116 1 2 3 "
             "127 3 127 127\n");
-  EXPECT_EQ(CallRecord(undecodable, RecordFormat::Symbols, place), "116 116 1 2 3 127 3 127 127\n");
+  EXPECT_EQ(CallRecord(undecodable, RecordFormat::Symbols, place, true), "116 116 1 2 3 127 3 127 127\n");
   const std::string json = CallJson(undecodable, place);
   EXPECT_EQ(json.rfind("{\"type\":null,\"caption\":null,\"group\":null,\"format\":116,", 0), 0u);
   EXPECT_NE(json.find(",\"damaged\":false,\"undecodable\":true,\"doubtful_symbols\":[]}\n"),
             std::string::npos);
-  EXPECT_EQ(CallRecord(undecodable, RecordFormat::Nmea, place), "");
+  EXPECT_EQ(CallRecord(undecodable, RecordFormat::Nmea, place, true), "");
 
   const DecodedCall damaged = Damaged(ParseCall(symbols, 9), {0, 3});
   EXPECT_EQ(CallText(damaged),
             "Damaged frame (not a call): format ?, fits no call type, symbols ? 116 1 ? 3 127 3 "
             "127 127; 2 of 9 symbols in doubt\n");
-  EXPECT_EQ(CallRecord(damaged, RecordFormat::Symbols, place), "? 116 1 ? 3 127 3 127 127\n");
-  EXPECT_EQ(CallRecord(damaged, RecordFormat::Nmea, place), "");
+  EXPECT_EQ(CallRecord(damaged, RecordFormat::Symbols, place, true), "? 116 1 ? 3 127 3 127 127\n");
+  EXPECT_EQ(CallRecord(damaged, RecordFormat::Nmea, place, true), "");
+}
+
+// Without --damaged a damaged or undecodable frame has no record in any format; a call's is
+// the same either way.
+TEST(CallRecords, WithoutDamagedOnlyCallsHaveRecords) {
+  const DecodedCall call = Received({"TestCall"});
+  DecodedCall undecodable = call;
+  undecodable.Kind = RecordKind::Undecodable;
+  const DecodedCall damaged = Damaged(call, {11});
+  const CallPlace place{0.0, 0};
+  for (const RecordFormat format :
+       {RecordFormat::Text, RecordFormat::Symbols, RecordFormat::Json, RecordFormat::Nmea}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    EXPECT_EQ(CallRecord(damaged, format, place, false), "");
+    EXPECT_EQ(CallRecord(undecodable, format, place, false), "");
+    EXPECT_NE(CallRecord(call, format, place, false), "");
+    EXPECT_EQ(CallRecord(call, format, place, false), CallRecord(call, format, place, true));
+  }
+}
+
+// --damaged reaches the receiver, which reports such frames only when asked, and the printer.
+TEST(CallRecords, DamagedIsPassedToTheReceiver) {
+  for (const bool damaged : {false, true}) {
+    std::vector<const char*> argv = {"decode", "call.wav"};
+    if (damaged) argv.push_back("--damaged");
+    CliRequest r;
+    std::string error;
+    ASSERT_TRUE(ParseCliRequest(static_cast<int>(argv.size()), argv.data(), r, error)) << error;
+    CallPrinter printer;
+    InitCallPrinter(printer, r, nullptr, nullptr);
+    EXPECT_EQ(printer.Rx->Settings.ReportDamaged, damaged);
+    EXPECT_EQ(printer.ReportDamaged, damaged);
+  }
 }
 
 TEST(CallRecords, JsonStringsAreEscaped) {
