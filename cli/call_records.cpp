@@ -211,7 +211,8 @@ std::string CallLine(const DecodedCall& c, const Doubt& d) {
   if (c.Nature != 0) add(d.Of(l.Nature) ? "nature ?" : Lowered(NatureWord(c.Nature)));
   // The caption names the telecommands a call fixes; those chosen are added.
   if (Fixes(row, CallField::Mode)) {
-    add(d.Of(l.FirstTelecommand) ? "mode ?" : word(SymbolWord(InFirstTelecommand, c.FirstTelecommand)));
+    add(d.Of(l.FirstTelecommand) ? "mode ?"
+                                  : word(SymbolWord(InFirstTelecommand, c.FirstTelecommand)));
   }
   if (Fixes(row, CallField::Reason)) {
     add(d.Of(l.SecondTelecommand) ? "reason ?" : word(SecondTelecommandWord(c)));
@@ -226,8 +227,9 @@ std::string CallLine(const DecodedCall& c, const Doubt& d) {
   addChannel("channel", c.Channel, l.Channel);
   addChannel("second channel", c.TxChannel, l.TxChannel);
   if (c.Position.Present) {
-    add(c.Position.Known    ? "position " + PositionText(d.Digits(PositionDigits(c.Position), l.Position.At))
-        : d.Of(l.Position)  ? "position ?"
+    const std::string digits = d.Digits(PositionDigits(c.Position), l.Position.At);
+    add(c.Position.Known      ? "position " + PositionText(digits)
+        : d.Of(l.Position)    ? "position ?"
         : c.Position.Declined ? "position declined"
                               : "position unknown");
   }
@@ -331,8 +333,8 @@ std::string JsonPosition(const DecodedPosition& p) {
   const double lat = (p.LatitudeDegrees + p.LatitudeMinutes / 60.0) * (South(p) ? -1.0 : 1.0);
   const double lon = (p.LongitudeDegrees + p.LongitudeMinutes / 60.0) * (West(p) ? -1.0 : 1.0);
   return "{\"known\":true,\"latitude\":" + JsonNumber("%.4f", lat) +
-         ",\"longitude\":" + JsonNumber("%.4f", lon) + ",\"text\":" + JsonString(PositionText(PositionDigits(p))) +
-         "}";
+         ",\"longitude\":" + JsonNumber("%.4f", lon) +
+         ",\"text\":" + JsonString(PositionText(PositionDigits(p))) + "}";
 }
 
 }  // namespace

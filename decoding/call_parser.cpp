@@ -253,8 +253,11 @@ void NumberText(const DscSymbol* s, int width, char (&out)[sizeof DecodedCall::N
   if (s[0] == OddNumber && n > 0) std::memmove(out, out + 1, static_cast<std::size_t>(n));
 }
 
+// The fields of a call laid out as `l`.
 void ReadFields(const CallLayout& l, const DscSymbol* s, DecodedCall& c) {
-  const auto symbol = [s](SymbolSpan span) -> DscSymbol { return span.Width > 0 ? s[span.At] : 0; };
+  const auto symbol = [s](SymbolSpan span) -> DscSymbol {
+    return span.Width > 0 ? s[span.At] : 0;
+  };
   c.Category = symbol(l.Category);
   c.FirstTelecommand = symbol(l.FirstTelecommand);
   c.SecondTelecommand = symbol(l.SecondTelecommand);
