@@ -68,17 +68,86 @@ std::string Printed(const char* format, int a, int b) {
 bool South(const DecodedPosition& p) { return p.Quadrant >= 2; }
 bool West(const DecodedPosition& p) { return p.Quadrant == 1 || p.Quadrant == 3; }
 
-// "34°00'S 018°00'E".
-std::string PositionText(const DecodedPosition& p) {
-  return Printed("%02d\u00b0%02d'", p.LatitudeDegrees, p.LatitudeMinutes) +
-         (South(p) ? "S " : "N ") +
-         Printed("%03d\u00b0%02d'", p.LongitudeDegrees, p.LongitudeMinutes) + (West(p) ? "W" : "E");
+// The ten digits of a known position as they are sent: quadrant, latitude 2 + 2, longitude
+// 3 + 2.
+std::string PositionDigits(const DecodedPosition& p) {
+  return std::to_string(p.Quadrant) + Printed("%02d%02d", p.LatitudeDegrees, p.LatitudeMinutes) +
+         Printed("%03d%02d", p.LongitudeDegrees, p.LongitudeMinutes);
 }
 
-std::string TimeText(const DecodedTime& t) { return Printed("%02d:%02d", t.Hour, t.Minute); }
+// "34°00'S 018°00'E" from the ten digits of a position; a '?' stays one, a quadrant '?'
+// leaves both hemispheres so.
+std::string PositionText(const std::string& d) {
+  const char q = d[0];
+  const char* ns = q == '?' ? "?" : q >= '2' ? "S" : "N";
+  const char* ew = q == '?' ? "?" : q == '1' || q == '3' ? "W" : "E";
+  return d.substr(1, 2) + "\u00b0" + d.substr(3, 2) + "'" + ns + " " + d.substr(5, 3) +
+         "\u00b0" + d.substr(8, 2) + "'" + ew;
+}
 
-std::string DurationText(const DecodedDuration& d) {
-  return Printed("%02d:%02d", d.Hours, d.Minutes) + Printed(":%02d", d.Seconds, 0);
+// "12:34" from "1234", "00:05:30" from "000530".
+std::string Colons(const std::string& digits) {
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    if (i > 0) text += ':';
+    text += digits.substr(i, 2);
+  }
+  return text;
+}
+
+std::string TimeDigits(const DecodedTime& t) { return Printed("%02d%02d", t.Hour, t.Minute); }
+std::string TimeText(const DecodedTime& t) { return Colons(TimeDigits(t)); }
+
+std::string DurationDigits(const DecodedDuration& d) {
+  return Printed("%02d%02d", d.Hours, d.Minutes) + Printed("%02d", d.Seconds, 0);
+}
+std::string DurationText(const DecodedDuration& d) { return Colons(DurationDigits(d)); }
+
+// What a record shows of the symbols in doubt: every digit, word or value that comes from a
+// doubtful symbol as '?'. Only a damaged frame has any.
+struct Doubt {
+  std::uint32_t Symbols;  // bit i: symbol i
+
+  bool Of(int i) const { return i >= 0 && i < 32 && ((Symbols >> i) & 1u) != 0; }
+  bool Of(SymbolSpan span) const {
+    for (int i = span.At; i < span.At + span.Width; ++i) {
+      if (Of(i)) return true;
+    }
+    return false;
+  }
+  // `digits`, which the symbols from `at` on carry two a symbol, those of a doubtful one '?'.
+  std::string Digits(std::string digits, int at) const {
+    for (std::size_t j = 0; j < digits.size(); ++j) {
+      if (Of(at + static_cast<int>(j / 2))) digits[j] = '?';
+    }
+    return digits;
+  }
+};
+
+Doubt DoubtOf(const DecodedCall& c) {
+  return Doubt{c.Kind == RecordKind::Damaged ? c.DoubtfulSymbols : 0u};
+}
+
+// A channel text ("06", "1078") of the element at `at`: VhfChannel, then M H, then T U. When
+// the VhfChannel or the M H is in doubt the two-digit form is no longer sure either.
+std::string ChannelShown(const char* channel, int at, const Doubt& d) {
+  const std::string c = channel;
+  std::string digits = d.Digits(c.size() == 2 ? "00" + c : c, at + 1);
+  if (d.Of(at)) digits.assign(digits.size(), '?');
+  return c.size() == 2 && digits.compare(0, 2, "00") == 0 ? digits.substr(2) : digits;
+}
+
+// A telephone number of the field at `span`, the odd/even indicator first. With the
+// indicator in doubt, so is whether an odd number's leading 0 is a digit of it.
+std::string NumberShown(const char* number, SymbolSpan span, const Doubt& d) {
+  const std::string n = number;
+  const bool odd = n.size() % 2 != 0;
+  std::string digits = d.Digits(odd ? "0" + n : n, span.At + 1);
+  if (d.Of(span.At)) {
+    digits[0] = '?';
+    return digits;
+  }
+  return odd ? digits.substr(1) : digits;
 }
 
 // The ten digits of an identity as NMEA and the symbols carry it: the nine and a 0.
@@ -97,53 +166,115 @@ std::string TwoDigits(DscSymbol symbol) { return Printed("%02d", symbol % 100, 0
 
 }  // namespace
 
-std::string SymbolLine(const DscSymbol* symbols, int count) {
+std::string SymbolLine(const DscSymbol* symbols, int count, std::uint32_t doubtful) {
+  const Doubt d{doubtful};
   std::string line;
   for (int i = 0; i < count; ++i) {
     if (i > 0) line += ' ';
-    line += std::to_string(symbols[i]);
+    line += d.Of(i) ? "?" : std::to_string(symbols[i]);
   }
   return line + "\n";
 }
 
-std::string CallText(const DecodedCall& c) {
+namespace {
+
+// The line of a call, or of a damaged frame's likeliest reading, without its newline.
+std::string CallLine(const DecodedCall& c, const Doubt& d) {
   const CallCatalogueRow* row = FindCall(c.Type);
+  CallLayout l;
+  LayOutCall(c.Type, c.Count, l);
   std::string text = row != nullptr ? Title(*row)
                                     : "Call of format " + std::to_string(c.Format) + ", no layout";
-  if (c.SelfId[0] != '\0') text += std::string(" from ") + c.SelfId;
+  if (c.SelfId[0] != '\0') text += " from " + d.Digits(c.SelfId, l.SelfId.At);
   if (c.AddressField == CallField::GroupId) {
-    text += std::string(" to group ") + c.Address;
+    text += " to group " + d.Digits(c.Address, l.Address.At);
   } else if (c.Address[0] != '\0') {
-    text += std::string(" to ") + c.Address;
+    text += " to " + d.Digits(c.Address, l.Address.At);
   } else if (c.Area[0] != '\0') {
-    text += std::string(" to the area ") + c.Area;
+    text += " to the area " + d.Digits(c.Area, l.Area.At);
   } else if (row != nullptr && c.Format == FormatAllShips) {
     text += " to all ships";
   }
   const auto add = [&](const std::string& part) {
     if (!part.empty()) text += ", " + part;
   };
-  if (const char* category = SymbolWord(InCategory, c.Category)) add(category);
-  if (c.DistressId[0] != '\0' && c.Type != CallType::AckSelfCancel) {
-    add(std::string("ship in distress ") + c.DistressId);
-  }
-  if (c.Nature != 0) add(Lowered(NatureWord(c.Nature)));
-  // The caption names the telecommands a call fixes; those chosen are added.
   const auto word = [](const char* w) { return std::string(w != nullptr ? w : ""); };
-  if (Fixes(row, CallField::Mode)) add(word(SymbolWord(InFirstTelecommand, c.FirstTelecommand)));
-  if (Fixes(row, CallField::Reason)) add(word(SecondTelecommandWord(c)));
-  if (c.Channel[0] != '\0') add(std::string("channel ") + c.Channel);
-  if (c.TxChannel[0] != '\0') add(std::string("second channel ") + c.TxChannel);
+  // A value from a doubtful symbol: what it is and '?'.
+  if (d.Of(l.Category)) {
+    add("category ?");
+  } else if (const char* category = SymbolWord(InCategory, c.Category)) {
+    add(category);
+  }
+  if (c.DistressId[0] != '\0' && c.Type != CallType::AckSelfCancel) {
+    add("ship in distress " + d.Digits(c.DistressId, l.DistressId.At));
+  }
+  if (c.Nature != 0) add(d.Of(l.Nature) ? "nature ?" : Lowered(NatureWord(c.Nature)));
+  // The caption names the telecommands a call fixes; those chosen are added.
+  if (Fixes(row, CallField::Mode)) {
+    add(d.Of(l.FirstTelecommand) ? "mode ?"
+                                  : word(SymbolWord(InFirstTelecommand, c.FirstTelecommand)));
+  }
+  if (Fixes(row, CallField::Reason)) {
+    add(d.Of(l.SecondTelecommand) ? "reason ?" : word(SecondTelecommandWord(c)));
+  }
+  const auto addChannel = [&](const char* name, const char* channel, SymbolSpan span) {
+    if (channel[0] != '\0') {
+      add(std::string(name) + " " + ChannelShown(channel, span.At, d));
+    } else if (d.Of(span)) {
+      add(std::string(name) + " ?");
+    }
+  };
+  addChannel("channel", c.Channel, l.Channel);
+  addChannel("second channel", c.TxChannel, l.TxChannel);
   if (c.Position.Present) {
-    add(c.Position.Known      ? "position " + PositionText(c.Position)
+    const std::string digits = d.Digits(PositionDigits(c.Position), l.Position.At);
+    add(c.Position.Known      ? "position " + PositionText(digits)
+        : d.Of(l.Position)    ? "position ?"
         : c.Position.Declined ? "position declined"
                               : "position unknown");
   }
-  if (c.Time.Present) add(c.Time.Known ? TimeText(c.Time) + " UTC" : "time unknown");
-  if (c.Number[0] != '\0') add(std::string("number ") + c.Number);
-  if (c.Duration.Present) add("duration " + DurationText(c.Duration));
-  if (c.Eos != EosOtherCall) add(word(SymbolWord(InEos, c.Eos)));
-  return text + "\n";
+  if (c.Time.Present) {
+    add(c.Time.Known   ? Colons(d.Digits(TimeDigits(c.Time), l.Time.At)) + " UTC"
+        : d.Of(l.Time) ? "time ?"
+                       : "time unknown");
+  }
+  if (c.Number[0] != '\0') add("number " + NumberShown(c.Number, l.Number, d));
+  if (c.Duration.Present) {
+    add("duration " + Colons(d.Digits(DurationDigits(c.Duration), l.Duration.At)));
+  }
+  if (d.Of(c.Count - 4)) {
+    add("end of sequence ?");
+  } else if (c.Eos != EosOtherCall) {
+    add(word(SymbolWord(InEos, c.Eos)));
+  }
+  return text;
+}
+
+// A frame that fits no call type: "format 120, fits no call type, symbols 120 120 0 36 ...".
+std::string FrameLine(const DecodedCall& c, const Doubt& d) {
+  const std::string symbols = SymbolLine(c.Symbols, c.Count, d.Symbols);
+  return "format " + (d.Of(0) ? std::string("?") : std::to_string(c.Format)) +
+         ", fits no call type, symbols " + symbols.substr(0, symbols.size() - 1);
+}
+
+}  // namespace
+
+std::string CallText(const DecodedCall& c) {
+  const Doubt d = DoubtOf(c);
+  switch (c.Kind) {
+    case RecordKind::Call:
+      break;
+    case RecordKind::Damaged: {
+      int doubtful = 0;
+      for (int i = 0; i < c.Count; ++i) doubtful += d.Of(i);
+      return "Damaged frame (not a call): " +
+             (c.Type != CallType::None ? CallLine(c, d) : FrameLine(c, d)) + "; " +
+             std::to_string(doubtful) + " of " + std::to_string(c.Count) + " symbols in doubt\n";
+    }
+    case RecordKind::Undecodable:
+      return "Undecodable frame (not a call): " + FrameLine(c, d) + "\n";
+  }
+  return CallLine(c, d) + "\n";
 }
 
 std::string JsonEscaped(std::string_view text) {
@@ -202,8 +333,8 @@ std::string JsonPosition(const DecodedPosition& p) {
   const double lat = (p.LatitudeDegrees + p.LatitudeMinutes / 60.0) * (South(p) ? -1.0 : 1.0);
   const double lon = (p.LongitudeDegrees + p.LongitudeMinutes / 60.0) * (West(p) ? -1.0 : 1.0);
   return "{\"known\":true,\"latitude\":" + JsonNumber("%.4f", lat) +
-         ",\"longitude\":" + JsonNumber("%.4f", lon) + ",\"text\":" + JsonString(PositionText(p)) +
-         "}";
+         ",\"longitude\":" + JsonNumber("%.4f", lon) +
+         ",\"text\":" + JsonString(PositionText(PositionDigits(p))) + "}";
 }
 
 }  // namespace
@@ -224,6 +355,11 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
   for (int i = 0; i < c.Count; ++i) {
     if (i > 0) symbols += ',';
     symbols += std::to_string(c.Symbols[i]);
+  }
+  const Doubt d = DoubtOf(c);
+  std::string doubtful;
+  for (int i = 0; i < c.Count; ++i) {
+    if (d.Of(i)) doubtful += (doubtful.empty() ? "" : ",") + std::to_string(i);
   }
 
   std::string j = "{";
@@ -260,6 +396,9 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
   j += ",\"snr_db\":" + JsonNumber("%.1f", c.SnrDb);
   j += ",\"rx_copies\":" + std::to_string(c.RxCopiesUsed);
   j += ",\"ecc_repairs\":" + std::to_string(c.EccRepairs);
+  j += ",\"damaged\":" + std::string(c.Kind == RecordKind::Damaged ? "true" : "false");
+  j += ",\"undecodable\":" + std::string(c.Kind == RecordKind::Undecodable ? "true" : "false");
+  j += ",\"doubtful_symbols\":[" + doubtful + "]";
   return j + "}\n";
 }
 
@@ -275,13 +414,12 @@ std::string NmeaChecksum(std::string_view body) {
 // telecommands; acknowledgements and relays of a distress carry the ship in distress and its
 // nature in fields of their own.
 std::string CallNmea(const DecodedCall& c) {
+  if (c.Kind != RecordKind::Call) return "";
   const bool alert = c.Format == FormatDistress;
   std::string position;
   const DecodedPosition& p = c.Position;
   if (p.Present && p.Known) {
-    position = std::to_string(p.Quadrant) +
-               Printed("%02d%02d", p.LatitudeDegrees, p.LatitudeMinutes) +
-               Printed("%03d%02d", p.LongitudeDegrees, p.LongitudeMinutes);
+    position = PositionDigits(p);
   } else if (p.Present && !p.Declined) {
     position = "9999999999";
   }
@@ -289,7 +427,7 @@ std::string CallNmea(const DecodedCall& c) {
     position = ChannelDigits(c.Channel) + ChannelDigits(c.TxChannel);
   }
   std::string time;
-  if (c.Time.Present) time = Printed("%02d%02d", c.Time.Hour, c.Time.Minute);
+  if (c.Time.Present) time = TimeDigits(c.Time);
   if (time.empty()) time = c.Number;
 
   const char* ack = c.Eos == EosAckRequested ? "R"
@@ -309,10 +447,12 @@ std::string CallNmea(const DecodedCall& c) {
   return "$" + body + "*" + NmeaChecksum(body) + "\r\n";
 }
 
-std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place) {
+std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place,
+                       bool reportDamaged) {
+  if (call.Kind != RecordKind::Call && !reportDamaged) return "";
   switch (format) {
     case RecordFormat::Symbols:
-      return SymbolLine(call.Symbols, call.Count);
+      return SymbolLine(call.Symbols, call.Count, DoubtOf(call).Symbols);
     case RecordFormat::Json:
       return CallJson(call, place);
     case RecordFormat::Nmea:

@@ -395,6 +395,11 @@ bool SetRecordFormat(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+bool SetDamaged(std::string_view, Request& r, std::string&) {
+  r.ReportDamaged = true;
+  return true;
+}
+
 bool SetDevice(std::string_view v, Request& r, std::string& e) {
   if (v.empty()) {
     e = "--device: needs an output's name (kovra-dsc-cli devices lists them)";
@@ -712,6 +717,10 @@ constexpr CliOption CliOptions[CliOptionCount] = {
        return ShowKeyword(RecordFormats, static_cast<std::int32_t>(r.Records));
      },
      DecodeCommands, ReceivedSignals, 0, 0, false, SetRecordFormat},
+    {"--damaged", nullptr,
+     "also frames received with errors or fitting no call type, each marked as no call; none "
+     "in nmea",
+     ShowNothing, DecodeCommands, ReceivedSignals, 0, 0, false, SetDamaged},
     {"--device", "SOURCE",
      "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound "
      "server's default input",

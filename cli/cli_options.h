@@ -79,6 +79,7 @@ struct CliRequest {
   int RateHz = ProgramSampleFormat.RateHz;
   int ChannelIndex = 0;  // of a file with several channels, 0 for the first
   RecordFormat Records = RecordFormat::Text;
+  bool ReportDamaged = false;  // --damaged: damaged and undecodable frames printed too
   bool Help = false;
 };
 
@@ -150,7 +151,7 @@ struct CliOption {
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 34;
+inline constexpr int CliOptionCount = 35;
 extern const CliOption CliOptions[CliOptionCount];
 
 // The row named `name`, or nullptr. Two subcommands may take options of one name with

@@ -17,8 +17,9 @@ constexpr std::int32_t CallCapacity = 8;
 
 bool Print(CallPrinter& p, const DecodedCall* calls, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
-    std::string record =
-        CallRecord(calls[i], p.Format, p.Place(p.Context, calls[i].FirstSample));
+    std::string record = CallRecord(calls[i], p.Format, p.Place(p.Context, calls[i].FirstSample),
+                                    p.ReportDamaged);
+    if (record.empty()) continue;  // a damaged frame without --damaged, or in NMEA
 #ifdef _WIN32
     // Standard output is text there, whose every line end becomes CR LF: a sentence's own
     // CR LF would come out with two CRs.
@@ -61,11 +62,14 @@ int Failed(const std::string& message, int status = 1) {
 
 }  // namespace
 
-void InitCallPrinter(CallPrinter& p, RecordFormat format,
+void InitCallPrinter(CallPrinter& p, const CliRequest& r,
                      CallPlace (*place)(const void*, std::int64_t), const void* context) {
   if (!p.Rx) p.Rx = std::make_unique<Receiver>();
-  InitReceiver(*p.Rx);
-  p.Format = format;
+  ReceiverSettings settings;
+  settings.ReportDamaged = r.ReportDamaged;
+  InitReceiver(*p.Rx, settings);
+  p.Format = r.Records;
+  p.ReportDamaged = r.ReportDamaged;
   p.Place = place;
   p.Context = context;
   p.Printed = 0;
@@ -97,7 +101,7 @@ int DecodeRecording(const CliRequest& r) {
   }
   RecordingPlace place{&input};
   CallPrinter printer;
-  InitCallPrinter(printer, r.Records, PlaceInRecording, &place);
+  InitCallPrinter(printer, r, PlaceInRecording, &place);
   std::vector<float> block;
   bool printed = true;
   while (printed && ReadSampleInput(input, block, error)) {

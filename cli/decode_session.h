@@ -1,5 +1,6 @@
 // decode and listen alike: a receiver fed block by block, and each call's record printed
-// and flushed as soon as the receiver reports it.
+// and flushed as soon as the receiver reports it; damaged and undecodable frames only with
+// --damaged.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,15 @@
 struct CallPrinter {
   std::unique_ptr<Receiver> Rx;
   RecordFormat Format;
+  bool ReportDamaged;  // the receiver reports damaged and undecodable frames, and they print
   // Where a call the receiver placed at its own sample `index` began in the input.
   CallPlace (*Place)(const void* context, std::int64_t index);
   const void* Context;
   std::int64_t Printed;  // calls printed so far
 };
 
-void InitCallPrinter(CallPrinter& printer, RecordFormat format,
+// With the request's --format and --damaged.
+void InitCallPrinter(CallPrinter& printer, const CliRequest& request,
                      CallPlace (*place)(const void*, std::int64_t), const void* context);
 
 // Feeds `count` samples at SampleRateHz (floats of full scale 1.0, or 16-bit values)

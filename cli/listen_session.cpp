@@ -83,7 +83,7 @@ int ListenLive(const CliRequest& r) {
   if (opened != AudioInputOk) return CannotReachServer();
 
   CallPrinter printer;
-  InitCallPrinter(printer, r.Records, PlaceSinceStart, nullptr);
+  InitCallPrinter(printer, r, PlaceSinceStart, nullptr);
   std::int16_t block[BlockSamples];
   int status = 0;
   while (!stopRequested.load()) {

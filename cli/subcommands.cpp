@@ -198,9 +198,13 @@ constexpr CliSubcommand CliSubcommands[CliSubcommandCount] = {
      "FILE is {file}; - or no FILE reads raw s16le mono from standard input at --rate. One "
      "record per call, in the order the calls end in the input: text, a line to read; "
      "symbols, the call's symbols as kovra-dsc-cli symbols prints them; json, one JSON object "
-     "a line; nmea, the $CDDSC sentence a marine instrument gives, ended by CR LF. A call cut "
-     "off by the end of the input is not reported. Exit status 1 with one line naming the "
-     "file when it cannot be read as sound.",
+     "a line; nmea, the $CDDSC sentence a marine instrument gives, ended by CR LF. With "
+     "--damaged a frame received with errors, or one that fits no call type, is a record too, "
+     "of its own kind and never taken for a call: a text line beginning \"Damaged frame (not "
+     "a call)\" or \"Undecodable frame (not a call)\", each digit of a doubtful symbol as ?; "
+     "its symbols with ? for the doubtful ones; the JSON object with \"damaged\" or "
+     "\"undecodable\" true; no nmea sentence. A call cut off by the end of the input is not "
+     "reported. Exit status 1 with one line naming the file when it cannot be read as sound.",
      DecodeRecording},
     {"listen", CliCommand::Listen, Bit(CliSignal::Live),
      "decodes the calls on the sound input as they end, until interrupted",

@@ -35,10 +35,43 @@ bool TimeFits(const DscSymbol* s) {
   return s[0] <= 23 && s[1] <= 59;
 }
 
+// The ten digits of five symbols, as a position or an area packs them; false when a symbol
+// is no digit pair.
+bool TenDigits(const DscSymbol* s, int (&d)[10]) {
+  if (!Digits(s, 5)) return false;
+  for (int i = 0; i < 5; ++i) {
+    d[2 * i] = s[i] / 10;
+    d[2 * i + 1] = s[i] % 10;
+  }
+  return true;
+}
+
+bool IsUnknownPosition(const DscSymbol* s) {
+  for (int i = 0; i < 5; ++i) {
+    if (s[i] != UnknownPosition) return false;
+  }
+  return true;
+}
+
+// Degrees up to `most`, and minutes 0 to 59 below it, 00 at it.
+bool AngleFits(int degrees, int minutes, int most) {
+  return degrees < most ? minutes <= 59 : degrees == most && minutes == 0;
+}
+
+// A quadrant 0 to 3, latitude to 90 degrees and longitude to 180, or the unknown position.
 bool PositionFits(const DscSymbol* s) {
-  bool unknown = true;
-  for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
-  return unknown || (Digits(s, 5) && s[0] / 10 <= 3);
+  if (IsUnknownPosition(s)) return true;
+  int d[10];
+  return TenDigits(s, d) && d[0] <= 3 && AngleFits(d[1] * 10 + d[2], d[3] * 10 + d[4], 90) &&
+         AngleFits(d[5] * 100 + d[6] * 10 + d[7], d[8] * 10 + d[9], 180);
+}
+
+// A quadrant 0 to 3, the corner's latitude to 90 degrees and its longitude to 180; the height
+// and the width any two digits.
+bool AreaFits(const DscSymbol* s) {
+  int d[10];
+  return TenDigits(s, d) && d[0] <= 3 && d[1] * 10 + d[2] <= 90 &&
+         d[3] * 100 + d[4] * 10 + d[5] <= 180;
 }
 
 bool NatureFits(DscSymbol s) {
@@ -59,18 +92,32 @@ bool NumberFits(const DscSymbol* s, int width) {
   return s[0] == EvenNumber || s[1] / 10 == 0;  // an odd count starts with a padding 0
 }
 
+// Where each part of `row` stands in a call of `count` symbols; false when the parts cannot
+// fill the call up to its EOS.
+bool PartSpans(const CallCatalogueRow& row, int count, SymbolSpan (&spans)[MaxCallParts]) {
+  int at = 2;
+  for (int i = 0; i < MaxCallParts; ++i) {
+    const CallField field = row.Parts[i].Field;
+    const int width = field == CallField::Number ? NumberWidth(at, count) : CallFieldWidth(field);
+    if (width < 0 || at + width > count - 4) return false;
+    spans[i] = SymbolSpan{at, width};
+    at += width;
+  }
+  return at == count - 4;
+}
+
 // How well `row` fits the call: the count of symbols it fixes, or -1 when it does not fit.
 int RowFit(const CallCatalogueRow& row, const DscSymbol* s, int count) {
-  if (count < 6 || s[0] != row.Format || s[1] != row.Format) return -1;
-  int at = 2;
+  SymbolSpan spans[MaxCallParts];
+  if (count < 6 || s[0] != row.Format || s[1] != row.Format || !PartSpans(row, count, spans) ||
+      s[count - 4] != row.Eos) {
+    return -1;
+  }
   int fixed = 0;
   int selfAt = -1;
-  for (const CallPart& part : row.Parts) {
-    if (part.Field == CallField::End) break;
-    const int width = part.Field == CallField::Number ? NumberWidth(at, count)
-                                                      : CallFieldWidth(part.Field);
-    if (width < 0 || at + width > count - 4) return -1;
-    const DscSymbol* f = s + at;
+  for (int i = 0; i < MaxCallParts; ++i) {
+    const CallPart& part = row.Parts[i];
+    const DscSymbol* f = s + spans[i].At;
     bool fits = true;
     switch (part.Field) {
       case CallField::End:
@@ -80,7 +127,7 @@ int RowFit(const CallCatalogueRow& row, const DscSymbol* s, int count) {
         ++fixed;
         break;
       case CallField::SelfId:
-        selfAt = at;
+        selfAt = spans[i].At;
         fits = IsIdentity(f);
         break;
       case CallField::DistressId:
@@ -99,7 +146,7 @@ int RowFit(const CallCatalogueRow& row, const DscSymbol* s, int count) {
         fits = IsIdentity(f) && f[0] == 0;
         break;
       case CallField::Area:
-        fits = Digits(f, 5) && f[0] / 10 <= 3;
+        fits = AreaFits(f);
         break;
       case CallField::Nature:
         fits = NatureFits(f[0]);
@@ -136,16 +183,14 @@ int RowFit(const CallCatalogueRow& row, const DscSymbol* s, int count) {
         fits = TimeFits(f);
         break;
       case CallField::Number:
-        fits = NumberFits(f, width);
+        fits = NumberFits(f, spans[i].Width);
         break;
       case CallField::Duration:
         fits = Digits(f, 1) && f[1] <= 59 && f[2] <= 59;
         break;
     }
     if (!fits) return -1;
-    at += width;
   }
-  if (at != count - 4 || s[at] != row.Eos) return -1;
   return fixed;
 }
 
@@ -174,15 +219,8 @@ DecodedPosition PositionOf(const DscSymbol* s) {
     p.Declined = true;
     return p;
   }
-  bool unknown = true;
-  for (int i = 0; i < 5; ++i) unknown = unknown && s[i] == UnknownPosition;
-  if (unknown) return p;
-  // Ten digits: quadrant, latitude 2 + 2, longitude 3 + 2.
   int d[10];
-  for (int i = 0; i < 5; ++i) {
-    d[2 * i] = s[i] / 10;
-    d[2 * i + 1] = s[i] % 10;
-  }
+  if (IsUnknownPosition(s) || !TenDigits(s, d)) return p;
   p.Known = true;
   p.Quadrant = d[0];
   p.LatitudeDegrees = d[1] * 10 + d[2];
@@ -215,94 +253,120 @@ void NumberText(const DscSymbol* s, int width, char (&out)[sizeof DecodedCall::N
   if (s[0] == OddNumber && n > 0) std::memmove(out, out + 1, static_cast<std::size_t>(n));
 }
 
-void ReadFields(const CallCatalogueRow& row, const DscSymbol* s, int count, DecodedCall& c) {
-  int at = 2;
+// The fields of a call laid out as `l`.
+void ReadFields(const CallLayout& l, const DscSymbol* s, DecodedCall& c) {
+  const auto symbol = [s](SymbolSpan span) -> DscSymbol {
+    return span.Width > 0 ? s[span.At] : 0;
+  };
+  c.Category = symbol(l.Category);
+  c.FirstTelecommand = symbol(l.FirstTelecommand);
+  c.SecondTelecommand = symbol(l.SecondTelecommand);
+  c.Nature = symbol(l.Nature);
+  if (l.SelfId.Width > 0) IdentityText(s + l.SelfId.At, c.SelfId);
+  if (l.DistressId.Width > 0) IdentityText(s + l.DistressId.At, c.DistressId);
+  c.AddressField = l.AddressField;
+  if (l.Address.Width > 0) IdentityText(s + l.Address.At, c.Address);
+  if (l.Area.Width > 0) {
+    const DscSymbol* f = s + l.Area.At;
+    std::snprintf(c.Area, sizeof c.Area, "%02d%02d%02d%02d%02d", f[0] % 100, f[1] % 100,
+                  f[2] % 100, f[3] % 100, f[4] % 100);
+  }
+  if (l.Position.Width > 0) c.Position = PositionOf(s + l.Position.At);
+  if (l.Time.Width > 0) c.Time = TimeOf(s + l.Time.At);
+  if (l.Channel.Width > 0) ChannelText(s + l.Channel.At, c.Channel);
+  if (l.TxChannel.Width > 0) ChannelText(s + l.TxChannel.At, c.TxChannel);
+  if (l.Number.Width > 0) NumberText(s + l.Number.At, l.Number.Width, c.Number);
+  if (l.Duration.Width > 0) {
+    const DscSymbol* f = s + l.Duration.At;
+    c.Duration = DecodedDuration{true, f[0], f[1], f[2]};
+  }
+}
+
+}  // namespace
+
+bool LayOutCall(CallType type, std::int32_t count, CallLayout& l) {
+  l = CallLayout{};
+  const CallCatalogueRow* row = FindCall(type);
+  SymbolSpan spans[MaxCallParts];
+  if (row == nullptr || !PartSpans(*row, count, spans)) return false;
   bool afterSelf = false;
   CallField previous = CallField::End;
-  for (const CallPart& part : row.Parts) {
-    if (part.Field == CallField::End) break;
-    const int width = part.Field == CallField::Number ? NumberWidth(at, count)
-                                                      : CallFieldWidth(part.Field);
-    const DscSymbol* f = s + at;
-    const auto command = [&](DscSymbol v) {
-      if (!afterSelf) {
-        if (c.Category == 0) c.Category = v;
-      } else if (c.FirstTelecommand == 0) {
-        c.FirstTelecommand = v;
-      } else if (c.SecondTelecommand == 0) {
-        c.SecondTelecommand = v;
-      }
-    };
-    switch (part.Field) {
+  // A symbol before the own identity is the category, after it the telecommands in turn.
+  const auto command = [&](SymbolSpan span) {
+    SymbolSpan& into = !afterSelf                      ? l.Category
+                       : l.FirstTelecommand.Width == 0 ? l.FirstTelecommand
+                                                       : l.SecondTelecommand;
+    if (into.Width == 0) into = span;
+  };
+  for (int i = 0; i < MaxCallParts; ++i) {
+    const CallField field = row->Parts[i].Field;
+    const SymbolSpan span = spans[i];
+    switch (field) {
       case CallField::End:
+      case CallField::NoChannel:
         break;
       case CallField::Symbol:
         // Where a nature stands, after the identity of the ship in distress.
         if (previous == CallField::DistressId || previous == CallField::SelfAsDistressId) {
-          c.Nature = f[0];
+          l.Nature = span;
         } else {
-          command(f[0]);
+          command(span);
         }
         break;
       case CallField::SelfId:
-        IdentityText(f, c.SelfId);
+        l.SelfId = span;
         afterSelf = true;
         break;
       case CallField::DistressId:
       case CallField::SelfAsDistressId:
-        IdentityText(f, c.DistressId);
+        l.DistressId = span;
         break;
       case CallField::Mmsi:
       case CallField::CalledId:
       case CallField::GroupId:
       case CallField::CoastId:
-        c.AddressField = part.Field;
-        IdentityText(f, c.Address);
+        l.AddressField = field;
+        l.Address = span;
         break;
       case CallField::Area:
-        std::snprintf(c.Area, sizeof c.Area, "%02d%02d%02d%02d%02d", f[0] % 100, f[1] % 100,
-                      f[2] % 100, f[3] % 100, f[4] % 100);
+        l.Area = span;
         break;
       case CallField::Nature:
-        c.Nature = f[0];
+        l.Nature = span;
         break;
       case CallField::Position:
       case CallField::ReplyPosition:
-        c.Position = PositionOf(f);
+        l.Position = span;
         break;
       case CallField::Time:
       case CallField::ReplyTime:
-        c.Time = TimeOf(f);
+        l.Time = span;
         break;
       case CallField::Mode:
       case CallField::Reason:
-        command(f[0]);
+        command(span);
         break;
       case CallField::Category:
-        c.Category = f[0];
+        l.Category = span;
         break;
       case CallField::Channels:
-        ChannelText(f, c.Channel);
-        ChannelText(f + 3, c.TxChannel);
+        l.Channel = SymbolSpan{span.At, 3};
+        l.TxChannel = SymbolSpan{span.At + 3, 3};
         break;
       case CallField::Channel:
-        ChannelText(f, c.Channel);
-        break;
-      case CallField::NoChannel:
+        l.Channel = span;
         break;
       case CallField::Number:
-        NumberText(f, width, c.Number);
+        l.Number = span;
         break;
       case CallField::Duration:
-        c.Duration = DecodedDuration{true, f[0], f[1], f[2]};
+        l.Duration = span;
         break;
     }
-    previous = part.Field;
-    at += width;
+    previous = field;
   }
+  return true;
 }
-
-}  // namespace
 
 bool EccMatches(const DscSymbol* symbols, std::int32_t eos) {
   if (eos < 2 || !IsEosSymbol(symbols[eos])) return false;
@@ -332,6 +396,8 @@ DecodedCall ParseCall(const DscSymbol* symbols, std::int32_t count) {
   }
   if (best == nullptr) return c;
   c.Type = best->Type;
-  ReadFields(*best, symbols, count, c);
+  CallLayout layout;
+  LayOutCall(c.Type, count, layout);
+  ReadFields(layout, symbols, c);
   return c;
 }

@@ -81,9 +81,35 @@ struct DecodedCall {
   double SnrDb;                // estimated, in 3 kHz
 };
 
-// Reads `count` symbols, format specifier to the last EOS, into a call. Where several rows
-// fit, the one that fixes more symbols wins (a self-cancel over a distress acknowledgement);
-// the EOS and the ECC are not checked here.
+// A run of a call's symbols: Width symbols from index At; Width 0 for none.
+struct SymbolSpan {
+  std::int32_t At;
+  std::int32_t Width;
+};
+
+// Where each field of a DecodedCall stands among the symbols of a call of its row. The format
+// specifiers are symbols 0 and 1, the EOS Count - 4.
+struct CallLayout {
+  SymbolSpan Category, FirstTelecommand, SecondTelecommand, Nature;  // a symbol each
+  SymbolSpan SelfId, DistressId;
+  CallField AddressField;  // as DecodedCall's; End when none
+  SymbolSpan Address, Area;
+  SymbolSpan Position;  // five symbols; six in a position reply, the sixth NoInformation
+  SymbolSpan Time;
+  SymbolSpan Channel, TxChannel;  // a channel element each
+  SymbolSpan Number;              // the odd/even indicator first
+  SymbolSpan Duration;
+};
+
+// The layout of a call of `type` that has `count` symbols, format specifier to the last EOS;
+// false, with every span empty, for CallType::None or a count the row cannot have.
+bool LayOutCall(CallType type, std::int32_t count, CallLayout& layout);
+
+// Reads `count` symbols, format specifier to the last EOS, into a call. A row fits where its
+// fixed symbols, its EOS and every field's value are what the composer can send (a position
+// on the globe or the unknown one, a time of day or 88 88, a VHF channel, ...). Where several
+// rows fit, the one that fixes more symbols wins (a self-cancel over a distress
+// acknowledgement); the ECC is not checked here.
 DecodedCall ParseCall(const DscSymbol* symbols, std::int32_t count);
 
 // Whether `symbols` end a call at index `eos`: an EOS character there and the ECC after it,

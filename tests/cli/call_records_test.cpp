@@ -1,5 +1,6 @@
 // The records of received calls, in-process: calls composed from command lines and read
-// back by the call parser, printed as text, NMEA and JSON; the checksums of real sentences.
+// back by the call parser, printed as text, NMEA and JSON; damaged and undecodable frames in
+// every format; the checksums of real sentences.
 #include "cli/call_records.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/decode_session.h"
 #include "encoding/prepared_call.h"
 
 namespace {
@@ -152,7 +154,7 @@ std::vector<std::string> Keys(const std::string& json) {
 TEST(CallRecords, JsonHasTheSameKeysInTheSameOrderForEveryCallType) {
   const CallPlace place{1.5, 72000};
   const std::vector<std::string> first = Keys(CallJson(Received({"1", "--utc", "00:00"}), place));
-  EXPECT_EQ(first.size(), 31u);
+  EXPECT_EQ(first.size(), 34u);
   for (const CallCatalogueRow& row : CallCatalogue) {
     SCOPED_TRACE(row.Enumerator);
     const std::string json = CallJson(Received({row.Enumerator, "--utc", "00:00"}), place);
@@ -179,7 +181,8 @@ TEST(CallRecords, TheJsonOfATestCall) {
             "\"duration\":null,\"eos\":117,\"eos_text\":\"acknowledgement requested\","
             "\"symbols\":[120,120,0,36,69,92,80,108,0,36,69,90,10,118,126,126,126,126,126,126,"
             "126,117,53,117,117],\"offset_s\":0.3996,\"sample\":3197,\"level_dbfs\":-16.6,"
-            "\"snr_db\":6.2,\"rx_copies\":2,\"ecc_repairs\":1}\n");
+            "\"snr_db\":6.2,\"rx_copies\":2,\"ecc_repairs\":1,\"damaged\":false,"
+            "\"undecodable\":false,\"doubtful_symbols\":[]}\n");
 }
 
 // Symbols that fit no layout still make a record of what they are.
@@ -191,6 +194,134 @@ TEST(CallRecords, ACallOfNoLayout) {
   const std::string json = CallJson(call, CallPlace{0.0, 0});
   EXPECT_EQ(json.rfind("{\"type\":null,\"caption\":null,\"group\":null,\"format\":116,", 0), 0u);
   EXPECT_EQ(CallNmea(call).rfind("$CDDSC,16,,,,,,,,,S,*", 0), 0u);
+}
+
+// A damaged frame: `call` received with the symbols at `doubtful` in doubt.
+DecodedCall Damaged(DecodedCall call, std::vector<int> doubtful) {
+  call.Kind = RecordKind::Damaged;
+  for (const int i : doubtful) call.DoubtfulSymbols |= 1u << i;
+  return call;
+}
+
+struct DamagedRow {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::vector<int> Doubtful;
+  const char* Text;
+};
+
+// Each digit of a doubtful symbol is a '?', each word of one its name and a '?'; the symbols
+// in doubt are counted, the ECC's among them.
+const DamagedRow DamagedRows[] = {
+    {"identity, category and ECC",  // symbols 8 to 12 the own identity, 7 the category
+     {"TestCall", "--to", "003669928", "--self-id", "003669901"}, {7, 11, 22},
+     "Test call from 003669??1 to 003669928, category ?, acknowledgement requested; 3 of 25 "
+     "symbols in doubt"},
+    {"quadrant, hour and EOS",  // 8 to 12 the position, 13 and 14 the time, 16 the EOS
+     {"AlertDistressRt", "--utc", "12:34"}, {8, 13, 16},
+     "Distress (RT) from 123456789, undesignated distress, position ?4°00'? 018°00'?, ??:34 UTC, "
+     "end of sequence ?; 3 of 20 symbols in doubt"},
+    {"group, mode and channels",  // 2 to 6 the group, 13 the mode, 15 to 20 the channels
+     {"RoutineGroup", "--mode", "duplex", "--channel", "72", "--tx-channel", "1072"}, {3, 13, 16, 20},
+     "Group call from 123456789 to group 02??56789, routine, mode ?, channel ??72, second "
+     "channel 10??; 4 of 25 symbols in doubt"},
+    {"duration and an odd number",  // 15 to 17 the duration, 18 to 20 the number
+     {"AutoVhfEndOfCallAck", "--duration", "00:05:30", "--number", "123"}, {17, 20},
+     "Auto VHF: End-of-call acknowledgement from 123456789 to 234567890, routine, number 1??, "
+     "duration 00:05:??, acknowledgement given; 2 of 25 symbols in doubt"},
+    {"the number's odd/even indicator",
+     {"AutoVhfEndOfCallAck", "--duration", "00:05:30", "--number", "123"}, {18},
+     "Auto VHF: End-of-call acknowledgement from 123456789 to 234567890, routine, number ?123, "
+     "duration 00:05:30, acknowledgement given; 1 of 25 symbols in doubt"},
+    {"a declined position and its time",  // 15 to 20 the position, 21 and 22 the time
+     {"PositionReply", "--refuse"}, {15, 22},
+     "Position reply from 123456789 to 234567890, safety, position ?, time ?, acknowledgement "
+     "given; 2 of 27 symbols in doubt"},
+};
+
+TEST(CallRecords, ADamagedFrameInEveryFormat) {
+  for (const DamagedRow& row : DamagedRows) {
+    SCOPED_TRACE(row.Name);
+    const DecodedCall call = Received(row.Args);
+    const DecodedCall damaged = Damaged(call, row.Doubtful);
+    const CallPlace place{0.25, 12000};
+    EXPECT_EQ(CallText(damaged), "Damaged frame (not a call): " + std::string(row.Text) + "\n");
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Text, place, true), CallText(damaged));
+    std::string symbols = SymbolLine(call.Symbols, call.Count);
+    for (auto at = row.Doubtful.rbegin(); at != row.Doubtful.rend(); ++at) {
+      std::size_t from = 0;
+      for (int blanks = 0; blanks < *at; ++blanks) from = symbols.find(' ', from) + 1;
+      symbols.replace(from, symbols.find_first_of(" \n", from) - from, "?");
+    }
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Symbols, place, true), symbols);
+    // The call's own object, then the kind and the doubtful symbols.
+    std::string json = CallJson(call, place);
+    std::string indices;
+    for (const int i : row.Doubtful) indices += (indices.empty() ? "" : ",") + std::to_string(i);
+    json.replace(json.find(",\"damaged\":false,"), std::string::npos,
+                 ",\"damaged\":true,\"undecodable\":false,\"doubtful_symbols\":[" + indices + "]}\n");
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Json, place, true), json);
+    EXPECT_EQ(CallRecord(damaged, RecordFormat::Nmea, place, true), "");
+    EXPECT_EQ(CallNmea(damaged), "");
+  }
+}
+
+// A frame whose symbols fit no call type, sure or damaged.
+TEST(CallRecords, FramesThatFitNoCallType) {
+  const DscSymbol symbols[] = {116, 116, 1, 2, 3, 127, 3, 127, 127};
+  DecodedCall undecodable = ParseCall(symbols, 9);
+  ASSERT_EQ(undecodable.Type, CallType::None);
+  undecodable.Kind = RecordKind::Undecodable;
+  const CallPlace place{0.0, 0};
+  EXPECT_EQ(CallText(undecodable),
+            "Undecodable frame (not a call): format 116, fits no call type, symbols 116 116 1 2 3 "
+            "127 3 127 127\n");
+  EXPECT_EQ(CallRecord(undecodable, RecordFormat::Symbols, place, true), "116 116 1 2 3 127 3 127 127\n");
+  const std::string json = CallJson(undecodable, place);
+  EXPECT_EQ(json.rfind("{\"type\":null,\"caption\":null,\"group\":null,\"format\":116,", 0), 0u);
+  EXPECT_NE(json.find(",\"damaged\":false,\"undecodable\":true,\"doubtful_symbols\":[]}\n"),
+            std::string::npos);
+  EXPECT_EQ(CallRecord(undecodable, RecordFormat::Nmea, place, true), "");
+
+  const DecodedCall damaged = Damaged(ParseCall(symbols, 9), {0, 3});
+  EXPECT_EQ(CallText(damaged),
+            "Damaged frame (not a call): format ?, fits no call type, symbols ? 116 1 ? 3 127 3 "
+            "127 127; 2 of 9 symbols in doubt\n");
+  EXPECT_EQ(CallRecord(damaged, RecordFormat::Symbols, place, true), "? 116 1 ? 3 127 3 127 127\n");
+  EXPECT_EQ(CallRecord(damaged, RecordFormat::Nmea, place, true), "");
+}
+
+// Without --damaged a damaged or undecodable frame has no record in any format; a call's is
+// the same either way.
+TEST(CallRecords, WithoutDamagedOnlyCallsHaveRecords) {
+  const DecodedCall call = Received({"TestCall"});
+  DecodedCall undecodable = call;
+  undecodable.Kind = RecordKind::Undecodable;
+  const DecodedCall damaged = Damaged(call, {11});
+  const CallPlace place{0.0, 0};
+  for (const RecordFormat format :
+       {RecordFormat::Text, RecordFormat::Symbols, RecordFormat::Json, RecordFormat::Nmea}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    EXPECT_EQ(CallRecord(damaged, format, place, false), "");
+    EXPECT_EQ(CallRecord(undecodable, format, place, false), "");
+    EXPECT_NE(CallRecord(call, format, place, false), "");
+    EXPECT_EQ(CallRecord(call, format, place, false), CallRecord(call, format, place, true));
+  }
+}
+
+// --damaged reaches the receiver, which reports such frames only when asked, and the printer.
+TEST(CallRecords, DamagedIsPassedToTheReceiver) {
+  for (const bool damaged : {false, true}) {
+    std::vector<const char*> argv = {"decode", "call.wav"};
+    if (damaged) argv.push_back("--damaged");
+    CliRequest r;
+    std::string error;
+    ASSERT_TRUE(ParseCliRequest(static_cast<int>(argv.size()), argv.data(), r, error)) << error;
+    CallPrinter printer;
+    InitCallPrinter(printer, r, nullptr, nullptr);
+    EXPECT_EQ(printer.Rx->Settings.ReportDamaged, damaged);
+    EXPECT_EQ(printer.ReportDamaged, damaged);
+  }
 }
 
 TEST(CallRecords, JsonStringsAreEscaped) {

@@ -130,6 +130,15 @@ TEST_F(CliDecode, AnImpairedCallInEveryFormat) {
   // The impairments put the call 10 dB above the noise; the estimate is within a few dB.
   EXPECT_NEAR(JsonNumber(json.Out, "snr_db"), 10.0, 3.0);
   EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1);
+  // A call is the same record with --damaged, and says it is a call.
+  EXPECT_EQ(Cli({"decode", wav, "--damaged"}).Out, Cli({"decode", wav}).Out);
+  EXPECT_EQ(Cli({"decode", wav, "--damaged", "--format", "nmea"}).Out,
+            "$CDDSC,20,0036699010,08,18,26,,,,,R,*28\r\n");
+  const Result damaged = Cli({"decode", wav, "--damaged", "--format", "json"});
+  EXPECT_EQ(damaged.Status, 0) << damaged.Err;
+  EXPECT_EQ(damaged.Out, json.Out);
+  EXPECT_NE(json.Out.find(",\"damaged\":false,\"undecodable\":false,\"doubtful_symbols\":[]}"),
+            std::string::npos);
 }
 
 struct FileRow {
