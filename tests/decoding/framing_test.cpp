@@ -46,20 +46,6 @@ std::vector<DecodedCall> Decode(const BitStream& bits) {
   return DecodeAll(Impair(RenderCall(bits), Quiet()));
 }
 
-// Two information bits of opposite value in `symbol`: swapping them keeps the count of
-// zeros, so the result is another codeword two bits away.
-void OppositeBits(DscSymbol symbol, int& i, int& j) {
-  i = j = -1;
-  for (int a = 0; a < 7 && j < 0; ++a) {
-    for (int b = a + 1; b < 7 && j < 0; ++b) {
-      if (((symbol >> a) & 1) != ((symbol >> b) & 1)) {
-        i = a;
-        j = b;
-      }
-    }
-  }
-}
-
 TEST(Framing, BitErrorInTheDxCopyOnly) {
   for (int bit = 0; bit < CodewordBits; ++bit) {
     SCOPED_TRACE("bit " + std::to_string(bit));
@@ -144,7 +130,9 @@ TEST(Framing, BothCopiesAnotherCodeword) {
     Put(f.Call.Bits, RxPosition(row.Symbol), other);
     const auto calls = Decode(f.Call.Bits);
     ASSERT_EQ(calls.size(), row.Decoded ? 1u : 0u);
-    if (row.Decoded) EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+    if (row.Decoded) {
+      EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+    }
   }
 }
 
