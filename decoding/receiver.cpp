@@ -82,8 +82,9 @@ FeedResult Feed(Receiver& rx, const Sample* samples, std::int32_t count, float s
     std::int64_t end = first + rx.SearchCountdown - 1;
     for (; end < first + chunk; end += SearchStride) {
       const ToneFrontEnd& fe = rx.FrontEnd;
-      const int bit = WindowEnergy(fe, 0, end) > WindowEnergy(fe, 1, end) ? 1 : 0;
-      if (PushPhasingBit(rx.Search, rx.SearchTiming, bit)) Trigger(rx, end + 1);
+      const float soft = SoftBit(WindowEnergy(fe, 0, end), WindowEnergy(fe, 1, end));
+      const std::int64_t found = PushSearchBit(rx.Search, rx.SearchTiming, soft, end + 1);
+      if (found >= 0) Trigger(rx, found);
       rx.SearchTiming = rx.SearchTiming + 1 == SearchTimings ? 0 : rx.SearchTiming + 1;
     }
     rx.SearchCountdown = static_cast<std::int32_t>(end - (first + chunk) + 1);
@@ -123,7 +124,8 @@ std::int32_t FinishReceiver(Receiver& rx, DecodedCall* calls, std::int32_t capac
   std::int32_t written = 0;
   std::int32_t fed = 0;
   while (written < capacity) {
-    bool reading = false;
+    // A preamble the search holds back for a better one nearby is a call to come.
+    bool reading = rx.Search.PeakScore > 0.0f;
     for (const CallReader& r : rx.Readers) {
       reading = reading || r.Stage == ReaderStage::Waiting || r.Stage == ReaderStage::Reading;
     }

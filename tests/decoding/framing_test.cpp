@@ -131,20 +131,25 @@ TEST(Framing, BothCopiesAnotherCodewordGiveNothing) {
   EXPECT_TRUE(Decode(f.Call.Bits).empty());
 }
 
-// The phasing characters left intact; every other one has a bit error. Phasing is found
-// with two DX and one RX, two RX and one DX, or three RX characters in place.
+// The phasing characters left intact; every other one has a bit error, or every phasing bit
+// is inverted. The phasing is judged on all its bits, not character by character: a bit error
+// in each of its characters still leaves it far above noise, as a call near the noise has
+// it; inverted, it is no phasing.
 TEST(Framing, PhasingWithBitErrors) {
   const struct {
     const char* Name;
     std::vector<int> Intact;  // phasing positions
+    bool Inverted;
     bool Found;
   } rows[] = {
-      {"two DX and one RX", {0, 10, 7}, true},
-      {"one DX and two RX", {4, 1, 15}, true},
-      {"three RX", {3, 9, 13}, true},
-      {"all but one", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, true},
-      {"one DX and one RX", {6, 11}, false},
-      {"three DX", {0, 2, 4}, false},
+      {"two DX and one RX", {0, 10, 7}, false, true},
+      {"one DX and two RX", {4, 1, 15}, false, true},
+      {"three RX", {3, 9, 13}, false, true},
+      {"all but one", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, false, true},
+      {"one DX and one RX", {6, 11}, false, true},
+      {"three DX", {0, 2, 4}, false, true},
+      {"none", {}, false, true},
+      {"every bit inverted", {}, true, false},
   };
   const int phasing[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15};
   for (const auto& row : rows) {
@@ -153,7 +158,11 @@ TEST(Framing, PhasingWithBitErrors) {
     for (int q : phasing) {
       bool intact = false;
       for (int p : row.Intact) intact = intact || p == q;
-      if (!intact) Flip(f.Call.Bits, q, 2 + q % 5);
+      if (row.Inverted) {
+        for (int b = 0; b < CodewordBits; ++b) Flip(f.Call.Bits, q, b);
+      } else if (!intact) {
+        Flip(f.Call.Bits, q, 2 + q % 5);
+      }
     }
     // No dot pattern either: the phasing alone must carry it.
     for (int b = 0; b < VhfModem.DotPatternBits; ++b) f.Call.Bits.Bits[b] = 0;
