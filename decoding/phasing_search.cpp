@@ -78,12 +78,25 @@ float Correlation(const float* window) {
   return dot;
 }
 
-}  // namespace
-
-float PreambleScore(const float* window, double power) {
-  return power > 0.0 ? static_cast<float>(PreambleWeights.Scale * Correlation(window) / std::sqrt(power))
-                     : 0.0f;
+// Scores the window of `timing`, whose last bit window ended just before `after`, and keeps
+// it as the peak when it is one. Gives whether it scored from SearchNear.
+bool Consider(PhasingSearch& search, int timing, std::int64_t after) {
+  if (search.Bits[timing] < PreambleBits) return false;
+  const double power = search.Power[timing];
+  const double dot = Correlation(search.Soft[timing] + search.Next[timing]) * PreambleWeights.Scale;
+  // Below, as nearly all windows are, without the root and the division.
+  if (dot <= 0.0 || dot * dot < SearchNear * SearchNear * power) return false;
+  if (dot * dot >= SearchThreshold * SearchThreshold * power) {
+    const auto score = static_cast<float>(dot / std::sqrt(power));
+    if (score > search.PeakScore) {
+      search.PeakScore = score;
+      search.PeakEnd = after;
+    }
+  }
+  return true;
 }
+
+}  // namespace
 
 void InitPhasingSearch(PhasingSearch& search) { search = PhasingSearch{}; }
 
@@ -98,19 +111,24 @@ std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft, std::i
   // The bit it replaces leaves the power; in double, the sum's rounding stays far below a
   // bit's square however long it runs.
   const float old = history[slot];
-  double& power = search.Power[timing];
-  power += static_cast<double>(soft) * soft - static_cast<double>(old) * old;
+  search.Power[timing] += static_cast<double>(soft) * soft - static_cast<double>(old) * old;
   history[slot] = history[slot + PreambleBits] = soft;
   search.Next[timing] = slot + 1 == PreambleBits ? 0 : slot + 1;
-  if (++search.Bits[timing] < PreambleBits) return proposed;
-  // Below the threshold, as most windows are, without the root and the division.
-  const float* window = history + search.Next[timing];
-  const double dot = Correlation(window) * PreambleWeights.Scale;
-  if (dot <= 0.0 || dot * dot < SearchThreshold * SearchThreshold * power) return proposed;
-  const float score = PreambleScore(window, power);
-  if (score > search.PeakScore) {
-    search.PeakScore = score;
-    search.PeakEnd = after;
+  ++search.Bits[timing];
+  // Every SearchCoarse-th timing is scored; where one comes near the threshold, so are the
+  // timings just before it, whose windows are still in place, and those just after it.
+  // Over the few samples between them a preamble's score changes by a few hundredths.
+  if (timing % SearchCoarse == 0) {
+    if (Consider(search, timing, after)) {
+      constexpr int stride = BitSamples / SearchTimings;
+      for (int j = 1; j < SearchCoarse; ++j) {
+        Consider(search, (timing - j + SearchTimings) % SearchTimings, after - j * stride);
+      }
+      search.NearLeft = SearchCoarse - 1;
+    }
+  } else if (search.NearLeft > 0) {
+    --search.NearLeft;
+    Consider(search, timing, after);
   }
   return proposed;
 }

@@ -13,8 +13,12 @@ inline constexpr int SearchTimings = 8;  // bit timings, a fifth of a bit's samp
 // The dot pattern and the sixteen phasing positions.
 inline constexpr int PreambleBits = ReceiverModem.DotPatternBits + CodewordBits * PhasingPositions;
 
-// The score, in standard deviations of what noise gives, from which a preamble is proposed.
+// The score, in standard deviations of what noise gives, from which a preamble is proposed;
+// every SearchCoarse-th timing is scored, and where one comes from SearchNear its
+// neighbours too.
 inline constexpr float SearchThreshold = 4.5f;
+inline constexpr float SearchNear = SearchThreshold - 1.5f;
+inline constexpr int SearchCoarse = 4;
 // A proposal waits this many samples for a better score nearby. A call's preamble scores
 // about half as much again two, four and six positions beside it, where its DX phasing
 // characters meet and its RX ones, a symbol apart, differ in a bit or two.
@@ -27,6 +31,7 @@ struct PhasingSearch {
   std::int32_t Next[SearchTimings];  // where the next soft bit goes, modulo PreambleBits
   std::int64_t Bits[SearchTimings];  // soft bits taken by each timing
   double Power[SearchTimings];       // the sum of the squares of each timing's window
+  std::int32_t NearLeft;             // timings still to score after one that came near
   float PeakScore;                   // the best score not yet proposed, or 0
   std::int64_t PeakEnd;              // the sample after its last bit window
 };
@@ -39,11 +44,6 @@ inline float SoftBit(float oneEnergy, float zeroEnergy) {
   const float sum = oneEnergy + zeroEnergy;
   return sum > 0.0f ? (oneEnergy - zeroEnergy) / sum : 0.0f;
 }
-
-// The score of the last PreambleBits soft bits, `window` (the oldest first, `power` the sum
-// of their squares), against the preamble: their correlation coefficient with it times the
-// square root of their count, so that noise gives a spread of about 1 whatever its level.
-float PreambleScore(const float* window, double power);
 
 // Takes the soft bit of timing `timing` whose window ends just before sample `after`. Gives
 // the sample after the last bit of a preamble whose score peaked above SearchThreshold and
