@@ -9,7 +9,7 @@
 #include "encoding/bit_stream.h"
 #include "encoding/transmit_sequence.h"
 
-inline constexpr int SearchTimings = 8;  // bit timings, a fifth of a bit's samples apart
+inline constexpr int SearchTimings = 8;  // bit timings, an eighth of a bit apart
 // The dot pattern and the sixteen phasing positions.
 inline constexpr int PreambleBits = ReceiverModem.DotPatternBits + CodewordBits * PhasingPositions;
 
@@ -20,8 +20,8 @@ inline constexpr float SearchThreshold = 4.5f;
 inline constexpr float SearchNear = SearchThreshold - 1.5f;
 inline constexpr int SearchCoarse = 4;
 // A proposal waits this many samples for a better score nearby. A call's preamble scores
-// about half as much again two, four and six positions beside it, where its DX phasing
-// characters meet and its RX ones, a symbol apart, differ in a bit or two.
+// about half as much two, four and six positions beside it, where its DX phasing characters
+// meet and its RX ones, a symbol apart, differ in a bit or two.
 inline constexpr int SearchHold = 8 * CodewordBits * BitSamples;
 
 struct PhasingSearch {
@@ -45,7 +45,8 @@ inline float SoftBit(float oneEnergy, float zeroEnergy) {
   return sum > 0.0f ? (oneEnergy - zeroEnergy) / sum : 0.0f;
 }
 
-// Takes the soft bit of timing `timing` whose window ends just before sample `after`. Gives
-// the sample after the last bit of a preamble whose score peaked above SearchThreshold and
-// stayed unbeaten for SearchHold samples, or -1.
+// Takes the soft bit of timing `timing` whose window ends just before sample `after`; the
+// timings take their bits in turn, one every BitSamples / SearchTimings samples. Gives the
+// sample after the last bit of a preamble whose score peaked from SearchThreshold and stayed
+// unbeaten for SearchHold samples, or -1.
 std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft, std::int64_t after);
