@@ -124,8 +124,7 @@ std::int32_t FinishReceiver(Receiver& rx, DecodedCall* calls, std::int32_t capac
   std::int32_t written = 0;
   std::int32_t fed = 0;
   while (written < capacity) {
-    // A preamble the search holds back for a better one nearby is a call to come.
-    bool reading = rx.Search.PeakScore > 0.0f;
+    bool reading = false;
     for (const CallReader& r : rx.Readers) {
       reading = reading || r.Stage == ReaderStage::Waiting || r.Stage == ReaderStage::Reading;
     }
