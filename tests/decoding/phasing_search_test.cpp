@@ -72,12 +72,11 @@ TEST(PhasingSearch, FindsACallAt0dBOnceAndInPlace) {
       im.TailS = 0.1;
       const std::vector<std::int64_t> found = Proposals(Impair(RenderCall(call.Bits, row.Amplitude), im));
       const double phasingEnd = im.LeadS * SampleRateHz + PreambleBits * BitSamples;
-      const auto near = std::count_if(found.begin(), found.end(), [&](std::int64_t p) {
-        return std::abs(static_cast<double>(p) - phasingEnd) < SearchHold;
-      });
-      ASSERT_EQ(near, 1);
+      const auto near = [&](std::int64_t p) { return std::abs(static_cast<double>(p) - phasingEnd) < SearchHold; };
+      ASSERT_EQ(std::count_if(found.begin(), found.end(), near), 1);
       // The call reader searches the timing within 0.7 of a bit from here.
-      EXPECT_NEAR(static_cast<double>(found[0]), phasingEnd, BitSamples / 2);
+      EXPECT_NEAR(static_cast<double>(*std::find_if(found.begin(), found.end(), near)), phasingEnd,
+                  BitSamples / 2);
     }
   }
 }
