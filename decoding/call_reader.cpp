@@ -297,7 +297,8 @@ bool PhasingPresent(const bool* present) {
   for (int q : KnownPosition) {
     if (present[q]) (q % 2 == 0 ? dx : rx) += 1;
   }
-  return PhasingRuleHolds(dx, rx);
+  // Two DX and one RX, two RX and one DX, or three RX phasing characters.
+  return (dx >= 2 && rx >= 1) || (rx >= 2 && dx >= 1) || rx >= 3;
 }
 
 // The start and the rate from the timing of the earlier and the later half of the phasing,

@@ -1,36 +1,52 @@
-// The search for a call's phasing in hard bit decisions at every bit position, by the phasing
-// rule below. It only proposes where a call may begin; the call reader decides with soft
-// metrics, by the same rule.
+// The search for a call's preamble: at every bit timing, the soft bits of the last dot
+// pattern and phasing's worth of bits correlated with what a call sends there. It only
+// proposes where a call may begin; the call reader decides.
 #pragma once
 
 #include <cstdint>
 
+#include "decoding/tone_front_end.h"
+#include "encoding/bit_stream.h"
 #include "encoding/transmit_sequence.h"
 
-inline constexpr int SearchTimings = 8;  // bit timings, a fifth of a bit's samples apart
-inline constexpr int PhasingCodeHistory = 256;  // bits, a power of two above 160
+inline constexpr int SearchTimings = 8;  // bit timings, an eighth of a bit apart
+// The dot pattern and the sixteen phasing positions.
+inline constexpr int PreambleBits = ReceiverModem.DotPatternBits + CodewordBits * PhasingPositions;
 
-// The phasing rule: two DX and one RX, two RX and one DX, or three RX phasing characters in
-// their right positions make a call's phasing.
-constexpr bool PhasingRuleHolds(int dx, int rx) {
-  return (dx >= 2 && rx >= 1) || (rx >= 2 && dx >= 1) || rx >= 3;
-}
+// The score, in standard deviations of what noise gives, from which a preamble is proposed;
+// every SearchCoarse-th timing is scored, and where one comes from SearchNear its
+// neighbours too.
+inline constexpr float SearchThreshold = 4.5f;
+inline constexpr float SearchNear = SearchThreshold - 1.5f;
+inline constexpr int SearchCoarse = 4;
+// A proposal waits this many samples for a better score nearby. A call's preamble scores
+// about half as much two, four and six positions beside it, where its DX phasing characters
+// meet and its RX ones, a symbol apart, differ in a bit or two.
+inline constexpr int SearchHold = 8 * CodewordBits * BitSamples;
 
 struct PhasingSearch {
-  std::uint16_t Word[SearchTimings];  // the last ten bits of each timing, the newest lowest
-  std::int64_t Bits[SearchTimings];   // bits taken by each timing
-  std::int32_t Found[SearchTimings];  // phasing characters among each timing's last 160 bits
-  // Per timing and bit: which phasing character the ten bits ending there are; 0 none,
-  // 1 DX, 2 + k the RX character of position 2k + 1.
-  std::uint8_t Code[SearchTimings][PhasingCodeHistory];
+  // Per timing, its last PreambleBits soft bits twice over, the oldest first from Next: the
+  // window is one run of memory wherever it starts.
+  float Soft[SearchTimings][2 * PreambleBits];
+  std::int32_t Next[SearchTimings];  // where the next soft bit goes, modulo PreambleBits
+  std::int64_t Bits[SearchTimings];  // soft bits taken by each timing
+  double Power[SearchTimings];       // the sum of the squares of each timing's window
+  std::int32_t NearLeft;             // timings still to score after one that came near
+  float PeakScore;                   // the best score not yet proposed, or 0
+  std::int64_t PeakEnd;              // the sample after its last bit window
 };
 
 void InitPhasingSearch(PhasingSearch& search);
 
-// Takes the next hard bit (1 for the lower tone) of timing `timing` and says whether the
-// last sixteen positions of that timing hold a phasing sequence ending with this bit.
-bool PushPhasingBit(PhasingSearch& search, int timing, int bit);
+// The soft bit of a window from its tones' energies: +1 all in the one tone, -1 all in the
+// zero tone; the same at any level.
+inline float SoftBit(float oneEnergy, float zeroEnergy) {
+  const float sum = oneEnergy + zeroEnergy;
+  return sum > 0.0f ? (oneEnergy - zeroEnergy) / sum : 0.0f;
+}
 
-// The phasing character that ten bits (the first received highest) make: 0 none, 1 DX,
-// 2 + k the RX character of position 2k + 1. For tests of the table.
-int PhasingCode(std::uint16_t word);
+// Takes the soft bit of timing `timing` whose window ends just before sample `after`; the
+// timings take their bits in turn, one every BitSamples / SearchTimings samples. Gives the
+// sample after the last bit of a preamble whose score peaked from SearchThreshold and stayed
+// unbeaten for SearchHold samples, or -1.
+std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft, std::int64_t after);

@@ -112,8 +112,9 @@ FeedResult Feed(Receiver& rx, const Sample* samples, std::int32_t count, float s
     std::int64_t end = first + rx.SearchCountdown - 1;
     for (; end < first + chunk; end += SearchStride) {
       const ToneFrontEnd& fe = rx.FrontEnd;
-      const int bit = WindowEnergy(fe, 0, end) > WindowEnergy(fe, 1, end) ? 1 : 0;
-      if (PushPhasingBit(rx.Search, rx.SearchTiming, bit)) Trigger(rx, end + 1);
+      const float soft = SoftBit(WindowEnergy(fe, 0, end), WindowEnergy(fe, 1, end));
+      const std::int64_t found = PushSearchBit(rx.Search, rx.SearchTiming, soft, end + 1);
+      if (found >= 0) Trigger(rx, found);
       rx.SearchTiming = rx.SearchTiming + 1 == SearchTimings ? 0 : rx.SearchTiming + 1;
     }
     rx.SearchCountdown = static_cast<std::int32_t>(end - (first + chunk) + 1);

@@ -2,6 +2,7 @@
 #include "decoding/tone_front_end.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -42,7 +43,13 @@ void Push(ToneFrontEnd& fe, const Sample* x, std::int32_t count, float scale) {
   std::int64_t n = fe.Count;
   int k = fe.Phase;
   for (std::int32_t i = 0; i < count; ++i) {
-    const double v = static_cast<double>(static_cast<float>(x[i]) * scale);
+    float f = static_cast<float>(x[i]) * scale;
+    if constexpr (std::is_floating_point_v<Sample>) {
+      // A sample that is no number counts as silence, one beyond full scale as full scale:
+      // either would stay in the running sums for good.
+      if (!(std::fabs(f) <= 1.0f)) f = std::isfinite(x[i]) ? std::copysign(1.0f, f) : 0.0f;
+    }
+    const double v = f;
     const double y = v - in + BlockerPole * out;
     in = v;
     out = y;

@@ -45,7 +45,8 @@ struct ToneFrontEnd {
 // Sets `fe` to take its first sample.
 void InitToneFrontEnd(ToneFrontEnd& fe);
 
-// Takes `count` samples, scaled by `scale` to full scale 1.0.
+// Takes `count` samples, scaled by `scale` to full scale 1.0. A float sample that is not a
+// finite number counts as 0, one beyond full scale as full scale.
 void PushSamples(ToneFrontEnd& fe, const std::int16_t* samples, std::int32_t count, float scale);
 void PushSamples(ToneFrontEnd& fe, const float* samples, std::int32_t count, float scale);
 

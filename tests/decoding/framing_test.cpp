@@ -3,11 +3,14 @@
 // trailing EOS slots; and the ECC's end check on likelihood tables made by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "decoding/call_reader.h"
 #include "decoding/frame_decision.h"
+#include "synthesis/test_signals.h"
 #include "tests/decoding/loopback.h"
 #include "tests/support/random_details.h"
 
@@ -136,20 +139,24 @@ TEST(Framing, BothCopiesAnotherCodeword) {
   }
 }
 
-// The phasing characters left intact; every other one has a bit error. Phasing is found
-// with two DX and one RX, two RX and one DX, or three RX characters in place.
+// The phasing characters left intact; every other one has a bit error, or all its bits
+// inverted. The phasing is judged on all its bits, not character by character: a bit error in
+// each of its characters still leaves it far above noise; inverted, it is no phasing.
 TEST(Framing, PhasingWithBitErrors) {
   const struct {
     const char* Name;
     std::vector<int> Intact;  // phasing positions
+    int Errors;               // in each of the others
     bool Found;
   } rows[] = {
-      {"two DX and one RX", {0, 10, 7}, true},
-      {"one DX and two RX", {4, 1, 15}, true},
-      {"three RX", {3, 9, 13}, true},
-      {"all but one", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, true},
-      {"one DX and one RX", {6, 11}, false},
-      {"three DX", {0, 2, 4}, false},
+      {"two DX and one RX", {0, 10, 7}, 1, true},
+      {"one DX and two RX", {4, 1, 15}, 1, true},
+      {"three RX", {3, 9, 13}, 1, true},
+      {"all but one", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, 1, true},
+      {"one DX and one RX", {6, 11}, 1, true},
+      {"three DX", {0, 2, 4}, 1, true},
+      {"none", {}, 1, true},
+      {"every bit inverted", {}, CodewordBits, false},
   };
   const int phasing[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15};
   for (const auto& row : rows) {
@@ -158,7 +165,8 @@ TEST(Framing, PhasingWithBitErrors) {
     for (int q : phasing) {
       bool intact = false;
       for (int p : row.Intact) intact = intact || p == q;
-      if (!intact) Flip(f.Call.Bits, q, 2 + q % 5);
+      if (intact) continue;
+      for (int k = 0; k < row.Errors; ++k) Flip(f.Call.Bits, q, (2 + q % 5 + 3 * k) % CodewordBits);
     }
     // No dot pattern either: the phasing alone must carry it.
     for (int b = 0; b < VhfModem.DotPatternBits; ++b) f.Call.Bits.Bits[b] = 0;
@@ -169,6 +177,39 @@ TEST(Framing, PhasingWithBitErrors) {
     } else {
       EXPECT_TRUE(calls.empty());
     }
+  }
+}
+
+// The dot pattern and phasing near the noise, at -2 dB in 3 kHz, the message 14 dB above
+// them: bit by bit many phasing characters come out wrong, but together they stand far above
+// the noise, and the call is found and read.
+TEST(Framing, PhasingNearTheNoiseIsFound) {
+  const ReceiverSettings settings;
+  for (int t = 1; t <= CallTypeCount; t += 4) {
+    const auto type = static_cast<CallType>(t);
+    SCOPED_TRACE(CallCatalogue[t - 1].Enumerator);
+    const RandomCall rc = MakeRandomCall(type, 60 + static_cast<std::uint64_t>(t));
+    const PreparedCall call = PrepareCall(type, rc.Details, rc.Utc);
+    constexpr double Amplitude = 0.25;
+    std::vector<std::int16_t> samples = Impair(RenderCall(call.Bits, Amplitude), Quiet());
+    const auto lead = static_cast<std::size_t>(Quiet().LeadS * SampleRateHz);
+    // The dots and the first twenty positions: those that the reader may take for the
+    // phasing when it looks two positions either side of where the search put it.
+    const std::size_t preamble = (VhfModem.DotPatternBits + CodewordBits * (PhasingPositions + 4)) * BitSamples;
+    const double gain = std::pow(10.0, -14.0 / 20.0);
+    const double power = 0.5 * (Amplitude * FullScale) * (Amplitude * FullScale);
+    const double sigma = NoiseSigmaForSnr(power * gain * gain, -2.0);
+    GaussianSource g = MakeGaussianSource(80 + static_cast<std::uint64_t>(t));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      double v = samples[i];
+      if (i >= lead && i < lead + preamble) v *= gain;
+      v += sigma * NextGaussian(g);
+      samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+    }
+    const auto calls = DecodeAll(samples, 4800, settings);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count),
+              SymbolText(call.Symbols.Symbols, call.Symbols.Count));
   }
 }
 

@@ -251,6 +251,32 @@ TEST(Receiver, TwoCallsInARow) {
   EXPECT_LT(calls[0].EndSample, calls[1].FirstSample);
 }
 
+// One float sample that is no number or far beyond full scale, before a call: it must not
+// stay in the receiver's running sums, and the call comes through.
+TEST(Receiver, BadFloatSampleBeforeACallLeavesItReadable) {
+  const RandomCall rc = MakeRandomCall(CallType::RoutineIndividual, 14);
+  const PreparedCall call = PrepareCall(CallType::RoutineIndividual, rc.Details, rc.Utc);
+  const std::vector<std::int16_t> samples = Impair(RenderCall(call.Bits), Quiet());
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
+  for (float b : bad) {
+    SCOPED_TRACE(std::to_string(b));
+    std::vector<float> x(samples.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = samples[i] / 32768.0f;
+    x[6000] = b;  // within the quiet lead
+    auto rx = std::make_unique<Receiver>();
+    InitReceiver(*rx);
+    DecodedCall out[4];
+    const FeedResult f = FeedReceiver(*rx, x.data(), static_cast<std::int32_t>(x.size()), out, 4);
+    ASSERT_EQ(f.Consumed, static_cast<std::int32_t>(x.size()));
+    const std::int32_t got = f.Calls + FinishReceiver(*rx, out + f.Calls, 4 - f.Calls);
+    EXPECT_EQ(got, 1);
+    if (got >= 1) {
+      EXPECT_EQ(SymbolText(out[0].Symbols, out[0].Count), SymbolText(call.Symbols.Symbols, call.Symbols.Count));
+    }
+  }
+}
+
 // With room for one call at a time the receiver stops after it and takes the rest later.
 TEST(Receiver, StopsWhenTheCallsAreFull) {
   const RandomCall a = MakeRandomCall(CallType::TestCall, 13);
