@@ -24,6 +24,10 @@ struct FrameReading {
   // own copies hold no EOS at all.
   double Doubt;
   double NoEos;  // of that, the chance that the EOS's copies hold no EOS
+  // How likely the frame is to end here at all, on the EOS's and the ECC's own copies: that
+  // they hold an EOS and the ECC this frame asks for. A longer frame read later must be
+  // weighed against it.
+  double EndsHere;
   // Bit k: symbol k is in doubt on its own copies, or the ECC decided it against them.
   std::uint32_t DoubtfulSymbols;
   std::int32_t EccDecided;  // symbols the ECC decided against their own copies' best
