@@ -1,10 +1,11 @@
 // decode's input resampler alone, at each input rate decode is timed at: the best of five
 // runs over a minute of noise (one second of it, over and over, so that the input comes
 // from the cache as decode's freshly read blocks do), fed in decode's blocks, in times
-// real time on one core.
+// real time on one core (of processor time, so that a busy machine's other work does not
+// count).
 // usage: resampler_bench [RATE...]
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -36,14 +37,14 @@ int main(int argc, char** argv) {
         return 1;
       }
       out = 0;
-      const auto start = std::chrono::steady_clock::now();
+      const std::clock_t start = std::clock();
       for (int second = 0; second < Seconds; ++second) {
         for (std::size_t i = 0; i < x.size(); i += Block) {
           const auto n = static_cast<std::int32_t>(std::min(Block, x.size() - i));
           out += ResampleInput(r, x.data() + i, n).size();
         }
       }
-      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
       best = std::min(best, took);
       delay = r.DelayS;
       FreeInputResampler(r);

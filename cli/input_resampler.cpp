@@ -5,9 +5,13 @@
 // compiler's vector types, the same on every platform.
 #include "cli/input_resampler.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "encoding/modem.h"
 
@@ -29,6 +33,19 @@ V4 Load(const float* p) {
 
 void Store(float* p, V4 v) { std::memcpy(p, &v, sizeof v); }
 
+// The even and the odd samples of the eight at `p`.
+void Split(const float* p, V4& even, V4& odd) {
+  const V4 a = Load(p), b = Load(p + 4);
+#if defined(__clang__)
+  even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+  odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+#else
+  using Lanes = std::int32_t __attribute__((vector_size(16)));
+  even = __builtin_shuffle(a, b, Lanes{0, 2, 4, 6});
+  odd = __builtin_shuffle(a, b, Lanes{1, 3, 5, 7});
+#endif
+}
+
 double BesselI0(double x) {
   double sum = 1.0, term = 1.0;
   for (int k = 1; k < 50; ++k) {
@@ -38,87 +55,152 @@ double BesselI0(double x) {
   return sum;
 }
 
-// Kaiser's window at `t` in [-1, 1] for StopBandDb, and the span in samples it needs for a
-// transition `width` (in cycles per sample) at that attenuation.
-double Kaiser(double t) {
-  const double beta = 0.1102 * (StopBandDb - 8.7);
+// Kaiser's window at `t` in [-1, 1] for `db` of stop band, and the span in samples between
+// its ends that a transition `width` (in cycles per sample) needs at that attenuation.
+double Kaiser(double t, double db) {
+  const double beta = 0.1102 * (db - 8.7);
   return t * t >= 1.0 ? 0.0 : BesselI0(beta * std::sqrt(1.0 - t * t)) / BesselI0(beta);
 }
 
-double KaiserSpan(double width) { return (StopBandDb - 7.95) / (2.285 * 2.0 * Pi * width); }
+double KaiserSpan(double width, double db) { return (db - 7.95) / (2.285 * 2.0 * Pi * width); }
 
 double Sinc(double x) { return x == 0.0 ? 1.0 : std::sin(Pi * x) / (Pi * x); }
 
+// A buffer that keeps its storage: Count samples in use, its front dropped by moving the
+// rest down, and nothing written twice when it grows.
+struct Buffer {
+  std::vector<float> Store;
+  std::size_t Count = 0;
+  float* Grow(std::size_t n) {  // room for n more, at the pointer given
+    if (Count + n > Store.size()) Store.resize(2 * (Count + n));
+    Count += n;
+    return Store.data() + Count - n;
+  }
+  void Drop(std::size_t n) {
+    std::memmove(Store.data(), Store.data() + n, (Count - n) * sizeof(float));
+    Count -= n;
+  }
+};
+
 // Halves the rate: y[m] = x[2m - c]/2 + sum_q h_q (x[2m - c - 2q - 1] + x[2m - c + 2q + 1]),
-// c = 2 Q - 1 input samples late.
+// c = 2 Q - 1 input samples late. The input is kept split into its even and odd samples, so
+// that four outputs at a time take four neighbours of each.
 struct HalfBand {
   std::vector<float> Taps;  // h_q, q < Q
-  std::vector<float> In;    // samples not yet consumed, from an even input index
-  std::vector<float> Even, Odd;
-  std::vector<float> Out;
+  Buffer Even, Odd;         // from the same pair of input samples; Even may hold one more
+  Buffer Out;
 };
+
+// y[j] = o[j]/2 + sum_t taps[t] (e[j + t + 1] + e[j - t]), j < n, four at a time; with
+// the number of taps known (Q > 0), the loop over them unrolls and they stay in registers.
+template <int Q>
+void FilterHalfBand(const float* e, const float* o, const float* taps, int q, float* y,
+                    std::size_t n) {
+  if constexpr (Q > 0) q = Q;
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    V4 acc = Load(o + j) * 0.5f;
+    for (int t = 0; t < q; ++t) acc += (Load(e + j + t + 1) + Load(e + j - t)) * taps[t];
+    Store(y + j, acc);
+  }
+  for (; j < n; ++j) {
+    float acc = o[j] * 0.5f;
+    for (int t = 0; t < q; ++t) acc += (e[j + t + 1] + e[j - t]) * taps[t];
+    y[j] = acc;
+  }
+}
+
+constexpr int MaxHalfBandTaps = 9;
+using HalfBandFilter = void (*)(const float*, const float*, const float*, int, float*, std::size_t);
+constexpr HalfBandFilter HalfBandFilters[MaxHalfBandTaps] = {
+    FilterHalfBand<0>, FilterHalfBand<1>, FilterHalfBand<2>, FilterHalfBand<3>, FilterHalfBand<4>,
+    FilterHalfBand<5>, FilterHalfBand<6>, FilterHalfBand<7>, FilterHalfBand<8>};
+
+// h_q for `q` taps a side, windowed for `db`.
+std::vector<double> HalfBandTaps(int q, double db) {
+  std::vector<double> taps(static_cast<std::size_t>(q));
+  for (int i = 0; i < q; ++i) {
+    const double offset = 2 * i + 1;
+    taps[static_cast<std::size_t>(i)] = 0.5 * Sinc(offset / 2) * Kaiser(offset / (2.0 * q), db);
+  }
+  return taps;
+}
+
+// The largest response from `stop` to half the rate (in cycles per sample). A half-band
+// filter's pass band is its stop band mirrored, so it is as flat as it stops.
+double WorstStop(const std::vector<double>& taps, double stop) {
+  double worst = 0.0;
+  constexpr int Points = 512;
+  for (int i = 0; i <= Points; ++i) {
+    const double f = stop + (0.5 - stop) * i / Points;
+    double h = 0.5;
+    for (std::size_t q = 0; q < taps.size(); ++q) {
+      h += 2.0 * taps[q] * std::cos(2.0 * Pi * f * static_cast<double>(2 * q + 1));
+    }
+    worst = std::max(worst, std::abs(h));
+  }
+  return worst;
+}
 
 HalfBand MakeHalfBand(double inRateHz) {
   // Only what folds below CleanHz must be stopped: stop band from half the rate less it.
-  const double width = (inRateHz / 2 - 2 * CleanHz) / inRateHz;
-  const int q = static_cast<int>(std::ceil(KaiserSpan(width) / 4.0));
-  HalfBand h;
-  h.Taps.resize(static_cast<std::size_t>(q));
-  double sum = 0.0;
-  for (int i = 0; i < q; ++i) {
-    const double offset = 2 * i + 1;
-    const double tap = 0.5 * Sinc(offset / 2) * Kaiser(offset / (2.0 * q));
-    h.Taps[static_cast<std::size_t>(i)] = static_cast<float>(tap);
-    sum += tap;
+  // Kaiser's estimate misses by a few decibels at these lengths: the shortest filter that
+  // is measured to stop StopBandDb is taken.
+  const double stop = (inRateHz / 2 - CleanHz) / inRateHz;
+  const double goal = std::pow(10.0, -StopBandDb / 20);
+  std::vector<double> taps;
+  for (int q = 2; taps.empty(); ++q) {
+    for (const double db : {StopBandDb, StopBandDb + 5, StopBandDb + 10, StopBandDb + 15}) {
+      std::vector<double> t = HalfBandTaps(q, db);
+      if (WorstStop(t, stop) <= goal) {
+        taps = std::move(t);
+        break;
+      }
+    }
   }
-  // Unit gain at DC: the outer taps sum to a quarter on each side.
-  for (float& t : h.Taps) t = static_cast<float>(t * 0.25 / sum);
-  h.In.assign(static_cast<std::size_t>(4 * q - 2), 0.0f);  // the history before the input
+  HalfBand h;
+  h.Taps.assign(taps.begin(), taps.end());
+  // The history before the input: 2Q - 1 silent pairs.
+  const std::size_t pairs = 2 * taps.size() - 1;
+  std::memset(h.Even.Grow(pairs), 0, pairs * sizeof(float));
+  std::memset(h.Odd.Grow(pairs), 0, pairs * sizeof(float));
   return h;
 }
 
 int DelayOf(const HalfBand& h) { return 2 * static_cast<int>(h.Taps.size()) - 1; }
 
 void Run(HalfBand& h, const float* x, std::size_t count) {
-  h.In.insert(h.In.end(), x, x + count);
-  const auto q = static_cast<std::ptrdiff_t>(h.Taps.size());
-  const std::size_t pairs = h.In.size() / 2;
-  h.Even.resize(pairs + 4);
-  h.Odd.resize(pairs + 4);
-  for (std::size_t i = 0; i < pairs; ++i) {
-    h.Even[i] = h.In[2 * i];
-    h.Odd[i] = h.In[2 * i + 1];
+  std::size_t i = 0;
+  if (count > 0 && h.Even.Count > h.Odd.Count) *h.Odd.Grow(1) = x[i++];
+  const std::size_t pairs = (count - i) / 2;
+  float* e = h.Even.Grow(pairs);
+  float* o = h.Odd.Grow(pairs);
+  std::size_t k = 0;
+  for (; k + 4 <= pairs; k += 4) {
+    V4 even, odd;
+    Split(x + i + 2 * k, even, odd);
+    Store(e + k, even);
+    Store(o + k, odd);
   }
-  // Output m takes In[2m - 4Q + 2 .. 2m]; s = m - Q runs from Q - 1.
+  for (; k < pairs; ++k) {
+    e[k] = x[i + 2 * k];
+    o[k] = x[i + 2 * k + 1];
+  }
+  if ((count - i) % 2 != 0) *h.Even.Grow(1) = x[count - 1];
+
+  // Output s takes e[s - Q + 1 .. s + Q] and o[s], from s = Q - 1.
+  const auto q = static_cast<std::ptrdiff_t>(h.Taps.size());
   const auto first = q - 1;
-  const auto last = static_cast<std::ptrdiff_t>(pairs) - 1 - q;  // e[s + Q] must be in
-  h.Out.clear();
+  const auto last = static_cast<std::ptrdiff_t>(h.Even.Count) - 1 - q;
+  h.Out.Count = 0;
   if (last < first) return;
   const auto n = static_cast<std::size_t>(last - first + 1);
-  h.Out.resize(n + 3);
-  const float* e = h.Even.data();
-  const float* o = h.Odd.data();
-  std::size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    const auto s = first + static_cast<std::ptrdiff_t>(j);
-    V4 acc = Load(o + s) * 0.5f;
-    for (std::ptrdiff_t i = 0; i < q; ++i) {
-      acc += (Load(e + s + i + 1) + Load(e + s - i)) * h.Taps[static_cast<std::size_t>(i)];
-    }
-    Store(h.Out.data() + j, acc);
-  }
-  for (; j < n; ++j) {
-    const auto s = first + static_cast<std::ptrdiff_t>(j);
-    float acc = o[s] * 0.5f;
-    for (std::ptrdiff_t i = 0; i < q; ++i) {
-      acc += (e[s + i + 1] + e[s - i]) * h.Taps[static_cast<std::size_t>(i)];
-    }
-    h.Out[j] = acc;
-  }
-  h.Out.resize(n);
-  // The next output, m = last + Q + 1, takes In from 2 (last + 1) - 2Q + 2... of its own.
-  const std::size_t keep = 2 * static_cast<std::size_t>(last + 1 - first);
-  h.In.erase(h.In.begin(), h.In.begin() + static_cast<std::ptrdiff_t>(keep));
+  float* y = h.Out.Grow(n);
+  e = h.Even.Store.data() + first;
+  o = h.Odd.Store.data() + first;
+  HalfBandFilters[q < MaxHalfBandTaps ? q : 0](e, o, h.Taps.data(), static_cast<int>(q), y, n);
+  h.Even.Drop(n);
+  h.Odd.Drop(n);
 }
 
 // By Up/Down: output j is the input at time j Down / Up (in input samples) less K/2, from
@@ -130,13 +212,13 @@ struct Polyphase {
   std::size_t Step;          // Down / Up
   std::int64_t StepFraction;  // Down % Up
   std::int64_t Phases;    // rows of Taps, less one
-  int Width;              // taps per row, a multiple of 8, the first Width - K zero
+  int Width;              // taps per row, a multiple of 4, the first Width - K zero
   int K;
   std::vector<float> Taps;  // (Phases + 1) rows, each in the order of the input
-  std::vector<float> In;    // from Width - 1 samples before the next output's newest
+  Buffer In;                // from Width - 1 samples before the next output's newest
   std::size_t Newest;       // index in In of the next output's newest input
   std::int64_t Fraction;    // of the next output's time past In[Newest], in 1/Up
-  std::vector<float> Out;
+  Buffer Out;
 };
 
 Polyphase MakePolyphase(double inRateHz, double outRateHz, std::int64_t up, std::int64_t down) {
@@ -151,8 +233,12 @@ Polyphase MakePolyphase(double inRateHz, double outRateHz, std::int64_t up, std:
   p.Step = static_cast<std::size_t>(down / up);
   p.StepFraction = down % up;
   p.Phases = std::min(up, MaxPhases);
-  p.K = static_cast<int>(std::ceil(KaiserSpan((stopHz - PassHz) / inRateHz)));
-  p.Width = (p.K + 7) / 8 * 8;
+  // K taps, an even number (so that one row is symmetric), within a window K samples wide
+  // whose ends weigh nothing. Kaiser's estimate misses by a few decibels at these lengths:
+  // the window is made for 10 dB more, which the tests measure.
+  constexpr double db = StopBandDb + 10;
+  p.K = 2 * static_cast<int>(std::ceil((KaiserSpan((stopHz - PassHz) / inRateHz, db) + 2) / 2));
+  p.Width = (p.K + 3) / 4 * 4;
   p.Taps.assign(static_cast<std::size_t>((p.Phases + 1) * p.Width), 0.0f);
   for (std::int64_t row = 0; row <= p.Phases; ++row) {
     const double f = static_cast<double>(row) / static_cast<double>(p.Phases);
@@ -160,59 +246,89 @@ Polyphase MakePolyphase(double inRateHz, double outRateHz, std::int64_t up, std:
     double sum = 0.0;
     for (int k = 0; k < p.K; ++k) {  // the weight of In[Newest - k]
       const double t = f + k - p.K / 2.0;
-      const double tap = 2 * cutoff * Sinc(2 * cutoff * t) * Kaiser(t / (p.K / 2.0));
+      const double tap = 2 * cutoff * Sinc(2 * cutoff * t) * Kaiser(t / (p.K / 2.0), db);
       taps[p.Width - 1 - k] = static_cast<float>(tap);
       sum += tap;
     }
     for (int k = 0; k < p.Width; ++k) taps[k] = static_cast<float>(taps[k] / sum);
   }
-  p.In.assign(static_cast<std::size_t>(p.Width - 1), 0.0f);
+  std::memset(p.In.Grow(static_cast<std::size_t>(p.Width - 1)), 0, (p.Width - 1) * sizeof(float));
   p.Newest = static_cast<std::size_t>(p.Width - 1);
   p.Fraction = 0;
   return p;
 }
 
-// Two sums in turn, so that each add waits less for the one before.
+// Two sums in turn, so that each add waits less for the one before; with the width known
+// (W > 0), the loop unrolls.
+template <int W>
 float Dot(const float* taps, const float* x, int width) {
+  if constexpr (W > 0) width = W;
   V4 a = Load(taps) * Load(x);
-  V4 b = Load(taps + 4) * Load(x + 4);
-  for (int k = 8; k < width; k += 8) {
+  V4 b = {};
+  int k = 4;
+  for (; k + 8 <= width; k += 8) {
     a += Load(taps + k) * Load(x + k);
     b += Load(taps + k + 4) * Load(x + k + 4);
   }
+  if (k < width) a += Load(taps + k) * Load(x + k);
   a += b;
   return (a[0] + a[1]) + (a[2] + a[3]);
 }
 
-void Run(Polyphase& p, const float* x, std::size_t count) {
-  p.In.insert(p.In.end(), x, x + count);
-  p.Out.clear();
-  const bool interpolated = p.Phases != p.Up;
-  while (p.Newest < p.In.size()) {
-    const float* window = p.In.data() + p.Newest + 1 - static_cast<std::size_t>(p.Width);
-    float y;
-    if (!interpolated) {
-      y = Dot(p.Taps.data() + p.Fraction * p.Width, window, p.Width);
+// Outputs while their newest input is in, from `newest` and `fraction` on; gives how many.
+template <int W>
+std::size_t FilterPolyphase(Polyphase& p, const float* in, std::size_t end, float* out) {
+  const float* taps = p.Taps.data();
+  const std::size_t step = p.Step;
+  const std::int64_t up = p.Up, stepFraction = p.StepFraction, phases = p.Phases;
+  const int width = p.Width;
+  std::size_t newest = p.Newest, made = 0;
+  std::int64_t fraction = p.Fraction;
+  for (; newest < end; ++made) {
+    const float* window = in + newest + 1 - width;
+    if (phases == up) {
+      out[made] = Dot<W>(taps + fraction * width, window, width);
     } else {
-      const std::int64_t at = p.Fraction * p.Phases;
-      const std::int64_t row = at / p.Up;
-      const auto a = static_cast<float>(static_cast<double>(at % p.Up) / static_cast<double>(p.Up));
-      const float y0 = Dot(p.Taps.data() + row * p.Width, window, p.Width);
-      const float y1 = Dot(p.Taps.data() + (row + 1) * p.Width, window, p.Width);
-      y = y0 + a * (y1 - y0);
+      const std::int64_t at = fraction * phases;
+      const std::int64_t row = at / up;
+      const auto a = static_cast<float>(static_cast<double>(at % up) / static_cast<double>(up));
+      const float y0 = Dot<W>(taps + row * width, window, width);
+      const float y1 = Dot<W>(taps + (row + 1) * width, window, width);
+      out[made] = y0 + a * (y1 - y0);
     }
-    p.Out.push_back(y);
-    p.Newest += p.Step;
-    p.Fraction += p.StepFraction;
-    if (p.Fraction >= p.Up) {
-      p.Fraction -= p.Up;
-      ++p.Newest;
+    newest += step;
+    fraction += stepFraction;
+    if (fraction >= up) {
+      fraction -= up;
+      ++newest;
     }
   }
-  const std::size_t drop = p.Newest + 1 - static_cast<std::size_t>(p.Width);
-  const std::size_t kept = std::min(drop, p.In.size());
-  p.In.erase(p.In.begin(), p.In.begin() + static_cast<std::ptrdiff_t>(kept));
-  p.Newest -= kept;
+  p.Newest = newest;
+  p.Fraction = fraction;
+  return made;
+}
+
+constexpr int MaxPolyphaseWidth = 48;
+using PolyphaseFilter = std::size_t (*)(Polyphase&, const float*, std::size_t, float*);
+template <int... W>
+constexpr std::array<PolyphaseFilter, sizeof...(W)> PolyphaseTable(std::integer_sequence<int, W...>) {
+  return {FilterPolyphase<4 * W>...};
+}
+constexpr auto PolyphaseFilters =
+    PolyphaseTable(std::make_integer_sequence<int, MaxPolyphaseWidth / 4 + 1>{});
+
+void Run(Polyphase& p, const float* x, std::size_t count) {
+  std::memcpy(p.In.Grow(count), x, count * sizeof(float));
+  p.Out.Count = 0;
+  float* out = p.Out.Grow(static_cast<std::size_t>(
+      static_cast<double>(count) * static_cast<double>(p.Up) / static_cast<double>(p.Down) + 2));
+  const std::size_t end = p.In.Count;
+  const int w = p.Width <= MaxPolyphaseWidth ? p.Width / 4 : 0;
+  p.Out.Count = PolyphaseFilters[static_cast<std::size_t>(w)](p, p.In.Store.data(), end, out);
+  // The next output's window starts at Newest + 1 - Width.
+  const std::size_t drop = std::min(p.Newest + 1 - static_cast<std::size_t>(p.Width), end);
+  p.In.Drop(drop);
+  p.Newest -= drop;
 }
 
 struct Stages {
@@ -260,13 +376,13 @@ const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
   auto n = static_cast<std::size_t>(count);
   for (HalfBand& h : s->Halves) {
     Run(h, x, n);
-    x = h.Out.data();
-    n = h.Out.size();
+    x = h.Out.Store.data();
+    n = h.Out.Count;
   }
   if (s->HasPolyphase) {
     Run(s->Last, x, n);
-    x = s->Last.Out.data();
-    n = s->Last.Out.size();
+    x = s->Last.Out.Store.data();
+    n = s->Last.Out.Count;
   }
   r.Out.assign(x, x + n);
   return r.Out;
