@@ -2,7 +2,8 @@
 // the receiver's, then one polyphase stage by the exact ratio of the two rates. The receiver
 // reads only its tones' band, so the filters keep just that band flat and stop only what
 // would fold into the band below CleanHz; short filters follow. Plain C++ with the
-// compiler's vector types, the same on every platform.
+// compiler's vector types and the program's own sine, the same taps and samples on every
+// platform.
 #include "cli/input_resampler.h"
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 #include <utility>
 
 #include "encoding/modem.h"
+#include "synthesis/sine.h"
 
 namespace {
 
 constexpr double PassHz = 3400.0;     // flat to here: the tones and their sidebands
 constexpr double CleanHz = 12000.0;   // no alias lands below this when the rate falls
 constexpr double StopBandDb = 80.0;   // far below a 16-bit input's own noise
+constexpr double StopBandGain = 1e-4;  // the same as a gain
 constexpr std::int64_t MaxPhases = 1024;  // more phases are interpolated from these
 constexpr double Pi = 3.141592653589793;
 
@@ -64,7 +67,7 @@ double Kaiser(double t, double db) {
 
 double KaiserSpan(double width, double db) { return (db - 7.95) / (2.285 * 2.0 * Pi * width); }
 
-double Sinc(double x) { return x == 0.0 ? 1.0 : std::sin(Pi * x) / (Pi * x); }
+double Sinc(double x) { return x == 0.0 ? 1.0 : Sine(Pi * x) / (Pi * x); }
 
 // A buffer that keeps its storage: Count samples in use, its front dropped by moving the
 // rest down, and nothing written twice when it grows.
@@ -135,7 +138,7 @@ double WorstStop(const std::vector<double>& taps, double stop) {
     const double f = stop + (0.5 - stop) * i / Points;
     double h = 0.5;
     for (std::size_t q = 0; q < taps.size(); ++q) {
-      h += 2.0 * taps[q] * std::cos(2.0 * Pi * f * static_cast<double>(2 * q + 1));
+      h += 2.0 * taps[q] * Sine(2.0 * Pi * f * static_cast<double>(2 * q + 1) + Pi / 2);
     }
     worst = std::max(worst, std::abs(h));
   }
@@ -147,12 +150,11 @@ HalfBand MakeHalfBand(double inRateHz) {
   // Kaiser's estimate misses by a few decibels at these lengths: the shortest filter that
   // is measured to stop StopBandDb is taken.
   const double stop = (inRateHz / 2 - CleanHz) / inRateHz;
-  const double goal = std::pow(10.0, -StopBandDb / 20);
   std::vector<double> taps;
   for (int q = 2; taps.empty(); ++q) {
     for (const double db : {StopBandDb, StopBandDb + 5, StopBandDb + 10, StopBandDb + 15}) {
       std::vector<double> t = HalfBandTaps(q, db);
-      if (WorstStop(t, stop) <= goal) {
+      if (WorstStop(t, stop) <= StopBandGain) {
         taps = std::move(t);
         break;
       }
