@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# `kovra-dsc-cli decode` on a long WAV file of calls in noise, on one core: one row for each
-# input rate (the same calls, resampled by sox), then minimodem on the 48 kHz file where it
-# is installed (a generic 1200 Bd FSK decoder; it cannot frame a call, but bounds what
-# demodulating the same file costs); then decode's peak memory on a 4-hour file at the
-# lowest and highest rates, which must equal that on a short one. Goals: 1000 times real
-# time at every rate, and ahead of minimodem.
+# `kovra-dsc-cli decode` on a long WAV file of calls in noise, on one core (its processor
+# time, the least of five runs): one row for each input rate (the same calls, resampled by
+# sox), then minimodem on the 48 kHz file where it is installed (a generic 1200 Bd FSK
+# decoder; it cannot frame a call, but bounds what demodulating the same file costs); then
+# decode's peak memory on a 4-hour input at the lowest and highest rates, which must equal
+# that on a short one. Goals: 1000 times real time at every rate, and ahead of minimodem.
 # usage: bench/decode_speed.sh [BUILD_DIR] [MINUTES] [RATE...]
 # Needs sox, util-linux (taskset) and GNU time (/usr/bin/time): apt-get install sox
 # util-linux time; minimodem is optional.
@@ -34,14 +34,12 @@ raw=(-t raw -r 48000 -e signed-integer -b 16 -c 1)
 sox "${raw[@]}" "$scratch/calls.s16" "$scratch/calls.wav"
 seconds=$(soxi -D "$scratch/calls.wav")
 
-best_of_3() {  # the fastest of three runs of "$@" on core 0, in seconds; output to $scratch/out
+best_of_5() {  # the least processor time (user and system) of five runs of "$@" on core 0,
+  # in seconds, so that other work on a busy machine counts less; output to $scratch/out
   local best=
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s%N)
-    taskset -c 0 "$@" >"$scratch/out" 2>/dev/null
-    end=$(date +%s%N)
-    best=$(awk -v t=$((end - start)) -v b="$best" 'BEGIN { t /= 1e9; print (b == "" || t < b) ? t : b }')
+  for _ in 1 2 3 4 5; do
+    taskset -c 0 /usr/bin/time -f "%U %S" -o "$scratch/took" "$@" >"$scratch/out" 2>/dev/null
+    best=$(awk -v b="$best" '{ t = $1 + $2; print (b == "" || t < b) ? t : b }' "$scratch/took")
   done
   echo "$best"
 }
@@ -50,13 +48,13 @@ row() {  # name, then the command
   local name=$1
   shift
   local took
-  took=$(best_of_3 "$@")
+  took=$(best_of_5 "$@")
   awk -v n="$name" -v t="$took" -v s="$seconds" -v c="$(wc -l <"$scratch/out")" \
-    'BEGIN { printf "| %-42s | %8.3f s | %7.0f x | %5d |\n", n, t, s / t, c }'
+    'BEGIN { printf "| %-42s | %6.2f s | %7.0f x | %5d |\n", n, t, s / t, c }'
 }
 
 echo "$calls calls in $seconds s of audio, one core; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "| decoder | time | real time | lines out |"
+echo "| decoder | processor time | real time | lines out |"
 echo "|---|---|---|---|"
 for rate in "${rates[@]}"; do
   file=$scratch/calls.wav
