@@ -49,6 +49,18 @@ void Split(const float* p, V4& even, V4& odd) {
 #endif
 }
 
+// The eight samples at `p`, even ones from `even` and odd ones from `odd`.
+void Interleave(V4 even, V4 odd, float* p) {
+#if defined(__clang__)
+  Store(p, __builtin_shufflevector(even, odd, 0, 4, 1, 5));
+  Store(p + 4, __builtin_shufflevector(even, odd, 2, 6, 3, 7));
+#else
+  using Lanes = std::int32_t __attribute__((vector_size(16)));
+  Store(p, __builtin_shuffle(even, odd, Lanes{0, 4, 1, 5}));
+  Store(p + 4, __builtin_shuffle(even, odd, Lanes{2, 6, 3, 7}));
+#endif
+}
+
 double BesselI0(double x) {
   double sum = 1.0, term = 1.0;
   for (int k = 1; k < 50; ++k) {
@@ -145,21 +157,20 @@ double WorstStop(const std::vector<double>& taps, double stop) {
   return worst;
 }
 
-HalfBand MakeHalfBand(double inRateHz) {
-  // Only what folds below CleanHz must be stopped: stop band from half the rate less it.
-  // Kaiser's estimate misses by a few decibels at these lengths: the shortest filter that
-  // is measured to stop StopBandDb is taken.
-  const double stop = (inRateHz / 2 - CleanHz) / inRateHz;
-  std::vector<double> taps;
-  for (int q = 2; taps.empty(); ++q) {
+// The shortest half-band filter measured to stop StopBandDb from `stop` (in cycles per
+// sample) up: Kaiser's estimate misses by a few decibels at these lengths.
+std::vector<double> HalfBandFor(double stop) {
+  for (int q = 2;; ++q) {
     for (const double db : {StopBandDb, StopBandDb + 5, StopBandDb + 10, StopBandDb + 15}) {
       std::vector<double> t = HalfBandTaps(q, db);
-      if (WorstStop(t, stop) <= StopBandGain) {
-        taps = std::move(t);
-        break;
-      }
+      if (WorstStop(t, stop) <= StopBandGain) return t;
     }
   }
+}
+
+HalfBand MakeHalfBand(double inRateHz) {
+  // Only what folds below CleanHz must be stopped: stop band from half the rate less it.
+  const std::vector<double> taps = HalfBandFor((inRateHz / 2 - CleanHz) / inRateHz);
   HalfBand h;
   h.Taps.assign(taps.begin(), taps.end());
   // The history before the input: 2Q - 1 silent pairs.
@@ -203,6 +214,47 @@ void Run(HalfBand& h, const float* x, std::size_t count) {
   HalfBandFilters[q < MaxHalfBandTaps ? q : 0](e, o, h.Taps.data(), static_cast<int>(q), y, n);
   h.Even.Drop(n);
   h.Odd.Drop(n);
+}
+
+// Doubles the rate with the same kind of filter: input m gives y[2m] = x[m - Q] and
+// y[2m + 1] = sum_q 2 h_q (x[m - Q - q] + x[m - Q + 1 + q]), Q input samples late.
+struct Doubler {
+  std::vector<float> Taps;  // 2 h_q
+  Buffer In;                // from 2Q - 1 samples before the next input
+  Buffer Out;
+};
+
+Doubler MakeDoubler(double inRateHz) {
+  // The images of the band are stopped: at twice the rate, from the rate less the band.
+  const std::vector<double> taps = HalfBandFor((inRateHz - PassHz) / (2 * inRateHz));
+  Doubler d;
+  for (const double t : taps) d.Taps.push_back(static_cast<float>(2 * t));
+  const std::size_t history = 2 * taps.size() - 1;
+  std::memset(d.In.Grow(history), 0, history * sizeof(float));
+  return d;
+}
+
+void Run(Doubler& d, const float* x, std::size_t count) {
+  std::memcpy(d.In.Grow(count), x, count * sizeof(float));
+  const int q = static_cast<int>(d.Taps.size());
+  const std::size_t n = d.In.Count - static_cast<std::size_t>(2 * q - 1);
+  d.Out.Count = 0;
+  float* y = d.Out.Grow(2 * n);
+  const float* c = d.In.Store.data() + q - 1;  // x[m - Q] of the first new input
+  const float* taps = d.Taps.data();
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    V4 acc = {};
+    for (int t = 0; t < q; ++t) acc += (Load(c + j - t) + Load(c + j + 1 + t)) * taps[t];
+    Interleave(Load(c + j), acc, y + 2 * j);
+  }
+  for (; j < n; ++j) {
+    float acc = 0.0f;
+    for (int t = 0; t < q; ++t) acc += (c[j - t] + c[j + 1 + t]) * taps[t];
+    y[2 * j] = c[j];
+    y[2 * j + 1] = acc;
+  }
+  d.In.Drop(n);
 }
 
 // By Up/Down: output j is the input at time j Down / Up (in input samples) less K/2, from
@@ -335,6 +387,7 @@ void Run(Polyphase& p, const float* x, std::size_t count) {
 
 struct Stages {
   std::vector<HalfBand> Halves;
+  std::vector<Doubler> Doublers;
   bool HasPolyphase;
   Polyphase Last;
 };
@@ -356,6 +409,11 @@ bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem
     s->Halves.push_back(MakeHalfBand(rate));
     r.DelayS += DelayOf(s->Halves.back()) / static_cast<double>(rate);
     rate /= 2;
+  }
+  while (2 * rate <= outRate) {
+    s->Doublers.push_back(MakeDoubler(rate));
+    r.DelayS += static_cast<double>(s->Doublers.back().Taps.size()) / rate;
+    rate *= 2;
   }
   s->HasPolyphase = rate != outRate;
   if (s->HasPolyphase) {
@@ -380,6 +438,11 @@ const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
     Run(h, x, n);
     x = h.Out.Store.data();
     n = h.Out.Count;
+  }
+  for (Doubler& d : s->Doublers) {
+    Run(d, x, n);
+    x = d.Out.Store.data();
+    n = d.Out.Count;
   }
   if (s->HasPolyphase) {
     Run(s->Last, x, n);
