@@ -315,7 +315,7 @@ Polyphase MakePolyphase(double inRateHz, double outRateHz, std::int64_t up, std:
 // Two sums in turn, so that each add waits less for the one before; with the width known
 // (W > 0), the loop unrolls.
 template <int W>
-float Dot(const float* taps, const float* x, int width) {
+[[gnu::always_inline]] inline float Dot(const float* taps, const float* x, int width) {
   if constexpr (W > 0) width = W;
   V4 a = Load(taps) * Load(x);
   V4 b = {};
