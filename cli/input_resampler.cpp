@@ -1,7 +1,8 @@
 // The input resampler: half-band decimators by two while the rate stays at or above twice
-// the receiver's, then one polyphase stage by the exact ratio of the two rates. The receiver
-// reads only its tones' band, so the filters keep just that band flat and stop only what
-// would fold into the band below CleanHz; short filters follow. Plain C++ with the
+// the receiver's, or half-band interpolators by two while it stays at or below half of it,
+// then one polyphase stage by the exact ratio of the two rates where they still differ. The
+// receiver reads only its tones' band, so the filters keep just that band flat and stop only
+// its images and what would fold below CleanHz; short filters follow. Plain C++ with the
 // compiler's vector types and the program's own sine, the same taps and samples on every
 // platform.
 #include "cli/input_resampler.h"

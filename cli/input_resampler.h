@@ -1,5 +1,5 @@
 // The resampler between an input's own rate and the receiver's SampleRateHz, any rate
-// decode takes: half-band decimators and one polyphase stage of the program's own
+// decode takes: half-band stages by two and one polyphase stage of the program's own
 // (input_resampler.cpp), the same on every platform. The receiver's band comes out flat and
 // clean; a few taps a sample leave decode's time to the receiver.
 #pragma once
