@@ -5,7 +5,7 @@
 # decoder; it cannot frame a call, but bounds what demodulating the same file costs); then
 # decode's peak memory on a 4-hour input at the lowest and highest rates, which must equal
 # that on a short one. Goals: 1000 times real time at every rate, and ahead of minimodem.
-# usage: bench/decode_speed.sh [BUILD_DIR] [MINUTES] [RATE...]
+# usage: bench/decode_speed.sh [BUILD_DIR] [MINUTES] [RATE...]; the core is CORE (default 0)
 # Needs sox, util-linux (taskset) and GNU time (/usr/bin/time): apt-get install sox
 # util-linux time; minimodem is optional.
 set -euo pipefail
@@ -34,11 +34,11 @@ raw=(-t raw -r 48000 -e signed-integer -b 16 -c 1)
 sox "${raw[@]}" "$scratch/calls.s16" "$scratch/calls.wav"
 seconds=$(soxi -D "$scratch/calls.wav")
 
-best_of_5() {  # the least processor time (user and system) of five runs of "$@" on core 0,
+best_of_5() {  # the least processor time (user and system) of five runs of "$@" on the core,
   # in seconds, so that other work on a busy machine counts less; output to $scratch/out
   local best=
   for _ in 1 2 3 4 5; do
-    taskset -c 0 /usr/bin/time -f "%U %S" -o "$scratch/took" "$@" >"$scratch/out" 2>/dev/null
+    taskset -c "${CORE:-0}" /usr/bin/time -f "%U %S" -o "$scratch/took" "$@" >"$scratch/out" 2>/dev/null
     best=$(awk -v b="$best" '{ t = $1 + $2; print (b == "" || t < b) ? t : b }' "$scratch/took")
   done
   echo "$best"
