@@ -1,8 +1,7 @@
-// The resampler between an input's own rate and the receiver's SampleRateHz:
-// on Linux liquid-dsp's multi-stage resampler (half-band stages and one arbitrary stage),
-// chosen over libsamplerate for its speed; both are far cleaner in the band than the
-// receiver needs. The Windows build has neither and takes that rate only
-// (input_resampler_windows.cpp).
+// The resampler between an input's own rate and the receiver's SampleRateHz, any rate
+// decode takes: half-band stages by two and one polyphase stage of the program's own
+// (input_resampler.cpp), the same on every platform. The receiver's band comes out flat and
+// clean; a few taps a sample leave decode's time to the receiver.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +9,7 @@
 #include <vector>
 
 struct InputResampler {
-  void* Stages;       // liquid-dsp's msresamp_rrrf; nullptr when the rates are equal
+  void* Stages;       // the filters and their histories; nullptr when the rates are equal
   double Ratio;       // output samples per input sample
   double DelayS;      // how much later a sound comes out than it went in, in seconds
   std::vector<float> Out;

@@ -134,7 +134,7 @@ bool ReadSampleInput(SampleInput& in, std::vector<float>& out, std::string& erro
   // resampler, whose output then changes places with `out`.
   const bool resampled = in.Resampler.Stages != nullptr;
   std::vector<float>& mono = resampled ? in.Frames : out;
-  mono.clear();
+  // Left at its length, so that making room for the next block writes nothing.
   if (in.File != nullptr) {
     std::vector<float>& frames = in.Channels == 1 ? mono : in.Interleaved;
     frames.resize(static_cast<std::size_t>(BlockFrames) * static_cast<std::size_t>(in.Channels));

@@ -3,13 +3,19 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "cli/sound_file.h"
 
 struct SoundFile {
   SNDFILE* File;
   sf_count_t Frames;
+  std::size_t Channels;
+  bool Pcm16;                        // read as 16-bit integers and scaled here
+  std::vector<std::int16_t> Shorts;  // one block of them
 };
 
 const char* const SoundFileHelp =
@@ -58,6 +64,20 @@ class QuietStandardError {
   int saved_;
 };
 
+// Full scale 1.0, eight at a time.
+void ShortsToFloats(const std::int16_t* in, std::size_t n, float* out) {
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  using Floats = float __attribute__((vector_size(32)));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Shorts v;
+    std::memcpy(&v, in + i, sizeof v);
+    const Floats f = __builtin_convertvector(v, Floats) * (1.0f / 32768.0f);
+    std::memcpy(out + i, &f, sizeof f);
+  }
+  for (; i < n; ++i) out[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
+}
+
 }  // namespace
 
 SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& problem) {
@@ -77,7 +97,8 @@ SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& proble
   }
   rateHz = format.samplerate;
   channels = format.channels;
-  return new SoundFile{file, format.frames};
+  return new SoundFile{file, format.frames, static_cast<std::size_t>(format.channels),
+                       (format.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16, {}};
 }
 
 std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames,
@@ -85,7 +106,17 @@ std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames
   sf_count_t count = 0;
   {
     const QuietStandardError quiet;
-    count = sf_readf_float(f->File, interleaved, frames);
+    if (f->Pcm16) {
+      // libsndfile's own conversion of 16-bit samples to float, one at a time, took as long
+      // as the receiver on a file at 384 kHz; the scale is its own, so the samples are the
+      // same.
+      f->Shorts.resize(static_cast<std::size_t>(frames) * f->Channels);
+      count = sf_readf_short(f->File, f->Shorts.data(), frames);
+      const std::size_t n = count > 0 ? static_cast<std::size_t>(count) * f->Channels : 0;
+      ShortsToFloats(f->Shorts.data(), n, interleaved);
+    } else {
+      count = sf_readf_float(f->File, interleaved, frames);
+    }
   }
   if (sf_error(f->File) != SF_ERR_NO_ERROR) {
     problem = Phrase(sf_strerror(f->File));

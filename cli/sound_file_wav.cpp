@@ -9,9 +9,8 @@ struct SoundFile {
 };
 
 const char* const SoundFileHelp =
-    "a WAV file (integer PCM of 8, 16, 24 or 32 bits, or float) at {rate} samples per second "
-    "with up to {channels} channels, of which --channel-index is decoded (this build has no "
-    "resampler)";
+    "a WAV file (integer PCM of 8, 16, 24 or 32 bits, or float) at {rates} samples per second "
+    "with up to {channels} channels, of which --channel-index is decoded, resampled to {rate}";
 
 SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& problem) {
   auto* file = new SoundFile{};

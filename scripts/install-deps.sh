@@ -12,7 +12,7 @@ set -euo pipefail
 
 program=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libpulse-dev libsndfile1-dev libliquid-dev
+  qt6-base-dev libpulse-dev libsndfile1-dev
   # A sound server to play on: a desktop has one of the two already, and they must not both
   # run. pulseaudio-utils has pactl and pacat, which show the server and play raw samples.
   "pulseaudio | pipewire-pulse" pulseaudio-utils

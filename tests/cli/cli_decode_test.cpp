@@ -154,8 +154,12 @@ struct FileRow {
 const FileRow FileRows[] = {
     {"WavAt8000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 0},
     {"WavAt11025", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, 0},
+    {"WavAt12000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 12000, 1, 0},
+    {"WavAt24000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 24000, 1, 0},
     {"WavAt44100", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 0},
+    {"WavAt48000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 0},
     {"WavAt96000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 96000, 1, 0},
+    {"WavAt192000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 192000, 1, 0},
     {"WavAt288000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 288000, 1, 0},
     {"WavAt384000", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 384000, 1, 0},
     {"FlacAt22050", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 0},
@@ -165,6 +169,14 @@ const FileRow FileRows[] = {
 
 TEST_F(CliDecode, SoundFilesAtOtherRatesAndWithMoreChannels) {
   constexpr double LeadS = 0.25;
+  // Where the receiver places the call at its own rate.
+  {
+    const std::vector<std::int16_t> call = CallAt(CallType::RoutineIndividual, SampleRateHz, LeadS);
+    WriteSound(Path("call.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, ProgramSampleFormat.RateHz, 1, call);
+  }
+  const double CallS =
+      JsonNumber(Cli({"decode", Path("call.wav"), "--format", "json"}).Out, "sample") / SampleRateHz;
+  ASSERT_NEAR(CallS, LeadS, 1.0 / VhfModem.BitRate);
   for (const FileRow& row : FileRows) {
     SCOPED_TRACE(row.Name);
     const std::vector<std::int16_t> call = CallAt(CallType::RoutineIndividual, row.Rate, LeadS);
@@ -178,8 +190,15 @@ TEST_F(CliDecode, SoundFilesAtOtherRatesAndWithMoreChannels) {
     const Result json = Cli({"decode", path, "--channel-index", index, "--format", "json"});
     ASSERT_EQ(json.Status, 0) << json.Err;
     EXPECT_NE(json.Out.find("\"type\":\"RoutineIndividual\""), std::string::npos) << json.Out;
-    // At the input's own rate, to within a bit of the lead.
-    EXPECT_NEAR(JsonNumber(json.Out, "sample"), LeadS * row.Rate, row.Rate / VhfModem.BitRate);
+    // Where the call began in the input: the same instant at every rate, to a fifth of a bit
+    // (the resampler's delay taken off; the receiver's estimate of a call's start moves by up
+    // to 5 samples at its rate with the shape of the call's abrupt first edge), in the
+    // input's own samples and in seconds.
+    EXPECT_NEAR(JsonNumber(json.Out, "sample") / row.Rate, CallS, 0.2 / VhfModem.BitRate) << json.Out;
+    // offset_s, to its four places, is that sample's time.
+    EXPECT_NEAR(JsonNumber(json.Out, "offset_s"), JsonNumber(json.Out, "sample") / row.Rate,
+                0.00005 + 0.5 / row.Rate + 1e-9)
+        << json.Out;
     EXPECT_EQ(Cli({"decode", path, "--channel-index", index, "--format", "symbols"}).Out,
               SymbolsOf(CallType::RoutineIndividual));
     if (row.Channels == 1 && row.Format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16)) {

@@ -1,15 +1,19 @@
 // The Windows kovra-dsc-cli's decode under Wine against the Linux one's: WAV files and raw
 // samples that the Linux build renders, clean and in noise, decoded to the same records in
-// every format (its lines ended CR LF, as Windows's text output ends them); and a bad input
-// ending it with exit status 1 and one line.
+// every format (its lines ended CR LF, as Windows's text output ends them), also raw samples
+// at other rates; and a bad input ending it with exit status 1 and one line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli/argument_echo.h"
+#include "encoding/prepared_call.h"
+#include "synthesis/fsk_modulator.h"
 #include "tests/audio/private_pulse_server.h"
 #include "tests/windows/cli_folder_test.h"
 
@@ -121,10 +125,42 @@ const BadRow BadRows[] = {
     {"AFolder", [](const std::string& p) { std::filesystem::create_directory(p); }, {},
      "Is a directory"},
     {"NoSuchChannel", RenderTestCall, {"--channel-index", "1"}, "has 1 channel, no channel index 1"},
-    {"RawAtAnotherRate", [](const std::string& p) { Write(p, std::string(9600, '\0')); },
-     {"--rate", "44100"},
-     "44100 samples per second; this build of decode takes 48000 only (it has no resampler)"},
 };
+
+// Raw samples of a call modulated at another rate, rising to the receiver's rate and falling
+// to it: the Windows build resamples them as the Linux one does, to the same records.
+TEST_F(WindowsDecodeTest, RawSamplesAtOtherRatesAreTheLinuxOnes) {
+  MessageDetails details{};
+  ResetMessageDetails(details);
+  const PreparedCall call = PrepareCall(CallType::RoutineIndividual, details, UtcTime{12, 34, 0});
+  for (const int rate : {11025, 192000}) {
+    SCOPED_TRACE(rate);
+    const auto lead = static_cast<std::size_t>(rate / 4);
+    std::vector<std::int16_t> samples(
+        lead + static_cast<std::size_t>(std::lround(rate * call.Bits.Count / VhfModem.BitRate)) + 1);
+    ModulateFsk(call.Bits.Bits, call.Bits.Count, VhfModem.CentreHz, VhfModem.ZeroDeviationHz,
+                VhfModem.OneDeviationHz, rate, VhfModem.BitRate, 0.5, samples.data() + lead);
+    std::string bytes;
+    for (const std::int16_t v : samples) {
+      bytes += static_cast<char>(static_cast<std::uint16_t>(v) & 0xff);
+      bytes += static_cast<char>(static_cast<std::uint16_t>(v) >> 8);
+    }
+    Write(LinuxPath("call.s16"), bytes);
+    const std::vector<std::string> options = {"--rate", std::to_string(rate), "--format", "json"};
+    std::vector<std::string> linuxDecode = {"decode", LinuxPath("call.s16")};
+    std::vector<std::string> windowsDecode = {"decode", WindowsPath("call.s16")};
+    linuxDecode.insert(linuxDecode.end(), options.begin(), options.end());
+    windowsDecode.insert(windowsDecode.end(), options.begin(), options.end());
+    const ProcessResult onLinux = RunLinux(linuxDecode);
+    ASSERT_EQ(onLinux.ExitStatus, 0) << onLinux.Err;
+    ASSERT_NE(onLinux.Out.find("\"type\":\"RoutineIndividual\""), std::string::npos) << onLinux.Out;
+    const ProcessResult onWindows = RunWindows(windowsDecode);
+    ASSERT_TRUE(onWindows.Finished) << "the Windows program did not end";
+    EXPECT_EQ(onWindows.ExitStatus, 0) << onWindows.Err;
+    EXPECT_EQ(onWindows.Err, "");
+    EXPECT_EQ(onWindows.Out, WithCrLf(onLinux.Out));
+  }
+}
 
 TEST_F(WindowsDecodeTest, ABadInputExitsOneWithOneLine) {
   for (const BadRow& row : BadRows) {
