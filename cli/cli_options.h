@@ -150,7 +150,7 @@ struct CliOption {
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 34;
+inline constexpr int CliOptionCount = 36;
 extern const CliOption CliOptions[CliOptionCount];
 
 // The row named `name`, or nullptr. Two subcommands may take options of one name with
