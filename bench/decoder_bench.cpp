@@ -361,9 +361,9 @@ Judged Judge(const OnAir& air, const Received& r) {
   return j;
 }
 
-void ShowCase(const char* mode, std::uint64_t seed, const OnAir& air, const Received& r,
-              const Judged& j) {
-  std::printf("%s case --replay %" PRIu64 ": %s\n", mode, seed, Describe(air).c_str());
+// What was sent and received, under `header`.
+void ShowCase(const std::string& header, const OnAir& air, const Received& r, const Judged& j) {
+  std::printf("%s: %s\n", header.c_str(), Describe(air).c_str());
   for (int k = 0; k < air.CallCount; ++k) {
     std::printf("  sent     %s\n", SymbolText(air.Calls[k].Symbols.Symbols, air.Calls[k].Symbols.Count).c_str());
   }
@@ -443,6 +443,10 @@ void FitOverlap(Worker& w, OnAir& air) {
   air.Calls[1].StartS *= n / static_cast<double>(SampleRateHz) + 0.2;
 }
 
+std::string ReplayHeader(const char* mode, std::uint64_t seed) {
+  return std::string("--only ") + mode + " --replay " + std::to_string(seed);
+}
+
 struct CaseTally {
   std::atomic<long long> Cases{0}, Exact{0}, AllExact{0}, Missed{0}, Wrong{0}, CasesWrong{0},
       Other{0};
@@ -463,7 +467,7 @@ void RunCases(const Options& o, Mode mode) {
     OnAir air = make(w, o.ReplaySeed);
     if (!Render(w, air)) return;
     const Received r = Decode(w, w.Floats.data(), static_cast<std::int64_t>(w.Floats.size()), o.Settings);
-    ShowCase(name, o.ReplaySeed, air, r, Judge(air, r));
+    ShowCase(ReplayHeader(name, o.ReplaySeed), air, r, Judge(air, r));
     return;
   }
   const long long total = overlap ? o.Overlaps : o.CallsTotal;
@@ -484,7 +488,7 @@ void RunCases(const Options& o, Mode mode) {
     t.Other += r.OtherRecords;
     if (j.Wrong > 0 && t.Printed++ < PrintedAtMost) {
       const std::lock_guard<std::mutex> lock(t.Print);
-      ShowCase(name, seed, air, r, j);
+      ShowCase(ReplayHeader(name, seed), air, r, j);
     }
   });
   const double took = Since(start);
@@ -553,6 +557,8 @@ void RunSensitivity(const Options& o) {
     return tallies[static_cast<std::size_t>((c * points + p) * CallTypeCount + t)];
   };
   const int jobs = ConditionCount * points * CallTypeCount;
+  std::atomic<int> printed{0};
+  std::mutex print;
   const auto start = std::chrono::steady_clock::now();
   RunJobs<Worker>(o.Threads, jobs, [&](Worker& w, long long job) {
     const int c = static_cast<int>(job / (points * CallTypeCount));
@@ -580,7 +586,15 @@ void RunSensitivity(const Options& o) {
       const Judged j = Judge(air, r);
       ++out.Sent;
       if (j.Exact == 1 && j.Wrong == 0) ++out.Exact;
-      if (j.Wrong > 0) ++out.Wrong;
+      if (j.Wrong > 0) {
+        ++out.Wrong;
+        if (printed++ < PrintedAtMost) {
+          const std::lock_guard<std::mutex> lock(print);
+          ShowCase(std::string("sensitivity, ") + cond.Name + ", call " + std::to_string(i) +
+                       " of its type (--seed " + std::to_string(o.Seed) + ")",
+                   air, r, j);
+        }
+      }
     }
   });
   const double took = Since(start);

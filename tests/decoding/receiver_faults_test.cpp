@@ -100,18 +100,20 @@ std::string Text(const CallSymbols& s) { return SymbolText(s.Symbols, s.Count); 
 // Empty when every call reported is one of `sent`, each at most once; else what came wrong.
 std::string WrongCalls(const std::vector<DecodedCall>& reported, const std::vector<const CallSymbols*>& sent) {
   std::vector<bool> taken(sent.size(), false);
-  std::string wrong;
+  std::string received;
+  bool anyWrong = false;
   for (const DecodedCall& c : reported) {
     const std::string got = SymbolText(c.Symbols, c.Count);
     bool right = false;
     for (std::size_t k = 0; k < sent.size() && !right; ++k) {
       if (!taken[k] && got == Text(*sent[k])) taken[k] = right = true;
     }
-    if (!right) wrong += "\n  wrong: " + got;
+    anyWrong = anyWrong || !right;
+    received += (right ? "\n  right: " : "\n  wrong: ") + got;
   }
-  if (wrong.empty()) return wrong;
-  for (const CallSymbols* s : sent) wrong += "\n  sent:  " + Text(*s);
-  return wrong;
+  if (!anyWrong) return "";
+  for (const CallSymbols* s : sent) received += "\n  sent:  " + Text(*s);
+  return received;
 }
 
 std::vector<float> Floats(const std::vector<double>& samples) {
@@ -161,6 +163,37 @@ Fixture Overlap(double at, double levelDb) {
 // b. A call whose address begins with 0 symbols, in noise.
 Fixture CoastStation(const PreparedCall& call, double snrDb, std::uint64_t seed) {
   return {Floats(OnAir(Render(call.Bits), snrDb, seed, 0.1 + 0.001 * static_cast<double>(seed))), {call.Symbols}};
+}
+
+// b. A call to coast station `id`, impaired as a receiver may hear it, rounded to 16 bits:
+// one of the cases where the receiver slipped a symbol and reported the call without the 0
+// after the format specifiers.
+struct Heard {
+  double SnrDb;
+  std::uint64_t Seed;
+  double OffsetHz, RatePpm, BalanceDb, LeadS;
+};
+
+Fixture CoastStationHeard(CallType type, const char* id, const Heard& h) {
+  MessageDetails d{};
+  ResetMessageDetails(d);
+  std::strcpy(d.CalledId, id);
+  const PreparedCall call = PrepareCall(type, d, UtcTime{12, 34, 0});
+  EXPECT_EQ(call.Refusal, nullptr);
+  const std::vector<double> clean = Render(call.Bits);
+  Impairments im;
+  im.SnrDb = h.SnrDb;
+  im.Seed = h.Seed;
+  im.FrequencyOffsetHz = h.OffsetHz;
+  im.RateErrorPpm = h.RatePpm;
+  im.ToneBalanceDb = h.BalanceDb;
+  im.LeadS = h.LeadS;
+  im.TailS = 0.3;
+  const auto n = static_cast<std::int32_t>(clean.size());
+  std::vector<double> out(static_cast<std::size_t>(ImpairedLength(n, im)));
+  ApplyImpairments(clean.data(), n, im, out.data(), static_cast<std::int32_t>(out.size()));
+  for (double& v : out) v = std::clamp(std::round(v), -32768.0, 32767.0);
+  return {Floats(out), {call.Symbols}};
 }
 
 // c. The DX copy of symbol `j` and the RX copy of symbol `k` (or the other way round) with
@@ -247,12 +280,24 @@ const FaultRow FaultRows[] = {
     {"OverlapAtTheFirstsPhasingPlus6dB", One([] { return Overlap(0.15, 6.0); })},
     {"OverlapAtTheFirstsEnd0dB", One([] { return Overlap(0.9, 0.0); })},
     {"SecondRightAfterTheFirstMinus6dB", One([] { return Overlap(1.0, -6.0); })},
-    // b. Calls to coast stations at moderate SNR, seeds 1 to 40 each.
+    // b. Calls to coast stations at moderate SNR, seeds 1 to 40 each; then two of the cases a
+    // search over 24 000 calls to coast stations found, at 4 and 5.7 dB with the tones off
+    // by 40 Hz (none at 6 to 12 dB).
     {"CoastStationRoutine6dB", Seeds(40, [](std::uint64_t s) { return CoastStation(ToCoastStation(), 6.0, s); })},
     {"CoastStationRoutine9dB", Seeds(40, [](std::uint64_t s) { return CoastStation(ToCoastStation(), 9.0, s); })},
     {"CoastStationRoutine12dB", Seeds(40, [](std::uint64_t s) { return CoastStation(ToCoastStation(), 12.0, s); })},
     {"CoastStationTest6dB", Seeds(40, [](std::uint64_t s) { return CoastStation(TestToCoastStation(), 6.0, s); })},
     {"CoastStationTest9dB", Seeds(40, [](std::uint64_t s) { return CoastStation(TestToCoastStation(), 9.0, s); })},
+    {"CoastStationTestSlipped", One([] {
+       return CoastStationHeard(CallType::TestCall, "007287300",
+                                {3.0 + 9.0 * 302 / 1000.0, 3739668245637892005ull, -42.0, 0.0, -2.0,
+                                 0.05 + 0.3 * 472 / 1000.0});
+     })},
+    {"CoastStationRoutineSlipped", One([] {
+       return CoastStationHeard(CallType::RoutineIndividual, "009308100",
+                                {3.0 + 9.0 * 111 / 1000.0, 7467858899050016430ull, 41.0, -46.0, -6.0,
+                                 0.05 + 0.3 * 240 / 1000.0});
+     })},
     // c. Two symbols of the address and the self identity, one copy each flipped alike.
     {"CancellingCopiesNoNoise", [] {
        std::vector<Fixture> all;
