@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,8 @@ const FaultRow FaultRows[] = {
     {"HugeBeforeTheCall", One([] { return BadSample(1e30f, 0.2); })},
     {"NanJustBeforeTheCall", One([] { return BadSample(Nan, 0.01); })},
 };
+
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.Name; }
 
 class ReceiverFaults : public testing::TestWithParam<FaultRow> {};
 
