@@ -75,8 +75,7 @@ void Usage() {
       "  overlap:     [--overlaps N] [--seed S] [--replay CASE]\n"
       "  audio:       [--audio-hours H] [--seed S] [--replay CHUNK --kind NAME]\n"
       "  speed:       [--speed-seconds S]\n"
-      "  receiver:    [--detector word|bit] [--no-repair] [--repair SHARE MARGIN] [--doubt D]\n"
-      "               [--min-snr DB]\n"
+      "  receiver:    [--detector word|bit] [--doubt D]\n"
       "--replay reruns one case (or chunk of audio) of the mode given with --only, as printed\n"
       "with a wrong or false call, and shows what was sent and received.\n");
 }
@@ -140,15 +139,8 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--detector" && more(1)) {
       const std::string d = argv[++i];
       o.Settings.Detector = d == "bit" ? BitDetector::BitNoncoherent : BitDetector::WordCoherent;
-    } else if (a == "--no-repair") {
-      o.Settings.EccRepair = false;
-    } else if (a == "--repair" && more(2)) {
-      o.Settings.RepairShare = static_cast<float>(std::atof(argv[++i]));
-      o.Settings.RepairMargin = static_cast<float>(std::atof(argv[++i]));
-    } else if (a == "--min-snr" && more(1)) {
-      o.Settings.MinSnrDb = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--doubt" && more(1)) {
-      o.Settings.MaxDoubt = static_cast<float>(std::atof(argv[++i]));
+      o.Settings.MaxDoubt = static_cast<decltype(o.Settings.MaxDoubt)>(std::atof(argv[++i]));
     } else if (a == "--only" && more(1)) {
       const std::string w = argv[++i] == std::string("false") ? "audio" : argv[i];
       bool known = false;
@@ -1095,10 +1087,9 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  std::printf("Detector: %s, ECC repair %s (share %.2f, margin %.1f), doubt at most %.2f, SNR at least %.1f dB\n\n",
+  std::printf("Detector: %s, doubt at most %g\n\n",
               o.Settings.Detector == BitDetector::WordCoherent ? "word coherent" : "bit noncoherent",
-              o.Settings.EccRepair ? "on" : "off", o.Settings.RepairShare, o.Settings.RepairMargin,
-              o.Settings.MaxDoubt, o.Settings.MinSnrDb);
+              static_cast<double>(o.Settings.MaxDoubt));
   const auto run = [&](Mode m) { return o.Run[static_cast<int>(m)]; };
   if (run(Mode::Sensitivity)) RunSensitivity(o);
   if (run(Mode::Wrong)) RunCases(o, Mode::Wrong);
