@@ -27,7 +27,7 @@ namespace {
 
 constexpr double Amplitude = 0.5;
 
-PreparedCall Prepare(CallType type, void (*fill)(MessageDetails&)) {
+PreparedCall Prepare(CallType type, const std::function<void(MessageDetails&)>& fill) {
   MessageDetails d{};
   ResetMessageDetails(d);
   fill(d);
@@ -56,6 +56,14 @@ std::vector<double> Render(const BitStream& bits) {
   return {buffer->Samples, buffer->Samples + n};
 }
 
+// `call` impaired.
+std::vector<double> OnAir(const std::vector<double>& call, const Impairments& im) {
+  const auto n = static_cast<std::int32_t>(call.size());
+  std::vector<double> out(static_cast<std::size_t>(ImpairedLength(n, im)));
+  ApplyImpairments(call.data(), n, im, out.data(), static_cast<std::int32_t>(out.size()));
+  return out;
+}
+
 // `call` after `leadS` of silence, `tailS` after it, with white noise at `snrDb` against it
 // (none for NoNoise).
 std::vector<double> OnAir(const std::vector<double>& call, double snrDb, std::uint64_t seed,
@@ -65,10 +73,7 @@ std::vector<double> OnAir(const std::vector<double>& call, double snrDb, std::ui
   im.Seed = seed;
   im.LeadS = leadS;
   im.TailS = tailS;
-  const auto n = static_cast<std::int32_t>(call.size());
-  std::vector<double> out(static_cast<std::size_t>(ImpairedLength(n, im)));
-  ApplyImpairments(call.data(), n, im, out.data(), static_cast<std::int32_t>(out.size()));
-  return out;
+  return OnAir(call, im);
 }
 
 // The calls (records of kind Call only) a fresh receiver reports from floats of full scale 1.0.
@@ -176,12 +181,7 @@ struct Heard {
 };
 
 Fixture CoastStationHeard(CallType type, const char* id, const Heard& h) {
-  MessageDetails d{};
-  ResetMessageDetails(d);
-  std::strcpy(d.CalledId, id);
-  const PreparedCall call = PrepareCall(type, d, UtcTime{12, 34, 0});
-  EXPECT_EQ(call.Refusal, nullptr);
-  const std::vector<double> clean = Render(call.Bits);
+  const PreparedCall call = Prepare(type, [id](MessageDetails& d) { std::strcpy(d.CalledId, id); });
   Impairments im;
   im.SnrDb = h.SnrDb;
   im.Seed = h.Seed;
@@ -190,9 +190,7 @@ Fixture CoastStationHeard(CallType type, const char* id, const Heard& h) {
   im.ToneBalanceDb = h.BalanceDb;
   im.LeadS = h.LeadS;
   im.TailS = 0.3;
-  const auto n = static_cast<std::int32_t>(clean.size());
-  std::vector<double> out(static_cast<std::size_t>(ImpairedLength(n, im)));
-  ApplyImpairments(clean.data(), n, im, out.data(), static_cast<std::int32_t>(out.size()));
+  std::vector<double> out = OnAir(Render(call.Bits), im);
   for (double& v : out) v = std::clamp(std::round(v), -32768.0, 32767.0);
   return {Floats(out), {call.Symbols}};
 }
