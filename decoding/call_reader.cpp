@@ -621,7 +621,7 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
   call.EccRepairs = f.EccDecided;
   for (int j = e + 2; j <= e + 3; ++j) call.TrailingEos += r.DxChoice[j] == f.Symbols[e];
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
-  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period);
+  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period - FrontEndDelay());
   call.EndSample = std::llround(r.NextStart + CodewordBits * r.Period);
   const double power =
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
@@ -690,6 +690,10 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
   } else {
     float ll[CodewordCount];
     Likelihoods(in, r, ll);
+    // No one copy counts for more than EvidenceCap against its best codeword: two copies
+    // that each look certain of another codeword leave the symbol open.
+    const float top = ll[Best(ll)];
+    for (float& v : ll) v = v - top > -EvidenceCap ? v - top : -EvidenceCap;
     const bool dx = p % 2 == 0;
     const int k = dx ? (p - DxPosition(0)) / 2 : (p - RxPosition(0)) / 2;
     float* acc = r.Likelihood[k];

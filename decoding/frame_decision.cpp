@@ -34,7 +34,7 @@ void Hadamard(double* v) {
   }
 }
 
-// A symbol's likelihoods as log values relative to its best, capped at -EvidenceCap.
+// A symbol's likelihoods as log values relative to its best, capped at what two copies give.
 struct Evidence {
   double Log[CodewordCount];
   double Linear[CodewordCount];  // e^Log
@@ -45,7 +45,7 @@ void Capped(const float* likelihood, Evidence& out) {
   for (int s = 1; s < CodewordCount; ++s) top = likelihood[s] > top ? likelihood[s] : top;
   for (int s = 0; s < CodewordCount; ++s) {
     double v = static_cast<double>(likelihood[s] - top);
-    if (!(v > -EvidenceCap)) v = -EvidenceCap;
+    if (!(v > -2.0 * EvidenceCap)) v = -2.0 * EvidenceCap;
     out.Log[s] = v;
     out.Linear[s] = std::exp(v);
   }

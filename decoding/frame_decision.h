@@ -33,11 +33,12 @@ struct FrameReading {
   std::int32_t EccDecided;  // symbols the ECC decided against their own copies' best
 };
 
-// How far any one symbol's likelihoods may tell codewords apart, in log likelihood: evidence
+// How far any one copy of a symbol may tell codewords apart, in log likelihood: evidence
 // beyond this is not believed. Noise that is not Gaussian (another call on the channel, a
 // burst) can make one copy look certain of a codeword that was never sent; with the cap, a
-// frame whose ECC does not check as read has many near-equal ways to check, and no one of them
-// is sure.
+// frame whose ECC does not check as read has many near-equal ways to check, and two copies
+// certain of two codewords leave the symbol open. The reader caps each copy; the decision
+// caps a symbol at what its two copies together may give.
 inline constexpr float EvidenceCap = 16.0f;
 
 // Decides the frame whose EOS stands at symbol `eos` (3 <= eos, eos + 3 < MaxCallSymbols)
