@@ -134,6 +134,9 @@ struct Keyword {
 constexpr Keyword Modes[] = {
     {"tp", ModeTelephony}, {"duplex", ModeDuplexTelephony}, {"data", ModeData}};
 constexpr Keyword Categories[] = {{"safety", CategorySafety}, {"urgency", CategoryUrgency}};
+constexpr Keyword Emphases[] = {{"none", static_cast<std::int32_t>(Emphasis::None)},
+                                {"pre", static_cast<std::int32_t>(Emphasis::Pre)},
+                                {"de", static_cast<std::int32_t>(Emphasis::De)}};
 constexpr Keyword Formats[] = {{"wav", static_cast<std::int32_t>(SampleFormat::Wav)},
                                {"raw", static_cast<std::int32_t>(SampleFormat::Raw)}};
 constexpr Keyword RecordFormats[] = {{"text", static_cast<std::int32_t>(RecordFormat::Text)},
@@ -470,6 +473,16 @@ bool SetToneBalance(std::string_view v, Request& r, std::string& e) {
   return SetBounded(v, r.Impair.ToneBalanceDb, -MaxToneBalanceDb, MaxToneBalanceDb,
                     "--tone-balance", "a number of dB", e);
 }
+bool SetEmphasis(std::string_view v, Request& r, std::string& e) {
+  std::int32_t value = 0;
+  if (!SetKeyword(Emphases, v, value, "--emphasis", e)) return false;
+  r.Impair.CallEmphasis = static_cast<Emphasis>(value);
+  return true;
+}
+bool SetBandPass(std::string_view, Request& r, std::string&) {
+  r.Impair.BandPass = true;
+  return true;
+}
 bool SetLead(std::string_view v, Request& r, std::string& e) {
   return SetBounded(v, r.Impair.LeadS, 0.0, MaxNoiseSeconds, "--lead", "a number of seconds", e);
 }
@@ -697,6 +710,17 @@ constexpr CliOption CliOptions[CliOptionCount] = {
     {"--tone-balance", "DB", ToneBalanceHelp.Chars,
      [](const Request& r) { return ShowDouble(r.Impair.ToneBalanceDb); },
      Bit(CliCommand::Render), CallSignal, 0, 0, false, SetToneBalance},
+    {"--emphasis", "none|pre|de",
+     "the call through an FM radio's 750 us emphasis, before the noise: pre rises, de falls "
+     "6 dB an octave; both 0 dB at 1700 Hz",
+     [](const Request& r) {
+       return ShowKeyword(Emphases, static_cast<std::int32_t>(r.Impair.CallEmphasis));
+     },
+     Bit(CliCommand::Render), CallSignal, 0, 0, false, SetEmphasis},
+    {"--band-pass", nullptr,
+     "call and noise through an FM radio's 300-3000 Hz audio filter (fourth-order "
+     "Butterworth)",
+     ShowNothing, Bit(CliCommand::Render), CallSignal, 0, 0, false, SetBandPass},
     {"--lead", "S", "seconds of noise before the call (of silence without --snr)",
      [](const Request& r) { return ShowDouble(r.Impair.LeadS); }, Bit(CliCommand::Render),
      CallSignal, 0, 0, false, SetLead},
@@ -775,7 +799,8 @@ const CliOption* FindOption(std::string_view name, CliCommand command) {
 
 bool ImpairsSamples(const Impairments& im) {
   return std::isfinite(im.SnrDb) || im.FrequencyOffsetHz != 0.0 || im.RateErrorPpm != 0.0 ||
-         im.ToneBalanceDb != 0.0 || im.LeadS > 0.0 || im.TailS > 0.0 || im.DcOffset != 0.0;
+         im.ToneBalanceDb != 0.0 || im.LeadS > 0.0 || im.TailS > 0.0 || im.DcOffset != 0.0 ||
+         im.CallEmphasis != Emphasis::None || im.BandPass;
 }
 
 SampleFormat FormatOfPath(std::string_view path) {

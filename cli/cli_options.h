@@ -151,7 +151,7 @@ struct CliOption {
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 35;
+inline constexpr int CliOptionCount = 37;
 extern const CliOption CliOptions[CliOptionCount];
 
 // The row named `name`, or nullptr. Two subcommands may take options of one name with

@@ -214,6 +214,49 @@ float ExpectedMagnitude(const CallReader& r, DscSymbol symbol) {
           static_cast<float>(CodewordBits - Ones[symbol]) * a1 * a1);
 }
 
+// How much of the zero tone's correlation over a bit of the one tone is that tone, and
+// the other way round: e^{-j (w_u - w_t) k} averaged over the bit, per signalled tone t.
+struct ToneLeak {
+  double Re[2], Im[2];
+  double Power;  // |leak|^2, the same for both
+};
+
+const ToneLeak& Leak() {
+  static const ToneLeak leak = [] {
+    ToneLeak l{};
+    for (int t = 0; t < 2; ++t) {
+      double re = 0.0, im = 0.0;
+      for (int k = 0; k < BitSamples; ++k) {
+        re += std::cos((Omega[t] - Omega[1 - t]) * k);
+        im += std::sin((Omega[t] - Omega[1 - t]) * k);
+      }
+      l.Re[t] = re / BitSamples;
+      l.Im[t] = im / BitSamples;
+    }
+    l.Power = l.Re[0] * l.Re[0] + l.Im[0] * l.Im[0];
+    return l;
+  }();
+  return leak;
+}
+
+// The squared magnitudes of the tone each bit of `symbol` does not send, less what the tone
+// it sends leaks into it: noise alone where `symbol` is what was sent.
+double ResidualNoise(const WordInput& in, DscSymbol symbol) {
+  const ToneLeak& leak = Leak();
+  double sum = 0.0;
+  const Codeword& bits = CodewordTable[symbol];
+  for (int i = 0; i < CodewordBits; ++i) {
+    const int t = ToneOfBit(bits[i]), u = 1 - t;
+    const double rr = in.Re[i][u] - (leak.Re[t] * in.Re[i][t] - leak.Im[t] * in.Im[i][t]);
+    const double ri = in.Im[i][u] - (leak.Re[t] * in.Im[i][t] + leak.Im[t] * in.Re[i][t]);
+    sum += rr * rr + ri * ri;
+  }
+  return sum;
+}
+
+// What one bit's residual adds up to for noise of unit variance per sample.
+double ResidualScale() { return BitSamples * (1.0 - Leak().Power); }
+
 // The timing error of a position in samples (positive: the call comes later than its
 // windows), from the correlation of `symbol` with the windows moved either way.
 double TimingError(const ToneFrontEnd& fe, const Windows& w, DscSymbol symbol,
@@ -578,7 +621,7 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
   call.EccRepairs = f.EccDecided;
   for (int j = e + 2; j <= e + 3; ++j) call.TrailingEos += r.DxChoice[j] == f.Symbols[e];
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
-  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period);
+  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period - FrontEndDelay());
   call.EndSample = std::llround(r.NextStart + CodewordBits * r.Period);
   const double power =
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
@@ -591,7 +634,19 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
 // or when asked with an undecodable frame. A frame that is not sure is kept, when asked, as
 // the damaged reading if it is the likeliest so far.
 bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
-  const FrameReading f = DecideFrame(r.Likelihood, e);
+  // The likelihoods were weighed with the phasing's noise; the whole reading's is surer, and
+  // where another call or a burst came in later, larger.
+  const double noise = r.NoiseSum / (r.NoiseBits * ResidualScale());
+  const auto scale = static_cast<float>(noise > r.NoiseVariance ? r.NoiseVariance / noise : 1.0);
+  SymbolLikelihoods scaled[MaxCallSymbols];
+  for (int k = 0; k <= e + 3; ++k) {
+    for (int c = 0; c < CodewordCount; ++c) scaled[k][c] = r.Likelihood[k][c] * scale;
+  }
+  FrameReading f = DecideFrame(scaled, e);
+  // A frame that may as well have ended earlier (its EOS and ECC read as digits) is not sure.
+  const double shorter = r.ShorterEnds;
+  r.ShorterEnds += f.EndsHere;
+  f.Doubt += shorter;
   if (f.Count > 0 && f.Doubt <= settings.MaxDoubt) {
     const DecodedCall call = RecordOf(r, f, RecordKind::Call);
     // The symbol sets allow a little more than the parser: what it refuses is no call.
@@ -601,7 +656,7 @@ bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
     }
   }
   if (!settings.ReportDamaged) return false;
-  const FrameReading any = DecideAnyFrame(r.Likelihood, e);
+  const FrameReading any = DecideAnyFrame(scaled, e);
   if (any.Count > 0 && any.Doubt <= settings.MaxDoubt) {
     const DecodedCall frame = RecordOf(r, any, RecordKind::Undecodable);
     if (frame.Type == CallType::None) {
@@ -635,6 +690,10 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
   } else {
     float ll[CodewordCount];
     Likelihoods(in, r, ll);
+    // No one copy counts for more than EvidenceCap against its best codeword: two copies
+    // that each look certain of another codeword leave the symbol open.
+    const float top = ll[Best(ll)];
+    for (float& v : ll) v = v - top > -EvidenceCap ? v - top : -EvidenceCap;
     const bool dx = p % 2 == 0;
     const int k = dx ? (p - DxPosition(0)) / 2 : (p - RxPosition(0)) / 2;
     float* acc = r.Likelihood[k];
@@ -657,6 +716,8 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     }
     const float share = Score(in, timingSymbol, r) / ExpectedMagnitude(r, timingSymbol);
     r.LostRun = share < LostShare ? r.LostRun + 1 : 0;
+    r.NoiseSum += ResidualNoise(in, timingSymbol);
+    r.NoiseBits += CodewordBits;
     if (!dx && k >= 3) {
       const int e = k - 1;
       if ((IsEosSymbol(r.Decided[e]) || ((r.EosIndices >> e) & 1) != 0) && TryEnd(r, e, settings)) {
@@ -695,6 +756,7 @@ void StartCallReader(CallReader& r, std::int64_t triggerStart) {
   r.EosIndices = 0;
   r.LostRun = 0;
   r.Damaged.Count = 0;
+  r.ShorterEnds = 0.0;
 }
 
 bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings) {
@@ -712,6 +774,9 @@ bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettin
       r.Stage = ReaderStage::Idle;
       return false;
     }
+    // The phasing's estimate counts for the bits of its known characters.
+    r.NoiseBits = PhasingSymbolPositions * CodewordBits;
+    r.NoiseSum = r.NoiseVariance * ResidualScale() * r.NoiseBits;
     r.Stage = ReaderStage::Reading;
   }
   if (r.Stage != ReaderStage::Reading) return false;

@@ -41,7 +41,11 @@ struct CallReader {
   ToneGains Gains;            // of the one and the zero tone
   float Amplitude[2];         // their magnitudes
   bool Coherent;              // the tones keep their phase: codewords as whole waveforms
-  float NoiseVariance;        // per sample
+  float NoiseVariance;        // per sample, as the phasing gave it: the likelihoods' scale
+  // The noise over the phasing and every position read since, as the other tone's residual
+  // at the likeliest codeword: squared magnitudes added up, and the bits they came from.
+  double NoiseSum;
+  std::int32_t NoiseBits;
   double OffsetRad;           // frequency offset, radians per sample
   // Per symbol: the log likelihood of every codeword, DX copy plus RX copy.
   float Likelihood[MaxCallSymbols][CodewordCount];
@@ -51,6 +55,7 @@ struct CallReader {
   std::uint64_t EosIndices;    // where the format's rows put their EOS, as a set of bits
   std::int32_t LostRun;        // positions in a row that held no call
   DecodedCall Result;          // when Finished
+  double ShorterEnds;          // how likely the frame ended at an earlier EOS, added up
   DecodedCall Damaged;         // the likeliest damaged reading so far, when Damaged.Count > 0
   double DamagedDoubt;
 };

@@ -34,7 +34,7 @@ void Hadamard(double* v) {
   }
 }
 
-// A symbol's likelihoods as log values relative to its best, capped at -EvidenceCap.
+// A symbol's likelihoods as log values relative to its best, capped at what two copies give.
 struct Evidence {
   double Log[CodewordCount];
   double Linear[CodewordCount];  // e^Log
@@ -45,7 +45,7 @@ void Capped(const float* likelihood, Evidence& out) {
   for (int s = 1; s < CodewordCount; ++s) top = likelihood[s] > top ? likelihood[s] : top;
   for (int s = 0; s < CodewordCount; ++s) {
     double v = static_cast<double>(likelihood[s] - top);
-    if (!(v > -EvidenceCap)) v = -EvidenceCap;
+    if (!(v > -2.0 * EvidenceCap)) v = -2.0 * EvidenceCap;
     out.Log[s] = v;
     out.Linear[s] = std::exp(v);
   }
@@ -268,16 +268,27 @@ FrameReading Reading(const Trellis& t, double share, const SymbolLikelihoods* li
   out.Count = e + 4;
   // The chance that the EOS's copies hold no EOS: against the EOS and its trailing copies,
   // any other symbol with the trailing slots holding anything.
+  const auto weights = [&](int k, auto&& each) {
+    float top = likelihood[k][0];
+    for (int c = 1; c < CodewordCount; ++c) top = likelihood[k][c] > top ? likelihood[k][c] : top;
+    for (int c = 0; c < CodewordCount; ++c) each(c, std::exp(static_cast<double>(likelihood[k][c] - top)));
+  };
   double eos = 0.0, other = 0.0;
-  for (int c = 0; c < CodewordCount; ++c) {
-    const double w = std::exp(static_cast<double>(likelihood[e][c] - likelihood[e][s[e]]));
+  weights(e, [&](int c, double w) {
     if (IsEosSymbol(static_cast<DscSymbol>(c))) {
       eos += w * trail[c];
     } else {
       other += w * anything;
     }
-  }
+  });
   out.NoEos = other / (eos + other);
+  // The ECC's copies' own share for the ECC this frame asks for.
+  double eccAll = 0.0, eccThis = 0.0;
+  weights(e + 1, [&](int c, double w) {
+    eccAll += w;
+    if (c == s[e + 1]) eccThis = w;
+  });
+  out.EndsHere = (1.0 - out.NoEos) * eccThis / eccAll;
   out.Doubt = (1.0 - (share < 1.0 ? share : 1.0)) + out.NoEos;
   for (int k = 0; k <= e + 1; ++k) {
     int own = 0;

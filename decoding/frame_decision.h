@@ -24,16 +24,21 @@ struct FrameReading {
   // own copies hold no EOS at all.
   double Doubt;
   double NoEos;  // of that, the chance that the EOS's copies hold no EOS
+  // How likely the frame is to end here at all, on the EOS's and the ECC's own copies: that
+  // they hold an EOS and the ECC this frame asks for. A longer frame read later must be
+  // weighed against it.
+  double EndsHere;
   // Bit k: symbol k is in doubt on its own copies, or the ECC decided it against them.
   std::uint32_t DoubtfulSymbols;
   std::int32_t EccDecided;  // symbols the ECC decided against their own copies' best
 };
 
-// How far any one symbol's likelihoods may tell codewords apart, in log likelihood: evidence
+// How far any one copy of a symbol may tell codewords apart, in log likelihood: evidence
 // beyond this is not believed. Noise that is not Gaussian (another call on the channel, a
 // burst) can make one copy look certain of a codeword that was never sent; with the cap, a
-// frame whose ECC does not check as read has many near-equal ways to check, and no one of them
-// is sure.
+// frame whose ECC does not check as read has many near-equal ways to check, and two copies
+// certain of two codewords leave the symbol open. The reader caps each copy; the decision
+// caps a symbol at what its two copies together may give.
 inline constexpr float EvidenceCap = 16.0f;
 
 // Decides the frame whose EOS stands at symbol `eos` (3 <= eos, eos + 3 < MaxCallSymbols)

@@ -32,6 +32,7 @@ struct ToneFrontEnd {
   double OscRe[2][OscillatorPeriod];
   double OscIm[2][OscillatorPeriod];
   double BlockerIn, BlockerOut;  // the DC blocker's last input and output
+  double LowPass[2][2];          // the low-pass sections' states
   double SumRe[2], SumIm[2];     // running window sums
   double Recent[RecentSamples];  // the last blocked samples, at n modulo RecentSamples
   std::int64_t Count;            // samples taken so far
@@ -41,6 +42,14 @@ struct ToneFrontEnd {
   float ZRe[2][CorrelatorHistory];
   float ZIm[2][CorrelatorHistory];
 };
+
+// Above the tones the input is cut off, from about this frequency: noise there would only
+// come into the bit correlators through their side lobes.
+inline constexpr double LowPassHz = 3000.0;
+
+// How much later, in samples, a tone between the two comes out of the front end's filters
+// than it went in.
+double FrontEndDelay();
 
 // Sets `fe` to take its first sample.
 void InitToneFrontEnd(ToneFrontEnd& fe);

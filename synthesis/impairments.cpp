@@ -1,5 +1,5 @@
 // The impairments, one stage after the other, pulled sample by sample so that nothing but
-// the caller's output buffer holds the signal: tilt, frequency shift and resampling run
+// the caller's output buffer holds the signal: tilt, frequency shift, resampling and emphasis run
 // twice, once to measure the call's power and once to write it with the noise.
 #include "synthesis/impairments.h"
 
@@ -153,6 +153,101 @@ struct ImpairedSource {
   }
 };
 
+// A first-order section, (1 + s t1) / (1 + s t2) by the bilinear transform, scaled to
+// unity gain at VhfModem's centre frequency: t1 = 0 de-emphasises, t2 < t1 pre-emphasises.
+struct EmphasisFilter {
+  bool Active = false;
+  double B0 = 1.0, B1 = 0.0, A1 = 0.0;
+  double X1 = 0.0, Y1 = 0.0;
+
+  double Step(double x) {
+    if (!Active) return x;
+    const double y = B0 * x + B1 * X1 - A1 * Y1;
+    X1 = x;
+    Y1 = y;
+    return y;
+  }
+};
+
+// Where the pre-emphasis levels off: far above the tones, below the Nyquist frequency.
+constexpr double PreEmphasisShelfHz = 16000.0;
+
+EmphasisFilter MakeEmphasis(Emphasis emphasis) {
+  EmphasisFilter f;
+  if (emphasis != Emphasis::Pre && emphasis != Emphasis::De) return f;
+  const double t1 = emphasis == Emphasis::Pre ? EmphasisTimeConstantS : 0.0;
+  const double t2 = emphasis == Emphasis::Pre ? 1.0 / (TwoPi * PreEmphasisShelfHz)
+                                              : EmphasisTimeConstantS;
+  const double k = 2.0 * SampleRateHz;
+  f.Active = true;
+  f.B0 = (1.0 + k * t1) / (1.0 + k * t2);
+  f.B1 = (1.0 - k * t1) / (1.0 + k * t2);
+  f.A1 = (1.0 - k * t2) / (1.0 + k * t2);
+  // |B0 + B1 e^{-jw}| / |1 + A1 e^{-jw}| at the centre.
+  const double c = std::cos(TwoPi * VhfModem.CentreHz / SampleRateHz);
+  const double gain = std::sqrt((f.B0 * f.B0 + f.B1 * f.B1 + 2.0 * f.B0 * f.B1 * c) /
+                                (1.0 + f.A1 * f.A1 + 2.0 * f.A1 * c));
+  f.B0 /= gain;
+  f.B1 /= gain;
+  return f;
+}
+
+// One second-order section, direct form I, a0 = 1.
+struct Biquad {
+  double B0 = 1.0, B1 = 0.0, B2 = 0.0, A1 = 0.0, A2 = 0.0;
+  double X1 = 0.0, X2 = 0.0, Y1 = 0.0, Y2 = 0.0;
+
+  double Step(double x) {
+    const double y = B0 * x + B1 * X1 + B2 * X2 - A1 * Y1 - A2 * Y2;
+    X2 = X1;
+    X1 = x;
+    Y2 = Y1;
+    Y1 = y;
+    return y;
+  }
+};
+
+// A Butterworth section at `hz` with quality `q`, bilinear and prewarped to `hz`.
+Biquad MakeButterworthSection(double hz, double q, bool highPass) {
+  const double w = TwoPi * hz / SampleRateHz;
+  const double c = std::cos(w);
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double a0 = 1.0 + alpha;
+  Biquad b;
+  const double side = highPass ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
+  b.B0 = side / a0;
+  b.B1 = (highPass ? -2.0 * side : 2.0 * side) / a0;
+  b.B2 = side / a0;
+  b.A1 = -2.0 * c / a0;
+  b.A2 = (1.0 - alpha) / a0;
+  return b;
+}
+
+// Fourth-order high-pass at BandPassLowHz and low-pass at BandPassHighHz: each two sections
+// whose qualities are those of the fourth-order Butterworth poles.
+struct BandPassFilter {
+  bool Active = false;
+  Biquad Sections[4];
+
+  double Step(double x) {
+    if (!Active) return x;
+    for (Biquad& s : Sections) x = s.Step(x);
+    return x;
+  }
+};
+
+BandPassFilter MakeBandPass(bool on) {
+  BandPassFilter f;
+  if (!on) return f;
+  constexpr double Q1 = 0.5411961001461970, Q2 = 1.3065629648763766;
+  f.Active = true;
+  f.Sections[0] = MakeButterworthSection(BandPassLowHz, Q1, true);
+  f.Sections[1] = MakeButterworthSection(BandPassLowHz, Q2, true);
+  f.Sections[2] = MakeButterworthSection(BandPassHighHz, Q1, false);
+  f.Sections[3] = MakeButterworthSection(BandPassHighHz, Q2, false);
+  return f;
+}
+
 double CubicAt(const double* y, double mu) {
   // Lagrange through y[-1], y[0], y[1], y[2] at 0 <= mu < 1.
   const double cm1 = -mu * (mu - 1.0) * (mu - 2.0) / 6.0;
@@ -180,10 +275,11 @@ template <typename Sample, typename Sink>
 void RunCall(const Sample* in, std::int32_t count, const Impairments& im, Sink&& sink) {
   ImpairedSource<Sample> source{in, count, MakeTilt(im.ToneBalanceDb), {}};
   InitShift(source.Shift, im.FrequencyOffsetHz);
+  EmphasisFilter emphasis = MakeEmphasis(im.CallEmphasis);
   const std::int32_t length = CallLength(count, im);
   const double factor = RateFactor(im);
   if (factor == 1.0) {
-    for (std::int32_t m = 0; m < length; ++m) sink(m, source.Next());
+    for (std::int32_t m = 0; m < length; ++m) sink(m, emphasis.Step(source.Next()));
     return;
   }
   // window[0..3] hold the impaired samples base - 1 to base + 2.
@@ -199,7 +295,7 @@ void RunCall(const Sample* in, std::int32_t count, const Impairments& im, Sink&&
       window[3] = source.Next();
       ++base;
     }
-    sink(m, CubicAt(window, t - static_cast<double>(i)));
+    sink(m, emphasis.Step(CubicAt(window, t - static_cast<double>(i))));
   }
 }
 
@@ -219,9 +315,10 @@ std::int32_t Apply(const Sample* in, std::int32_t count, const Impairments& im,
     sigma = NoiseSigmaForSnr(energy / length, im.SnrDb);
   }
   GaussianSource noise = MakeGaussianSource(im.Seed);
+  BandPassFilter bandPass = MakeBandPass(im.BandPass);
   const auto write = [&](std::int32_t i, double v) {
     if (noisy) v += sigma * NextGaussian(noise);
-    store(i, v + im.DcOffset);
+    store(i, bandPass.Step(v) + im.DcOffset);
   };
   for (std::int32_t i = 0; i < lead; ++i) write(i, 0.0);
   RunCall(in, count, im, [&](std::int32_t m, double v) { write(lead + m, v); });

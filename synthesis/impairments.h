@@ -24,6 +24,17 @@ inline constexpr double NoNoise = std::numeric_limits<double>::infinity();
 // The noise bandwidth in which the SNR is given.
 inline constexpr double SnrBandwidthHz = 3000.0;
 
+// An FM radio's audio path: the emphasis time constant, and the band-pass edges.
+inline constexpr double EmphasisTimeConstantS = 750e-6;
+inline constexpr double BandPassLowHz = 300.0;
+inline constexpr double BandPassHighHz = 3000.0;
+
+enum class Emphasis : std::uint8_t {
+  None,
+  Pre,  // the call rises 6 dB an octave above 212 Hz, as a transmitter's pre-emphasis left in
+  De,   // the call falls 6 dB an octave above 212 Hz, as a receiver's de-emphasis of a flat call
+};
+
 struct Impairments {
   double SnrDb = NoNoise;          // call power over the noise power in SnrBandwidthHz
   std::uint64_t Seed = 1;          // of the noise
@@ -33,6 +44,8 @@ struct Impairments {
   double LeadS = 0.0;              // noise only, before the call
   double TailS = 0.0;              // noise only, after the call
   double DcOffset = 0.0;           // added to every sample, in sample units
+  Emphasis CallEmphasis = Emphasis::None;  // of the call, before the noise
+  bool BandPass = false;           // BandPassLowHz to BandPassHighHz, after the noise
 };
 
 // The noise standard deviation per sample at SampleRateHz that puts a signal of mean
@@ -48,8 +61,11 @@ std::int32_t ImpairedLength(std::int32_t count, const Impairments& impairments);
 // that exceeds `capacity`. In order: the tone balance (a second-order tilt at VhfModem's
 // tones, unity gain at its centre frequency, within +-8 dB), the frequency offset (analytic
 // signal, mixed), the rate error (cubic interpolation of the impaired signal at the
-// transmitter's sample instants), then the lead and tail, the noise against the measured
-// power of the call, and the DC offset.
+// transmitter's sample instants), the emphasis (first order at EmphasisTimeConstantS,
+// bilinear; pre-emphasis levels off again above 16 kHz; unity gain at VhfModem's centre
+// frequency), then the lead and tail, the noise against the measured power of the call, the
+// band-pass over call and noise alike (fourth-order Butterworth high-pass and low-pass,
+// bilinear, -3 dB at the edges), and the DC offset.
 // The int16 form rounds and clamps to the 16-bit range, and gives in `clipped`, where one
 // is passed, how many of the samples written the clamp changed (0 when nothing is written).
 std::int32_t ApplyImpairments(const double* in, std::int32_t count,

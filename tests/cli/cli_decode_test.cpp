@@ -517,6 +517,8 @@ TEST_F(CliDecode, RenderWritesTheImpairedCall) {
   im.FrequencyOffsetHz = 12.5;
   im.RateErrorPpm = -80.0;
   im.ToneBalanceDb = -4.0;
+  im.CallEmphasis = Emphasis::Pre;
+  im.BandPass = true;
   im.LeadS = 0.1;
   im.TailS = 0.2;
   std::vector<std::int16_t> want(static_cast<std::size_t>(ImpairedLength(n, im)));
@@ -529,7 +531,8 @@ TEST_F(CliDecode, RenderWritesTheImpairedCall) {
   }
   const Result r = Cli({"render", "TestCall", "--utc", "12:34", "--snr", "6", "--seed", "3",
                         "--freq-offset", "12.5", "--rate-error", "-80", "--tone-balance", "-4",
-                        "--lead", "0.1", "--tail", "0.2", "-o", "-"});
+                        "--emphasis", "pre", "--band-pass", "--lead", "0.1", "--tail", "0.2",
+                        "-o", "-"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_TRUE(r.Out == bytes) << r.Out.size() << " bytes, want " << bytes.size();
   EXPECT_EQ(Cli({"render", "TestCall", "--utc", "12:34", "--seed", "3", "-o", "-"}).Out,

@@ -118,6 +118,13 @@ const Key Keys[] = {
     {"FreqOffset", [](const CliRequest& r) { return Number(r.Impair.FrequencyOffsetHz); }},
     {"RateError", [](const CliRequest& r) { return Number(r.Impair.RateErrorPpm); }},
     {"ToneBalance", [](const CliRequest& r) { return Number(r.Impair.ToneBalanceDb); }},
+    {"Emphasis",
+     [](const CliRequest& r) {
+       return Text(r.Impair.CallEmphasis == Emphasis::Pre  ? "pre"
+                   : r.Impair.CallEmphasis == Emphasis::De ? "de"
+                                                           : "none");
+     }},
+    {"BandPass", [](const CliRequest& r) { return std::to_string(int(r.Impair.BandPass)); }},
     {"Lead", [](const CliRequest& r) { return Number(r.Impair.LeadS); }},
     {"Tail", [](const CliRequest& r) { return Number(r.Impair.TailS); }},
     {"Help", [](const CliRequest& r) { return std::to_string(int(r.Help)); }},
@@ -495,12 +502,21 @@ const ParseRow ParseRows[] = {
      nullptr, "--rate: not an option of listen (see kovra-dsc-cli listen --help)"},
     // render's impairments
     {"no impairment", {"render", "1", "-o", "-"},
-     "Snr=inf Seed=1 FreqOffset=0 RateError=0 ToneBalance=0 Lead=0 Tail=0", nullptr},
+     "Snr=inf Seed=1 FreqOffset=0 RateError=0 ToneBalance=0 Emphasis=none BandPass=0 Lead=0 "
+     "Tail=0",
+     nullptr},
     {"every impairment",
      {"render", "1", "--snr", "6", "--seed", "18446744073709551615", "--freq-offset", "-12.5",
-      "--rate-error", "100", "--tone-balance", "6", "--lead", "0.5", "--tail=60", "-o", "-"},
-     "Snr=6 Seed=18446744073709551615 FreqOffset=-12.5 RateError=100 ToneBalance=6 Lead=0.5 Tail=60",
+      "--rate-error", "100", "--tone-balance", "6", "--emphasis", "de", "--band-pass", "--lead",
+      "0.5", "--tail=60", "-o", "-"},
+     "Snr=6 Seed=18446744073709551615 FreqOffset=-12.5 RateError=100 ToneBalance=6 Emphasis=de "
+     "BandPass=1 Lead=0.5 Tail=60",
      nullptr},
+    {"pre-emphasis", {"render", "1", "--emphasis", "pre", "-o", "-"}, "Emphasis=pre", nullptr},
+    {"--emphasis of another kind", {"render", "1", "--emphasis", "50us", "-o", "-"},
+     nullptr, "--emphasis: must be none, pre or de"},
+    {"--band-pass is no option of play", {"play", "1", "--band-pass"},
+     nullptr, "--band-pass: not an option of play (see kovra-dsc-cli play --help)"},
     {"noise far above the call", {"render", "1", "--snr", "-30", "-o", "-"}, "Snr=-30", nullptr},
     {"--snr beyond its range", {"render", "1", "--snr", "101", "-o", "-"},
      nullptr, "--snr: must be a number of dB from -30.0 to 100.0"},

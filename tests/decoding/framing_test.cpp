@@ -49,29 +49,19 @@ std::vector<DecodedCall> Decode(const BitStream& bits) {
   return DecodeAll(Impair(RenderCall(bits), Quiet()));
 }
 
-TEST(Framing, BitErrorInTheDxCopyOnly) {
-  for (int bit = 0; bit < CodewordBits; ++bit) {
-    SCOPED_TRACE("bit " + std::to_string(bit));
-    Fixture f = Routine();
-    Flip(f.Call.Bits, DxPosition(6), bit);
-    const auto calls = Decode(f.Call.Bits);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
-    EXPECT_EQ(calls[0].EccRepairs, 0);
-    EXPECT_LE(calls[0].RxCopiesUsed, 1);
-  }
-}
-
-TEST(Framing, BitErrorInTheRxCopyOnly) {
-  for (int bit = 0; bit < CodewordBits; ++bit) {
-    SCOPED_TRACE("bit " + std::to_string(bit));
-    Fixture f = Routine();
-    Flip(f.Call.Bits, RxPosition(6), bit);
-    const auto calls = Decode(f.Call.Bits);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
-    EXPECT_EQ(calls[0].EccRepairs, 0);
-    EXPECT_EQ(calls[0].RxCopiesUsed, 0);
+// A bit error in one copy alone: the other copy, and where the two stand apart the ECC,
+// give the call back exact.
+TEST(Framing, BitErrorInOneCopyOnly) {
+  for (const int position : {DxPosition(6), RxPosition(6)}) {
+    for (int bit = 0; bit < CodewordBits; ++bit) {
+      SCOPED_TRACE("position " + std::to_string(position) + ", bit " + std::to_string(bit));
+      Fixture f = Routine();
+      Flip(f.Call.Bits, position, bit);
+      const auto calls = Decode(f.Call.Bits);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
+      EXPECT_LE(calls[0].EccRepairs, 1);
+    }
   }
 }
 
@@ -299,7 +289,7 @@ TEST_F(FrameDecision, TheEccDecidesASymbolOnlyAgainstWeakEvidence) {
   const struct {
     float Cost;
     bool Sure;
-  } rows[] = {{0.5f, true}, {2.0f, true}, {8.0f, false}, {40.0f, false}};
+  } rows[] = {{0.5f, true}, {8.0f, true}, {26.0f, false}, {40.0f, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Cost);
     SetUp();

@@ -1,7 +1,7 @@
 // The signal impairments measured back: the SNR in 3 kHz, the same noise for the same seed,
 // the lengths with lead, tail and rate error, the tone balance at both tones, the frequency
-// offset and the rate error on a steady tone, and the DC offset clamped into 16 bits with
-// the count of the samples clipped.
+// offset and the rate error on a steady tone, an FM radio's emphasis and band-pass on steady
+// tones, and the DC offset clamped into 16 bits with the count of the samples clipped.
 #include "synthesis/impairments.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +139,71 @@ TEST(Impairments, ToneBalanceAtBothTones) {
     }
     EXPECT_NEAR(gain[1] - gain[0], balance, 0.02);
     EXPECT_NEAR(gain[2], 0.0, 0.02);
+  }
+}
+
+// A steady tone's gain in dB through `im`, measured after the filters' first 0.1 s.
+double GainDb(double hz, const Impairments& im) {
+  const std::vector<double> out = Apply(Tone(hz, 1.0, 10000.0), im);
+  return 20.0 * std::log10(ToneAmplitude(out, hz, 4800, 48000) / 10000.0);
+}
+
+// 750 us either way, 0 dB at the centre frequency: against the analog section, which the
+// bilinear transform bends by about 0.1 dB at 3 kHz.
+TEST(Impairments, EmphasisOfAnFmRadio) {
+  const auto analog = [](double hz, bool pre) {
+    const double wt = TwoPi * hz * 750e-6;
+    const double shelf = hz / 16000.0;
+    const double db = 10.0 * std::log10((1.0 + wt * wt) / (1.0 + shelf * shelf));
+    return pre ? db : -10.0 * std::log10(1.0 + wt * wt);
+  };
+  for (const Emphasis e : {Emphasis::Pre, Emphasis::De}) {
+    const bool pre = e == Emphasis::Pre;
+    SCOPED_TRACE(pre ? "pre" : "de");
+    Impairments im;
+    im.CallEmphasis = e;
+    for (double hz : {300.0, 1300.0, VhfModem.CentreHz, 2100.0, 3000.0}) {
+      SCOPED_TRACE(hz);
+      EXPECT_NEAR(GainDb(hz, im), analog(hz, pre) - analog(VhfModem.CentreHz, pre), 0.15);
+    }
+  }
+}
+
+// Fourth-order Butterworth both ways, prewarped at its edges: the digital response is the
+// analog one at tan(pi f / fs), exactly.
+TEST(Impairments, BandPassOfAnFmRadio) {
+  const auto warped = [](double hz) { return std::tan(TwoPi / 2.0 * hz / SampleRateHz); };
+  const auto expected = [&](double hz) {
+    const double low = std::pow(warped(300.0) / warped(hz), 8.0);
+    const double high = std::pow(warped(hz) / warped(3000.0), 8.0);
+    return -10.0 * std::log10((1.0 + low) * (1.0 + high));
+  };
+  Impairments im;
+  im.BandPass = true;
+  for (double hz : {100.0, 300.0, 1300.0, 2100.0, 3000.0, 8000.0}) {
+    SCOPED_TRACE(hz);
+    EXPECT_NEAR(GainDb(hz, im), expected(hz), 0.02);
+  }
+  EXPECT_NEAR(GainDb(300.0, im), -3.01, 0.02);
+  EXPECT_LT(GainDb(100.0, im), -35.0);
+}
+
+// The SNR is that of the call as emphasised: the noise is measured against it.
+TEST(Impairments, SnrOfAnEmphasisedCall) {
+  const std::vector<double> clean = CallSamples(0.5);
+  for (const Emphasis e : {Emphasis::Pre, Emphasis::De}) {
+    Impairments im;
+    im.CallEmphasis = e;
+    const std::vector<double> emphasised = Apply(clean, im);
+    im.SnrDb = 3.0;
+    im.Seed = 4;
+    const std::vector<double> noisy = Apply(clean, im);
+    ASSERT_EQ(noisy.size(), clean.size());
+    std::vector<double> noise(clean.size());
+    for (std::size_t i = 0; i < clean.size(); ++i) noise[i] = noisy[i] - emphasised[i];
+    const double inBand = Power(noise, 0, noise.size()) * 3000.0 / 24000.0;
+    EXPECT_NEAR(10.0 * std::log10(Power(emphasised, 0, clean.size()) / inBand), 3.0,
+                SnrToleranceDb);
   }
 }
 
