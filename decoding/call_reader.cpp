@@ -2,6 +2,7 @@
 // other as the samples come, each symbol decided when its RX copy is in.
 #include "decoding/call_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -257,6 +258,10 @@ double ResidualNoise(const WordInput& in, DscSymbol symbol) {
 // What one bit's residual adds up to for noise of unit variance per sample.
 double ResidualScale() { return BitSamples * (1.0 - Leak().Power); }
 
+// A position's residual beyond this many times the noise is more than noise: noise alone
+// comes there about once in 200 positions.
+constexpr double ResidualLimit = 2.0;
+
 // The timing error of a position in samples (positive: the call comes later than its
 // windows), from the correlation of `symbol` with the windows moved either way.
 double TimingError(const ToneFrontEnd& fe, const Windows& w, DscSymbol symbol,
@@ -439,17 +444,6 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
   int levelCount[2] = {0, 0};
   double noiseSum = 0.0;
   int noiseCount = 0;
-  double leakRe[2], leakIm[2];
-  for (int t = 0; t < 2; ++t) {
-    double re = 0.0, im = 0.0;
-    for (int k = 0; k < BitSamples; ++k) {
-      re += std::cos((Omega[t] - Omega[1 - t]) * k);
-      im += std::sin((Omega[t] - Omega[1 - t]) * k);
-    }
-    leakRe[t] = re / BitSamples;
-    leakIm[t] = im / BitSamples;
-  }
-  const double leakPower = leakRe[0] * leakRe[0] + leakIm[0] * leakIm[0];
   for (int q : KnownPosition) {
     if (!present[q]) continue;
     const Windows w = q < CallStartPosition
@@ -471,14 +465,12 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
     coherentSum += m;
     bitwiseSum += BitwiseMagnitude(in, PhasingSymbol(q), UnitAmplitude);
     for (int i = 0; i < CodewordBits; ++i) {
-      const int t = ToneOfBit(bits[i]), u = 1 - t;
+      const int t = ToneOfBit(bits[i]);
       ++levelCount[t];
       bitLevel[t] += std::sqrt(in.Re[i][t] * in.Re[i][t] + in.Im[i][t] * in.Im[i][t]);
-      const double rr = in.Re[i][u] - (leakRe[t] * in.Re[i][t] - leakIm[t] * in.Im[i][t]);
-      const double ri = in.Im[i][u] - (leakRe[t] * in.Im[i][t] + leakIm[t] * in.Re[i][t]);
-      noiseSum += rr * rr + ri * ri;
-      ++noiseCount;
     }
+    noiseSum += ResidualNoise(in, PhasingSymbol(q));
+    noiseCount += CodewordBits;
   }
   for (int t = 0; t < 2; ++t) {
     const double scale = levelCount[t] > 0 ? 1.0 / (0.5 * BitSamples * levelCount[t]) : 0.0;
@@ -495,7 +487,7 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
   }
   const double power = 0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   const double noise =
-      noiseCount > 0 ? noiseSum / (noiseCount * BitSamples * (1.0 - leakPower)) : 0.0;
+      noiseCount > 0 ? noiseSum / (noiseCount * ResidualScale()) : 0.0;
   // Noise per sample from the SNR in 3 kHz: s^2 = 8 P / SNR.
   const double floor = 8.0 * power / std::pow(10.0, MaxSnrDb / 10.0);
   r.NoiseVariance = static_cast<float>(noise > floor ? noise : floor);
@@ -634,13 +626,29 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
 // or when asked with an undecodable frame. A frame that is not sure is kept, when asked, as
 // the damaged reading if it is the likeliest so far.
 bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
-  // The likelihoods were weighed with the phasing's noise; the whole reading's is surer, and
-  // where another call or a burst came in later, larger.
-  const double noise = r.NoiseSum / (r.NoiseBits * ResidualScale());
-  const auto scale = static_cast<float>(noise > r.NoiseVariance ? r.NoiseVariance / noise : 1.0);
+  // The likelihoods were weighed with the phasing's noise. Where the call's noise is larger
+  // (another call came in, a burst), a copy counts for as much less: the call's noise from
+  // its quieter copies (a quarter of noise alone lies below 0.78 of its mean), a copy's own
+  // from its residual, which noise alone rarely takes beyond ResidualLimit times its mean.
+  float residuals[2 * MaxCallSymbols];
+  int n = 0;
+  for (int k = 0; k <= e + 3; ++k) {
+    residuals[n++] = r.Residual[0][k];
+    if (k <= e + 1) residuals[n++] = r.Residual[1][k];
+  }
+  std::nth_element(residuals, residuals + n / 4, residuals + n);
+  const double floor = residuals[n / 4] / 0.78;
+  const auto weight = [&](int copy, int k) {
+    const double noise = std::max(floor, r.Residual[copy][k] / ResidualLimit);
+    return static_cast<float>(noise > r.NoiseVariance ? r.NoiseVariance / noise : 1.0);
+  };
   SymbolLikelihoods scaled[MaxCallSymbols];
   for (int k = 0; k <= e + 3; ++k) {
-    for (int c = 0; c < CodewordCount; ++c) scaled[k][c] = r.Likelihood[k][c] * scale;
+    const float wd = weight(0, k), wr = k <= e + 1 ? weight(1, k) : 0.0f;
+    for (int c = 0; c < CodewordCount; ++c) {
+      scaled[k][c] = std::max(wd * r.Copy[0][k][c], -EvidenceCap) +
+                     (k <= e + 1 ? std::max(wr * r.Copy[1][k][c], -EvidenceCap) : 0.0f);
+    }
   }
   FrameReading f = DecideFrame(scaled, e);
   // A frame that may as well have ended earlier (its EOS and ECC read as digits) is not sure.
@@ -692,11 +700,15 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     Likelihoods(in, r, ll);
     // No one copy counts for more than EvidenceCap against its best codeword: two copies
     // that each look certain of another codeword leave the symbol open.
-    const float top = ll[Best(ll)];
+    const int own = Best(ll);
+    const float top = ll[own];
     for (float& v : ll) v = v - top > -EvidenceCap ? v - top : -EvidenceCap;
     const bool dx = p % 2 == 0;
     const int k = dx ? (p - DxPosition(0)) / 2 : (p - RxPosition(0)) / 2;
     float* acc = r.Likelihood[k];
+    for (int s = 0; s < CodewordCount; ++s) r.Copy[dx ? 0 : 1][k][s] = ll[s];
+    r.Residual[dx ? 0 : 1][k] = static_cast<float>(
+        ResidualNoise(in, static_cast<DscSymbol>(own)) / (CodewordBits * ResidualScale()));
     if (dx) {
       for (int s = 0; s < CodewordCount; ++s) acc[s] = ll[s];
       r.DxChoice[k] = static_cast<DscSymbol>(Best(acc));
@@ -716,8 +728,6 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     }
     const float share = Score(in, timingSymbol, r) / ExpectedMagnitude(r, timingSymbol);
     r.LostRun = share < LostShare ? r.LostRun + 1 : 0;
-    r.NoiseSum += ResidualNoise(in, timingSymbol);
-    r.NoiseBits += CodewordBits;
     if (!dx && k >= 3) {
       const int e = k - 1;
       if ((IsEosSymbol(r.Decided[e]) || ((r.EosIndices >> e) & 1) != 0) && TryEnd(r, e, settings)) {
@@ -774,9 +784,6 @@ bool AdvanceCallReader(CallReader& r, const ToneFrontEnd& fe, const ReaderSettin
       r.Stage = ReaderStage::Idle;
       return false;
     }
-    // The phasing's estimate counts for the bits of its known characters.
-    r.NoiseBits = PhasingSymbolPositions * CodewordBits;
-    r.NoiseSum = r.NoiseVariance * ResidualScale() * r.NoiseBits;
     r.Stage = ReaderStage::Reading;
   }
   if (r.Stage != ReaderStage::Reading) return false;

@@ -42,13 +42,13 @@ struct CallReader {
   float Amplitude[2];         // their magnitudes
   bool Coherent;              // the tones keep their phase: codewords as whole waveforms
   float NoiseVariance;        // per sample, as the phasing gave it: the likelihoods' scale
-  // The noise over the phasing and every position read since, as the other tone's residual
-  // at the likeliest codeword: squared magnitudes added up, and the bits they came from.
-  double NoiseSum;
-  std::int32_t NoiseBits;
   double OffsetRad;           // frequency offset, radians per sample
   // Per symbol: the log likelihood of every codeword, DX copy plus RX copy.
   float Likelihood[MaxCallSymbols][CodewordCount];
+  // Per symbol and copy ([0] DX, [1] RX): the copy's log likelihoods against its own best
+  // codeword, and the other tone's residual at that codeword, as noise per sample.
+  float Copy[2][MaxCallSymbols][CodewordCount];
+  float Residual[2][MaxCallSymbols];
   DscSymbol DxChoice[MaxCallSymbols];  // the DX copy's own choice
   DscSymbol Decided[MaxCallSymbols];   // from both copies
   std::int32_t MaxSymbols;     // the reading gives up beyond this many

@@ -23,7 +23,7 @@ struct ReportedRecord {
 
 using ReceiverSettings = ReaderSettings;
 
-// About 400 kB: keep it static or on the heap rather than on a thread's stack.
+// About 700 kB: keep it static or on the heap rather than on a thread's stack.
 struct Receiver {
   ToneFrontEnd FrontEnd;
   PhasingSearch Search;

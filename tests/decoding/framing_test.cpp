@@ -67,10 +67,9 @@ TEST(Framing, BitErrorInOneCopyOnly) {
 
 // Each copy one bit away from the symbol sent and one bit away from another codeword: the
 // copies together can hardly tell the two apart. The ECC then decides: the call comes back
-// exact where one repair is far cheaper than any other, and otherwise not at all, never
-// wrong.
+// exact, or not at all, never wrong.
 TEST(Framing, BitErrorsInBothCopiesAreLeftToTheEcc) {
-  int repaired = 0, lost = 0;
+  int repaired = 0;
   for (int k : {2, 7, 12, 17}) {
     const Fixture f = Routine();
     const DscSymbol sent = f.Call.Symbols.Symbols[k];
@@ -84,17 +83,13 @@ TEST(Framing, BitErrorsInBothCopiesAreLeftToTheEcc) {
         Flip(g.Call.Bits, RxPosition(k), j);
         const auto calls = Decode(g.Call.Bits);
         ASSERT_LE(calls.size(), 1u);
-        if (calls.empty()) {
-          ++lost;
-          continue;
-        }
+        if (calls.empty()) continue;
         EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count), f.Sent);
         repaired += calls[0].EccRepairs;
       }
     }
   }
   EXPECT_GT(repaired, 0);
-  EXPECT_GT(lost, 0);
 }
 
 // Both copies turned into another codeword, which the ECC does not allow. Where a call may
