@@ -664,7 +664,8 @@ bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
     }
   }
   if (!settings.ReportDamaged) return false;
-  const FrameReading any = DecideAnyFrame(scaled, e);
+  FrameReading any = DecideAnyFrame(scaled, e);
+  any.Doubt += shorter;
   if (any.Count > 0 && any.Doubt <= settings.MaxDoubt) {
     const DecodedCall frame = RecordOf(r, any, RecordKind::Undecodable);
     if (frame.Type == CallType::None) {

@@ -51,7 +51,7 @@ void Capped(const float* likelihood, Evidence& out) {
   }
 }
 
-// The share of the likeliest codeword in a symbol's own (uncapped) likelihoods, and which.
+// The share of the likeliest codeword in a symbol's own likelihoods, and which it is.
 double LocalShare(const float* likelihood, int& best) {
   best = 0;
   for (int s = 1; s < CodewordCount; ++s) best = likelihood[s] > likelihood[best] ? s : best;
@@ -66,8 +66,9 @@ void Range(SymbolSet& set, int from, int to) {
   for (int v = from; v <= to; ++v) set[v] = true;
 }
 
-// What each symbol of `row`'s field `field` may be, on its own: a superset of what the
-// parser accepts, which also weighs symbols against each other.
+// What each symbol of `row`'s field `part` may be, on its own: a superset of what the parser
+// accepts (which also checks the symbols of a field together), the parser then judging the
+// frame chosen.
 void FieldSets(const CallCatalogueRow& row, const CallPart& part, int width, SymbolSet* f) {
   const auto identity = [&] {
     for (int i = 0; i < 4; ++i) Range(f[i], 0, 99);
