@@ -152,7 +152,10 @@ void Convert(const WavReader& w, const unsigned char* b, std::size_t n, float* o
 constexpr std::size_t WindowBytes = std::size_t{8} << 20;
 
 // Up to `frames` frames from the mapped file, the file's current length bounding them
-// (as a read would). When a window cannot be mapped, the rest is read as from a pipe.
+// (as a read would), taken again for each block. When a window cannot be mapped, the rest
+// is read as from a pipe. A file cut shorter by another program in the moment between that
+// length and the samples' conversion ends decode with SIGBUS, as it would any program that
+// maps it.
 std::int64_t ReadMappedFrames(WavReader& w, float* interleaved, std::int32_t frames,
                               std::string& problem) {
   const std::size_t frameBytes = static_cast<std::size_t>(w.SampleBytes) * w.Channels;

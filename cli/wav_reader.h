@@ -1,9 +1,10 @@
 // The program's own reader of WAV files, all the Windows build has (it has no libsndfile)
 // and on Linux the quicker way to the WAV files it reads: RIFF WAVE of integer PCM in 8,
 // 16, 24 or 32 bits or IEEE float in 32 or 64, plain or as WAVE_FORMAT_EXTENSIBLE, any
-// number of channels, read from a descriptor in blocks of frames. Samples come out as libsndfile gives them: integers over 2^(bits-1), 8-bit
-// ones offset by 128 first. On Linux a regular file is read through windows of it mapped
-// into memory, which spares the kernel's copy; the Windows build reads it.
+// number of channels, read from a descriptor in blocks of frames. Samples come out as
+// libsndfile gives them: integers over 2^(bits-1), 8-bit ones offset by 128 first. On
+// Linux a regular file is read through windows of it mapped into memory, which spares the
+// kernel's copy; the Windows build reads it.
 #pragma once
 
 #include <cstdint>
