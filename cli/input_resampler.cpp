@@ -107,13 +107,24 @@ struct HalfBand {
   Buffer Out;
 };
 
-// y[j] = o[j]/2 + sum_t taps[t] (e[j + t + 1] + e[j - t]), j < n, four at a time; with
-// the number of taps known (Q > 0), the loop over them unrolls and they stay in registers.
+// y[j] = o[j]/2 + sum_t taps[t] (e[j + t + 1] + e[j - t]), j < n, eight at a time in two
+// sums of four, so that each add waits less for the one before; with the number of taps
+// known (Q > 0), the loop over them unrolls and they stay in registers.
 template <int Q>
 void FilterHalfBand(const float* e, const float* o, const float* taps, int q, float* y,
                     std::size_t n) {
   if constexpr (Q > 0) q = Q;
   std::size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    V4 a = Load(o + j) * 0.5f;
+    V4 b = Load(o + j + 4) * 0.5f;
+    for (int t = 0; t < q; ++t) {
+      a += (Load(e + j + t + 1) + Load(e + j - t)) * taps[t];
+      b += (Load(e + j + t + 5) + Load(e + j + 4 - t)) * taps[t];
+    }
+    Store(y + j, a);
+    Store(y + j + 4, b);
+  }
   for (; j + 4 <= n; j += 4) {
     V4 acc = Load(o + j) * 0.5f;
     for (int t = 0; t < q; ++t) acc += (Load(e + j + t + 1) + Load(e + j - t)) * taps[t];

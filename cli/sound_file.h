@@ -1,6 +1,7 @@
 // The sound files decode reads, behind one small interface with one implementation per
-// platform: libsndfile on Linux (sound_file_sndfile.cpp), the program's own WAV reader on
-// Windows (sound_file_wav.cpp), where there is no libsndfile.
+// platform: on Linux the program's own WAV reader for the WAV files it reads and libsndfile
+// for the rest (sound_file_sndfile.cpp), the WAV reader alone on Windows (sound_file_wav.cpp),
+// where there is no libsndfile.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,8 @@
-// Sound files on Linux through libsndfile, which reads WAV and every other format it knows.
+// Sound files on Linux: WAV files of the sample formats the program's own reader reads
+// (cli/wav_reader.h) through it, to the same samples as libsndfile gives, mapped into memory
+// where libsndfile took the kernel's copy and one of its own (a fifth of decode's time at
+// 384 kHz); every other file, and every WAV file that reader refuses, through libsndfile,
+// which gives its own messages.
 #include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -6,12 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cli/sound_file.h"
+#include "cli/wav_reader.h"
 
 struct SoundFile {
-  SNDFILE* File;
+  SNDFILE* File;  // nullptr when the program's own reader reads the file
+  WavReader Wav;
   sf_count_t Frames;
   std::size_t Channels;
   bool Pcm16;                        // read as 16-bit integers and scaled here
@@ -78,9 +85,28 @@ void ShortsToFloats(const std::int16_t* in, std::size_t n, float* out) {
   for (; i < n; ++i) out[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
 }
 
+// Whether the program's own reader reads the file open as `fd` as libsndfile would: a WAV
+// file whose samples it reads, in containers as wide as the format chunk's bits need
+// (libsndfile takes the bits, and would read 16-bit samples two bytes apart however wide
+// the frame). Else the file is left at its start for libsndfile.
+bool OwnReaderReads(int fd, WavReader& wav) {
+  std::string refused;
+  if (OpenWavReader(fd, wav, refused) && (wav.BitsPerSample + 7) / 8 == wav.SampleBytes) {
+    return true;
+  }
+  lseek(fd, 0, SEEK_SET);
+  return false;
+}
+
 }  // namespace
 
 SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& problem) {
+  if (WavReader wav; OwnReaderReads(fd, wav)) {
+    rateHz = wav.RateHz;
+    channels = wav.Channels;
+    return new SoundFile{nullptr, std::move(wav), -1, static_cast<std::size_t>(channels), false,
+                         {}};
+  }
   SF_INFO format{};
   SNDFILE* file = nullptr;
   {
@@ -97,12 +123,13 @@ SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& proble
   }
   rateHz = format.samplerate;
   channels = format.channels;
-  return new SoundFile{file, format.frames, static_cast<std::size_t>(format.channels),
+  return new SoundFile{file, {}, format.frames, static_cast<std::size_t>(format.channels),
                        (format.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16, {}};
 }
 
 std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames,
                            std::string& problem) {
+  if (f->File == nullptr) return ReadWavFrames(f->Wav, interleaved, frames, problem);
   sf_count_t count = 0;
   {
     const QuietStandardError quiet;
@@ -133,6 +160,11 @@ std::int64_t SoundFileFrames(const SoundFile* f) {
 
 void CloseSoundFile(SoundFile* f) {
   if (f == nullptr) return;
+  if (f->File == nullptr) {
+    close(f->Wav.Fd);
+    delete f;
+    return;
+  }
   const QuietStandardError quiet;
   sf_close(f->File);
   delete f;

@@ -5,10 +5,16 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#else
+#include <sys/mman.h>
+#include <sys/stat.h>
 #endif
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -63,6 +69,7 @@ bool TakeFormat(WavReader& w, const unsigned char* body, std::uint32_t size,
   w.Channels = Little16(body + 2);
   w.RateHz = static_cast<int>(Little32(body + 4));
   const std::uint16_t blockAlign = Little16(body + 12);
+  w.BitsPerSample = Little16(body + 14);
   if (tag == FormatExtensible) {
     if (size < 40 || std::memcmp(body + 26, SubFormatTail, sizeof SubFormatTail) != 0) {
       return No(problem, "WAV file of an extensible format that is not PCM or float");
@@ -87,35 +94,129 @@ bool TakeFormat(WavReader& w, const unsigned char* body, std::uint32_t size,
   return true;
 }
 
-float Sample(const WavReader& w, const unsigned char* b) {
-  if (w.Float) {
-    if (w.SampleBytes == 4) {
-      float f;
-      std::memcpy(&f, b, 4);
-      return f;
-    }
-    double d;
-    std::memcpy(&d, b, 8);
-    return static_cast<float>(d);
+// Loads of little-endian samples: the host's own order where it is little-endian.
+template <typename T>
+T Load(const unsigned char* b) {
+  T v;
+  std::memcpy(&v, b, sizeof v);
+  if constexpr (std::endian::native != std::endian::little) {
+    unsigned char r[sizeof v];
+    for (std::size_t i = 0; i < sizeof v; ++i) r[i] = b[sizeof v - 1 - i];
+    std::memcpy(&v, r, sizeof v);
   }
-  switch (w.SampleBytes) {
-    case 1:
-      return static_cast<float>(b[0] - 128) * (1.0f / 128.0f);
-    case 2:
-      return static_cast<float>(static_cast<std::int16_t>(Little16(b))) * (1.0f / 32768.0f);
-    case 3: {
-      // The top byte's sign carried through a shift into an int32.
+  return v;
+}
+
+// `n` samples from `b` into `out`, one loop for each kind of sample, eight at a time where
+// the compiler's vectors make that plain; each sample is converted exactly as one alone.
+void Convert(const WavReader& w, const unsigned char* b, std::size_t n, float* out) {
+  std::size_t i = 0;
+  if (w.Float && w.SampleBytes == 4) {
+    for (; i < n; ++i) out[i] = Load<float>(b + 4 * i);
+  } else if (w.Float) {
+    for (; i < n; ++i) out[i] = static_cast<float>(Load<double>(b + 8 * i));
+  } else if (w.SampleBytes == 1) {
+    for (; i < n; ++i) out[i] = static_cast<float>(b[i] - 128) * (1.0f / 128.0f);
+  } else if (w.SampleBytes == 2) {
+    using Shorts = std::int16_t __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(32)));
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 8 <= n; i += 8) {
+        Shorts v;
+        std::memcpy(&v, b + 2 * i, sizeof v);
+        const Floats f = __builtin_convertvector(v, Floats) * (1.0f / 32768.0f);
+        std::memcpy(out + i, &f, sizeof f);
+      }
+    }
+    for (; i < n; ++i) {
+      out[i] = static_cast<float>(Load<std::int16_t>(b + 2 * i)) * (1.0f / 32768.0f);
+    }
+  } else if (w.SampleBytes == 3) {
+    // The top byte's sign carried through a shift into an int32.
+    for (; i < n; ++i, b += 3) {
       const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) << 8 |
                                                static_cast<std::uint32_t>(b[1]) << 16 |
                                                static_cast<std::uint32_t>(b[2]) << 24);
-      return static_cast<float>(v) * (1.0f / 2147483648.0f);
+      out[i] = static_cast<float>(v) * (1.0f / 2147483648.0f);
     }
-    default:
-      return static_cast<float>(static_cast<std::int32_t>(Little32(b))) * (1.0f / 2147483648.0f);
+  } else {
+    for (; i < n; ++i) {
+      out[i] = static_cast<float>(Load<std::int32_t>(b + 4 * i)) * (1.0f / 2147483648.0f);
+    }
   }
 }
 
+#ifndef _WIN32
+// Bytes of the file mapped at a time: few enough mappings that making them costs nothing,
+// few enough pages that the reader's memory stays small.
+constexpr std::size_t WindowBytes = std::size_t{8} << 20;
+
+// Up to `frames` frames from the mapped file, the file's current length bounding them
+// (as a read would), taken again for each block. When a window cannot be mapped, the rest
+// is read as from a pipe. A file cut shorter by another program in the moment between that
+// length and the samples' conversion ends decode with SIGBUS, as it would any program that
+// maps it.
+std::int64_t ReadMappedFrames(WavReader& w, float* interleaved, std::int32_t frames,
+                              std::string& problem) {
+  const std::size_t frameBytes = static_cast<std::size_t>(w.SampleBytes) * w.Channels;
+  std::uint64_t want = frameBytes * static_cast<std::uint64_t>(frames > 0 ? frames : 0);
+  if (!w.ToTheEnd) want = std::min(want, w.DataLeft);
+  struct stat info {};
+  if (fstat(w.Fd, &info) != 0) {
+    problem = std::strerror(errno);
+    return -1;
+  }
+  const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
+  want = std::min(want, fileBytes > w.Position ? fileBytes - w.Position : 0);
+  want -= want % frameBytes;
+  if (want == 0) return 0;
+  WavWindow& win = w.Window;
+  if (w.Position < win.Offset || w.Position + want > win.Offset + win.Bytes) {
+    win = WavWindow{};
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = w.Position / page * page;
+    const std::uint64_t bytes = std::min(
+        std::max<std::uint64_t>(WindowBytes, w.Position - start + want), fileBytes - start);
+    void* at = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, w.Fd, static_cast<off_t>(start));
+    if (at == MAP_FAILED) {
+      w.Mapped = false;
+      if (lseek(w.Fd, static_cast<off_t>(w.Position), SEEK_SET) < 0) {
+        problem = std::strerror(errno);
+        return -1;
+      }
+      return ReadWavFrames(w, interleaved, frames, problem);
+    }
+    madvise(at, bytes, MADV_SEQUENTIAL);
+    win.Start = static_cast<const unsigned char*>(at);
+    win.Bytes = bytes;
+    win.Offset = start;
+  }
+  Convert(w, win.Start + (w.Position - win.Offset), want / w.SampleBytes, interleaved);
+  w.Position += want;
+  if (!w.ToTheEnd) w.DataLeft -= want;
+  return static_cast<std::int64_t>(want / frameBytes);
+}
+#endif
+
 }  // namespace
+
+WavWindow::WavWindow(WavWindow&& other) noexcept
+    : Start(std::exchange(other.Start, nullptr)),
+      Bytes(std::exchange(other.Bytes, 0)),
+      Offset(std::exchange(other.Offset, 0)) {}
+
+WavWindow& WavWindow::operator=(WavWindow&& other) noexcept {
+  std::swap(Start, other.Start);
+  std::swap(Bytes, other.Bytes);
+  std::swap(Offset, other.Offset);
+  return *this;
+}
+
+WavWindow::~WavWindow() {
+#ifndef _WIN32
+  if (Start != nullptr) munmap(const_cast<unsigned char*>(Start), Bytes);
+#endif
+}
 
 bool OpenWavReader(int fd, WavReader& w, std::string& problem) {
   w = WavReader{};
@@ -152,6 +253,12 @@ bool OpenWavReader(int fd, WavReader& w, std::string& problem) {
       if (!haveFormat) return No(problem, "WAV file with its data before its format chunk");
       w.ToTheEnd = size == 0 || size == 0xffffffffu;
       w.DataLeft = size;
+#ifndef _WIN32
+      struct stat info {};
+      const off_t at = lseek(fd, 0, SEEK_CUR);
+      w.Mapped = at >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+      w.Position = static_cast<std::uint64_t>(at);
+#endif
       return true;
     } else if (!SkipBytes(fd, static_cast<std::int64_t>(size) + (size & 1u))) {
       return No(problem, std::strerror(errno));
@@ -161,6 +268,9 @@ bool OpenWavReader(int fd, WavReader& w, std::string& problem) {
 
 std::int64_t ReadWavFrames(WavReader& w, float* interleaved, std::int32_t frames,
                            std::string& problem) {
+#ifndef _WIN32
+  if (w.Mapped) return ReadMappedFrames(w, interleaved, frames, problem);
+#endif
   const std::size_t frameBytes = static_cast<std::size_t>(w.SampleBytes) * w.Channels;
   std::size_t want = frameBytes * static_cast<std::size_t>(frames > 0 ? frames : 0);
   if (!w.ToTheEnd && want > w.DataLeft + w.HeldBytes) {
@@ -176,10 +286,7 @@ std::int64_t ReadWavFrames(WavReader& w, float* interleaved, std::int32_t frames
   if (!w.ToTheEnd) w.DataLeft -= static_cast<std::uint64_t>(n);
   const std::size_t bytes = w.HeldBytes + static_cast<std::size_t>(n);
   const std::size_t count = bytes / frameBytes;
-  const unsigned char* b = w.Bytes.data();
-  for (std::size_t i = 0; i < count * w.Channels; ++i, b += w.SampleBytes) {
-    interleaved[i] = Sample(w, b);
-  }
+  Convert(w, w.Bytes.data(), count * w.Channels, interleaved);
   w.HeldBytes = bytes - count * frameBytes;
   if (w.HeldBytes != 0) std::memmove(w.Bytes.data(), w.Bytes.data() + count * frameBytes, w.HeldBytes);
   return static_cast<std::int64_t>(count);

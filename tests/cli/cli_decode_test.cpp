@@ -399,7 +399,7 @@ TEST_F(CliDecode, AnMp3FileItCannotDecodeIsOneLineOfOurOwn) {
 }
 
 // A writer to a pipe cannot go back to put the length in its header: it leaves all ones,
-// or (sox) a length near 2 GiB. Such a file saved from the pipe is read to its end.
+// zero, or (sox) a length near 2 GiB. Such a file saved from the pipe is read to its end.
 TEST_F(CliDecode, ASoundFileWrittenToAPipeIsReadToItsEnd) {
   const struct {
     const char* Name;
@@ -409,6 +409,7 @@ TEST_F(CliDecode, ASoundFileWrittenToAPipeIsReadToItsEnd) {
     std::uint32_t Size;
   } rows[] = {
       {"WAV, all ones", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", false, 0xffffffffu},
+      {"WAV, zero", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", false, 0},
       {"WAV as sox writes to a pipe", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", false, 0x7ffff000u},
       {"AIFF as sox writes to a pipe", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "SSND", true, 0x7f000008u},
   };
@@ -428,7 +429,7 @@ TEST_F(CliDecode, ASoundFileWrittenToAPipeIsReadToItsEnd) {
     const std::size_t chunk = bytes.find(row.Chunk);
     ASSERT_NE(chunk, std::string::npos);
     put(chunk + 4, row.Size);
-    put(4, row.Size == 0xffffffffu ? row.Size : row.Size + 0x40);
+    put(4, row.Size == 0xffffffffu || row.Size == 0 ? row.Size : row.Size + 0x40);
     WriteBytes(path, bytes);
     const Result r = Cli({"decode", path, "--format", "symbols"});
     EXPECT_EQ(r.Status, 0);

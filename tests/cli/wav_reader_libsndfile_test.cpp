@@ -82,4 +82,45 @@ TEST(WavReaderAgainstLibsndfile, ReadsWhatLibsndfileReads) {
   std::filesystem::remove(path);
 }
 
+// Past the first window of the file mapped on Linux (8 MiB): frames of nine bytes straddle
+// its end and its pages, and blocks of 4099 frames end anywhere.
+TEST(WavReaderAgainstLibsndfile, ReadsPastTheWindowsItMaps) {
+  constexpr int Channels = 3;
+  constexpr int Frames = 1'200'000;
+  std::vector<int> written(static_cast<std::size_t>(Frames) * Channels);
+  std::uint32_t x = 99;
+  for (int& v : written) v = static_cast<int>(x = x * 1664525u + 1013904223u);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kovra-wav-window-" + std::to_string(getpid()) + ".wav")).string();
+  SF_INFO info{};
+  info.samplerate = 96000;
+  info.channels = Channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  sf_writef_int(out, written.data(), Frames);
+  sf_close(out);
+  SF_INFO readInfo{};
+  SNDFILE* in = sf_open(path.c_str(), SFM_READ, &readInfo);
+  ASSERT_NE(in, nullptr);
+  std::vector<float> theirs(written.size());
+  ASSERT_EQ(sf_readf_float(in, theirs.data(), Frames), Frames);
+  sf_close(in);
+
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  WavReader reader;
+  std::string problem;
+  ASSERT_TRUE(OpenWavReader(fd, reader, problem)) << problem;
+  std::vector<float> ours;
+  std::vector<float> block(4099 * Channels);
+  for (std::int64_t n; (n = ReadWavFrames(reader, block.data(), 4099, problem)) > 0;) {
+    ours.insert(ours.end(), block.begin(), block.begin() + n * Channels);
+  }
+  close(fd);
+  std::filesystem::remove(path);
+  EXPECT_EQ(problem, "");
+  EXPECT_TRUE(ours == theirs);
+}
+
 }  // namespace
