@@ -22,7 +22,7 @@ struct ReaderSettings {
   BitDetector Detector = BitDetector::WordCoherent;
   // A frame is a call only when the chance that any of its symbols is wrong (DecideFrame's
   // doubt) is at most this.
-  double MaxDoubt = 1e-4;
+  double MaxDoubt = 1e-5;
 };
 
 struct ToneGains {
