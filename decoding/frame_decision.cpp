@@ -4,6 +4,7 @@
 // likelihoods, which the Walsh-Hadamard transform turns into a product.
 #include "decoding/frame_decision.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 
@@ -216,7 +217,10 @@ Trellis RunTrellis(const Evidence* step, const SymbolSet* sets, int e) {
   Hadamard(product);
   for (int p = 0; p < States; ++p) t.Total += product[p] / States * step[e + 1].Linear[p];
 
-  // back[k][q]: the symbol k that led to parity q.
+  // back[k][q]: the symbol k that led to parity q. A state's lag behind the best one can
+  // only shrink at the ECC, by at most what one symbol's evidence spans: states and
+  // symbols further behind than that are never on the likeliest frame.
+  constexpr double Beam = 2.0 * EvidenceCap + 1.0;
   DscSymbol back[MaxCallSymbols][States];
   double score[States], next[States];
   for (int p = 0; p < States; ++p) score[p] = sets[1][p] ? step[1].Log[p] : -INFINITY;
@@ -226,15 +230,21 @@ Trellis RunTrellis(const Evidence* step, const SymbolSet* sets, int e) {
     for (int s = 0; s < CodewordCount; ++s) {
       if (sets[k][s]) allowed[n++] = static_cast<DscSymbol>(s);
     }
+    const double* l = step[k].Log;
+    std::sort(allowed, allowed + n, [&](DscSymbol a, DscSymbol b) { return l[a] > l[b]; });
+    double top = -INFINITY;
+    for (const double x : score) top = x > top ? x : top;
+    const double keep = top + (n > 0 ? l[allowed[0]] : 0.0) - Beam;
     for (double& x : next) x = -INFINITY;
-    for (int i = 0; i < n; ++i) {
-      const DscSymbol s = allowed[i];
-      const double l = step[k].Log[s];
-      for (int p = 0; p < States; ++p) {
-        const double c = score[p] + l;
-        if (c > next[p ^ s]) {
-          next[p ^ s] = c;
-          back[k][p ^ s] = s;
+    for (int p = 0; p < States; ++p) {
+      if (!(score[p] + (n > 0 ? l[allowed[0]] : 0.0) >= keep)) continue;
+      for (int i = 0; i < n; ++i) {
+        const DscSymbol sym = allowed[i];
+        const double c = score[p] + l[sym];
+        if (c < keep) break;
+        if (c > next[p ^ sym]) {
+          next[p ^ sym] = c;
+          back[k][p ^ sym] = sym;
         }
       }
     }
