@@ -73,7 +73,7 @@ struct DecodedCall {
 
   // How the call was received; zero from ParseCall.
   std::int32_t RxCopiesUsed;   // symbols whose decision differs from their DX copy's alone
-  std::int32_t EccRepairs;     // symbols set by the ECC (at most one)
+  std::int32_t EccRepairs;     // symbols the ECC decided against their own copies' best
   std::int32_t TrailingEos;    // how many of the two trailing DX EOS slots held the EOS
   std::int64_t FirstSample;    // input sample index where the dot pattern began
   std::int64_t EndSample;      // input sample index just after the last position read
