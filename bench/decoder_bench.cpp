@@ -187,7 +187,10 @@ double Since(std::chrono::steady_clock::time_point start) {
 
 std::string SymbolText(const DscSymbol* symbols, std::int32_t count) {
   std::string text;
-  for (std::int32_t k = 0; k < count; ++k) text += (k ? " " : "") + std::to_string(symbols[k]);
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (k > 0) text += ' ';
+    text += std::to_string(symbols[k]);
+  }
   return text;
 }
 

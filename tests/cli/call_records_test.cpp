@@ -251,15 +251,18 @@ TEST(CallRecords, ADamagedFrameInEveryFormat) {
     for (auto at = row.Doubtful.rbegin(); at != row.Doubtful.rend(); ++at) {
       std::size_t from = 0;
       for (int blanks = 0; blanks < *at; ++blanks) from = symbols.find(' ', from) + 1;
-      symbols.replace(from, symbols.find_first_of(" \n", from) - from, "?");
+      symbols = symbols.substr(0, from) + '?' + symbols.substr(symbols.find_first_of(" \n", from));
     }
     EXPECT_EQ(CallRecord(damaged, RecordFormat::Symbols, place, true), symbols);
     // The call's own object, then the kind and the doubtful symbols.
     std::string json = CallJson(call, place);
     std::string indices;
-    for (const int i : row.Doubtful) indices += (indices.empty() ? "" : ",") + std::to_string(i);
-    json.replace(json.find(",\"damaged\":false,"), std::string::npos,
-                 ",\"damaged\":true,\"undecodable\":false,\"doubtful_symbols\":[" + indices + "]}\n");
+    for (const int i : row.Doubtful) {
+      if (!indices.empty()) indices += ',';
+      indices += std::to_string(i);
+    }
+    json = json.substr(0, json.find(",\"damaged\":false,")) +
+           ",\"damaged\":true,\"undecodable\":false,\"doubtful_symbols\":[" + indices + "]}\n";
     EXPECT_EQ(CallRecord(damaged, RecordFormat::Json, place, true), json);
     EXPECT_EQ(CallRecord(damaged, RecordFormat::Nmea, place, true), "");
     EXPECT_EQ(CallNmea(damaged), "");
