@@ -585,20 +585,7 @@ bool LearnFormat(CallReader& r, DscSymbol format) {
   r.MaxSymbols = 0;
   for (const CallCatalogueRow& row : CallCatalogue) {
     if (row.Format != format) continue;
-    int fixed = 2;
-    bool number = false;
-    for (const CallPart& part : row.Parts) {
-      if (part.Field == CallField::Number) {
-        number = true;
-      } else {
-        fixed += CallFieldWidth(part.Field);
-      }
-    }
-    if (number) {
-      for (int w = 2; w <= CallFieldWidth(CallField::Number); ++w) r.EosIndices |= 1ull << (fixed + w);
-    } else {
-      r.EosIndices |= 1ull << fixed;
-    }
+    r.EosIndices |= EosPlaces(row);
     if (MaxCallLength(row) > r.MaxSymbols) r.MaxSymbols = MaxCallLength(row);
   }
   return r.MaxSymbols > 0;

@@ -162,19 +162,9 @@ void FieldSets(const CallCatalogueRow& row, const CallPart& part, int width, Sym
 // The symbol sets of a frame of `row` with its EOS at `eos`: false when no frame of the row
 // has its EOS there.
 bool RowSets(const CallCatalogueRow& row, int eos, SymbolSet* sets) {
-  int fixed = 2;
+  if (eos >= 64 || ((EosPlaces(row) >> eos) & 1) == 0) return false;
   bool number = false;
-  for (const CallPart& part : row.Parts) {
-    if (part.Field == CallField::Number) {
-      number = true;
-    } else {
-      fixed += CallFieldWidth(part.Field);
-    }
-  }
-  const int numberWidth = eos - fixed;
-  if (number ? numberWidth < 2 || numberWidth > CallFieldWidth(CallField::Number) : numberWidth != 0) {
-    return false;
-  }
+  const int numberWidth = eos - FixedSymbols(row, number);
   for (int k = 0; k <= eos; ++k) sets[k].reset();
   sets[0][row.Format] = sets[1][row.Format] = true;
   int at = 2;

@@ -195,6 +195,32 @@ enum DetailFlag : std::uint32_t {
 // (DetailsFields, details_fields.h), and ReadsUtcTime where a part sends the time.
 std::uint32_t DetailsReadBy(const CallCatalogueRow& row);
 
+// The symbols of `row` before its EOS that lie outside a Number field, format specifiers
+// included; `number` says whether it has one.
+constexpr int FixedSymbols(const CallCatalogueRow& row, bool& number) {
+  int fixed = 2;
+  number = false;
+  for (const CallPart& part : row.Parts) {
+    if (part.Field == CallField::Number) {
+      number = true;
+    } else {
+      fixed += CallFieldWidth(part.Field);
+    }
+  }
+  return fixed;
+}
+
+// Where a call of `row` has its EOS, as a set of symbol indices: one, or one for each width
+// its Number field may take (2 to CallFieldWidth(CallField::Number)).
+constexpr std::uint64_t EosPlaces(const CallCatalogueRow& row) {
+  bool number = false;
+  const int fixed = FixedSymbols(row, number);
+  if (!number) return 1ull << fixed;
+  std::uint64_t places = 0;
+  for (int w = 2; w <= CallFieldWidth(CallField::Number); ++w) places |= 1ull << (fixed + w);
+  return places;
+}
+
 // The most symbols a call of `row` can have, format specifiers to the last EOS.
 constexpr int MaxCallLength(const CallCatalogueRow& row) {
   int length = 2 + 4;  // the format specifiers; EOS, ECC, EOS, EOS
