@@ -251,11 +251,34 @@ struct Worker {
   std::vector<float> Floats;
 };
 
+// Feeds `count` samples to `rx` in blocks of at most `block`, handing each batch of records
+// to take(records, n).
+template <typename Sample, typename Take>
+void FeedAll(Receiver& rx, const Sample* samples, std::int64_t count, std::int32_t block, Take&& take) {
+  DecodedCall out[16];
+  for (std::int64_t at = 0; at < count;) {
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(block, count - at));
+    const FeedResult f = FeedReceiver(rx, samples + at, n, out, 16);
+    take(out, f.Calls);
+    at += f.Consumed;
+  }
+}
+
+// Finishes `rx`'s input, handing every record left to take(records, n).
+template <typename Take>
+void FinishAll(Receiver& rx, Take&& take) {
+  DecodedCall out[16];
+  std::int32_t n;
+  do {
+    n = FinishReceiver(rx, out, 16);
+    take(out, n);
+  } while (n == 16);
+}
+
 Received Decode(Worker& w, const float* samples, std::int64_t count, const ReceiverSettings& settings) {
   Received r;
   InitReceiver(*w.Rx, settings);
-  DecodedCall out[16];
-  const auto take = [&](std::int32_t n) {
+  const auto take = [&](const DecodedCall* out, std::int32_t n) {
     for (std::int32_t k = 0; k < n; ++k) {
       if (out[k].Kind == RecordKind::Call) {
         r.Calls.push_back(out[k]);
@@ -264,17 +287,8 @@ Received Decode(Worker& w, const float* samples, std::int64_t count, const Recei
       }
     }
   };
-  for (std::int64_t at = 0; at < count;) {
-    const auto block = static_cast<std::int32_t>(std::min<std::int64_t>(4800, count - at));
-    const FeedResult f = FeedReceiver(*w.Rx, samples + at, block, out, 16);
-    take(f.Calls);
-    at += f.Consumed;
-  }
-  std::int32_t n;
-  do {
-    n = FinishReceiver(*w.Rx, out, 16);
-    take(n);
-  } while (n == 16);
+  FeedAll(*w.Rx, samples, count, 4800, take);
+  FinishAll(*w.Rx, take);
   return r;
 }
 
@@ -901,27 +915,18 @@ std::vector<DecodedCall> RunAudioChunk(AudioWorker& w, int kind, std::uint64_t s
   std::vector<DecodedCall> calls;
   AudioGenerator gen(kind, seed);
   InitReceiver(*w.Rx, settings);
-  DecodedCall out[16];
-  const auto take = [&](std::int32_t n) {
+  const auto take = [&](const DecodedCall* out, std::int32_t n) {
     for (std::int32_t k = 0; k < n; ++k) {
       if (out[k].Kind == RecordKind::Call) calls.push_back(out[k]);
     }
   };
   const auto total = static_cast<std::int64_t>(AudioChunkSeconds * SampleRateHz);
-  for (std::int64_t done = 0; done < total; done += static_cast<std::int64_t>(w.Block.size())) {
+  const auto block = static_cast<std::int32_t>(w.Block.size());
+  for (std::int64_t done = 0; done < total; done += block) {
     for (float& s : w.Block) s = gen.Next();
-    for (std::int32_t at = 0; at < static_cast<std::int32_t>(w.Block.size());) {
-      const FeedResult f = FeedReceiver(*w.Rx, w.Block.data() + at,
-                                        static_cast<std::int32_t>(w.Block.size()) - at, out, 16);
-      take(f.Calls);
-      at += f.Consumed;
-    }
+    FeedAll(*w.Rx, w.Block.data(), block, block, take);
   }
-  std::int32_t n;
-  do {
-    n = FinishReceiver(*w.Rx, out, 16);
-    take(n);
-  } while (n == 16);
+  FinishAll(*w.Rx, take);
   return calls;
 }
 
@@ -1061,21 +1066,11 @@ void RunSpeed(const Options& o) {
   int found = 0;
   for (int run = 0; run < 5; ++run) {
     InitReceiver(*rx, o.Settings);
-    DecodedCall out[16];
     found = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    std::int32_t at = 0;
-    while (at < length) {
-      const std::int32_t block = std::min<std::int32_t>(4800, length - at);
-      std::int32_t done = 0;
-      while (done < block) {
-        const FeedResult f = FeedReceiver(*rx, samples.data() + at + done, block - done, out, 16);
-        found += f.Calls;
-        done += f.Consumed;
-      }
-      at += block;
-    }
-    found += FinishReceiver(*rx, out, 16);
+    const auto tally = [&](const DecodedCall*, std::int32_t calls) { found += calls; };
+    FeedAll(*rx, samples.data(), length, 4800, tally);
+    FinishAll(*rx, tally);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   std::printf("\nSpeed: %.1f s of input (%d calls sent, %d decoded) in %.3f s on one core: %.0f times real time\n",

@@ -184,18 +184,9 @@ double Mean(const double* v) {
   return sum / CodewordCount;
 }
 
-// The trellis over the frames whose symbol k lies in sets[k] (the format's in [1], which
-// counts for both of its copies; symbol e + 1, the ECC, free): their likelihood added up in
-// `total`, the likeliest one's log likelihood in `best` and its symbols in `symbols`.
-struct Trellis {
-  double Total;
-  double Best;
-  DscSymbol Symbols[MaxCallSymbols];
-};
-
-Trellis RunTrellis(const Evidence* step, const SymbolSet* sets, int e) {
-  Trellis t{};
-  t.Best = -INFINITY;
+// The frames whose symbol k lies in sets[k] (the format's in [1], which counts for both of its
+// copies; symbol e + 1, the ECC, free) and whose ECC checks: their likelihood added up.
+double TotalOf(const Evidence* step, const SymbolSet* sets, int e) {
   double product[States], v[States];
   for (int s = 0; s < States; ++s) product[s] = sets[1][s] ? step[1].Linear[s] : 0.0;
   Hadamard(product);
@@ -205,8 +196,21 @@ Trellis RunTrellis(const Evidence* step, const SymbolSet* sets, int e) {
     for (int s = 0; s < States; ++s) product[s] *= v[s];
   }
   Hadamard(product);
-  for (int p = 0; p < States; ++p) t.Total += product[p] / States * step[e + 1].Linear[p];
+  double total = 0.0;
+  for (int p = 0; p < States; ++p) total += product[p] / States * step[e + 1].Linear[p];
+  return total;
+}
 
+// The likeliest of those frames, from a Viterbi pass over the trellis: its log likelihood in
+// `Best` and its symbols.
+struct Trellis {
+  double Best;
+  DscSymbol Symbols[MaxCallSymbols];
+};
+
+Trellis Likeliest(const Evidence* step, const SymbolSet* sets, int e) {
+  Trellis t{};
+  t.Best = -INFINITY;
   // back[k][q]: the symbol k that led to parity q. A state's lag behind the best one can
   // only shrink at the ECC, by at most what one symbol's evidence spans: states and
   // symbols further behind than that are never on the likeliest frame.
@@ -259,6 +263,29 @@ Trellis RunTrellis(const Evidence* step, const SymbolSet* sets, int e) {
   return t;
 }
 
+// Calls each(c, w) with every codeword's likelihood relative to the best one.
+template <typename Each>
+void Weights(const float* likelihood, Each&& each) {
+  float top = likelihood[0];
+  for (int c = 1; c < CodewordCount; ++c) top = likelihood[c] > top ? likelihood[c] : top;
+  for (int c = 0; c < CodewordCount; ++c) each(c, std::exp(static_cast<double>(likelihood[c] - top)));
+}
+
+// The chance that the EOS's copies (`likelihood`, with the trailing copies' `trail` and
+// `anything`) hold no EOS: against the EOS and its trailing copies, any other symbol with the
+// trailing slots holding anything.
+double NoEosChance(const float* likelihood, const double* trail, double anything) {
+  double eos = 0.0, other = 0.0;
+  Weights(likelihood, [&](int c, double w) {
+    if (IsEosSymbol(static_cast<DscSymbol>(c))) {
+      eos += w * trail[c];
+    } else {
+      other += w * anything;
+    }
+  });
+  return other / (eos + other);
+}
+
 // The frame `t` as a reading, with the doubt of its share `share` of every frame weighed.
 FrameReading Reading(const Trellis& t, double share, const SymbolLikelihoods* likelihood,
                      const float* format, const double* trail, double anything, int e) {
@@ -267,25 +294,10 @@ FrameReading Reading(const Trellis& t, double share, const SymbolLikelihoods* li
   for (int k = 0; k <= e + 1; ++k) out.Symbols[k] = s[k];
   out.Symbols[e + 2] = out.Symbols[e + 3] = s[e];
   out.Count = e + 4;
-  // The chance that the EOS's copies hold no EOS: against the EOS and its trailing copies,
-  // any other symbol with the trailing slots holding anything.
-  const auto weights = [&](int k, auto&& each) {
-    float top = likelihood[k][0];
-    for (int c = 1; c < CodewordCount; ++c) top = likelihood[k][c] > top ? likelihood[k][c] : top;
-    for (int c = 0; c < CodewordCount; ++c) each(c, std::exp(static_cast<double>(likelihood[k][c] - top)));
-  };
-  double eos = 0.0, other = 0.0;
-  weights(e, [&](int c, double w) {
-    if (IsEosSymbol(static_cast<DscSymbol>(c))) {
-      eos += w * trail[c];
-    } else {
-      other += w * anything;
-    }
-  });
-  out.NoEos = other / (eos + other);
+  out.NoEos = NoEosChance(likelihood[e], trail, anything);
   // The ECC's copies' own share for the ECC this frame asks for.
   double eccAll = 0.0, eccThis = 0.0;
-  weights(e + 1, [&](int c, double w) {
+  Weights(likelihood[e + 1], [&](int c, double w) {
     eccAll += w;
     if (c == s[e + 1]) eccThis = w;
   });
@@ -310,11 +322,17 @@ struct FrameEvidence {
   double Anything;
 };
 
-bool Gather(const SymbolLikelihoods* likelihood, int e, FrameEvidence& ev) {
+// Where a frame cannot end at all: the chance that its EOS's copies hold an EOS is below
+// this. Nothing is decided there (its doubt could not be small, nor could it be shown as
+// damaged); what it adds to a longer frame's doubt is at most this.
+constexpr double EosUnlikely = 1e-9;
+
+// Gathers the evidence for a frame with its EOS at `e`. False, with `none` as the reading,
+// where no frame can end there.
+bool Gather(const SymbolLikelihoods* likelihood, int e, FrameEvidence& ev, FrameReading& none) {
+  none = FrameReading{};
+  none.Doubt = 1.0;
   if (e < 3 || e + 3 >= MaxCallSymbols) return false;
-  for (int s = 0; s < CodewordCount; ++s) ev.Format[s] = likelihood[0][s] + likelihood[1][s];
-  Capped(ev.Format, ev.Step[1]);
-  for (int k = 2; k <= e + 1; ++k) Capped(likelihood[k], ev.Step[k]);
   Evidence trailing[2];
   Capped(likelihood[e + 2], trailing[0]);
   Capped(likelihood[e + 3], trailing[1]);
@@ -323,6 +341,17 @@ bool Gather(const SymbolLikelihoods* likelihood, int e, FrameEvidence& ev) {
   ev.Anything = m0 * m1;
   for (int s = 0; s < CodewordCount; ++s) {
     ev.Trail[s] = (0.5 * trailing[0].Linear[s] + 0.5 * m0) * (0.5 * trailing[1].Linear[s] + 0.5 * m1);
+  }
+  const double noEos = NoEosChance(likelihood[e], ev.Trail, ev.Anything);
+  if (1.0 - noEos < EosUnlikely) {
+    none.NoEos = noEos;
+    none.EndsHere = 1.0 - noEos;
+    return false;
+  }
+  for (int s = 0; s < CodewordCount; ++s) ev.Format[s] = likelihood[0][s] + likelihood[1][s];
+  Capped(ev.Format, ev.Step[1]);
+  for (int k = 2; k <= e + 1; ++k) Capped(likelihood[k], ev.Step[k]);
+  for (int s = 0; s < CodewordCount; ++s) {
     if (IsEosSymbol(static_cast<DscSymbol>(s))) {
       ev.Step[e].Linear[s] *= ev.Trail[s];
       ev.Step[e].Log[s] += std::log(ev.Trail[s]);
@@ -335,9 +364,8 @@ bool Gather(const SymbolLikelihoods* likelihood, int e, FrameEvidence& ev) {
 
 FrameReading DecideFrame(const SymbolLikelihoods* likelihood, std::int32_t e) {
   FrameEvidence ev;
-  FrameReading none{};
-  none.Doubt = 1.0;
-  if (!Gather(likelihood, e, ev)) return none;
+  FrameReading none;
+  if (!Gather(likelihood, e, ev, none)) return none;
   // The rows with their EOS there; a row whose frames another one's include (a self-cancel
   // within a distress acknowledgement) is weighed once, with it.
   SymbolSet sets[CallTypeCount][MaxCallSymbols];
@@ -349,9 +377,10 @@ FrameReading DecideFrame(const SymbolLikelihoods* likelihood, std::int32_t e) {
     }
     return true;
   };
-  double total = 0.0;
-  Trellis best{};
-  best.Best = -INFINITY;
+  // The likeliest frame is sought in the likeliest row only: a frame more than half of the
+  // total lies in it, and a frame with less is in doubt anyway.
+  double total = 0.0, topTotal = 0.0;
+  int top = -1;
   for (int i = 0; i < CallTypeCount; ++i) {
     if (!fits[i]) continue;
     bool included = false;
@@ -359,29 +388,33 @@ FrameReading DecideFrame(const SymbolLikelihoods* likelihood, std::int32_t e) {
       included = j != i && fits[j] && within(i, j) && (j < i || !within(j, i));
     }
     if (included) continue;
-    const Trellis t = RunTrellis(ev.Step, sets[i], e);
-    total += t.Total;
-    if (t.Best > best.Best) best = t;
+    const double t = TotalOf(ev.Step, sets[i], e);
+    total += t;
+    if (top < 0 || t > topTotal) {
+      top = i;
+      topTotal = t;
+    }
   }
-  if (!(best.Best > -INFINITY) || !(total > 0.0)) return none;
-  return Reading(best, std::exp(best.Best) / total, likelihood, ev.Format,
-                 ev.Trail, ev.Anything, e);
+  if (top < 0 || !(total > 0.0)) return none;
+  const Trellis best = Likeliest(ev.Step, sets[top], e);
+  if (!(best.Best > -INFINITY)) return none;
+  return Reading(best, std::exp(best.Best) / total, likelihood, ev.Format, ev.Trail,
+                 ev.Anything, e);
 }
 
 FrameReading DecideAnyFrame(const SymbolLikelihoods* likelihood, std::int32_t e) {
   FrameEvidence ev;
+  FrameReading none;
+  if (!Gather(likelihood, e, ev, none)) return none;
   SymbolSet sets[MaxCallSymbols];
-  FrameReading none{};
-  none.Doubt = 1.0;
-  if (!Gather(likelihood, e, ev)) return none;
   for (int k = 1; k <= e; ++k) {
     for (int s = 0; s < CodewordCount; ++s) {
       const auto symbol = static_cast<DscSymbol>(s);
       sets[k][s] = k == 1 ? IsCatalogueFormat(symbol) : k < e || IsEosSymbol(symbol);
     }
   }
-  const Trellis t = RunTrellis(ev.Step, sets, e);
-  if (!(t.Best > -INFINITY) || !(t.Total > 0.0)) return none;
-  return Reading(t, std::exp(t.Best) / t.Total, likelihood, ev.Format,
-                 ev.Trail, ev.Anything, e);
+  const double total = TotalOf(ev.Step, sets, e);
+  const Trellis t = Likeliest(ev.Step, sets, e);
+  if (!(t.Best > -INFINITY) || !(total > 0.0)) return none;
+  return Reading(t, std::exp(t.Best) / total, likelihood, ev.Format, ev.Trail, ev.Anything, e);
 }

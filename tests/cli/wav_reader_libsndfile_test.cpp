@@ -30,6 +30,56 @@ const FormatRow FormatRows[] = {
     {"ExtensibleFloat", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
 };
 
+// Writes `written` (frames of `channels` ints) to `path` with libsndfile in `format` at
+// `rateHz`, and gives what libsndfile reads back as floats.
+std::vector<float> WriteWithLibsndfile(const std::string& path, const std::vector<int>& written,
+                                       int channels, int rateHz, int format) {
+  const auto frames = static_cast<sf_count_t>(written.size() / static_cast<std::size_t>(channels));
+  SF_INFO info{};
+  info.samplerate = rateHz;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(out, nullptr) << sf_strerror(nullptr);
+  if (out == nullptr) return {};
+  sf_writef_int(out, written.data(), frames);
+  sf_close(out);
+  SF_INFO readInfo{};
+  SNDFILE* in = sf_open(path.c_str(), SFM_READ, &readInfo);
+  EXPECT_NE(in, nullptr);
+  if (in == nullptr) return {};
+  std::vector<float> theirs(written.size());
+  EXPECT_EQ(sf_readf_float(in, theirs.data(), frames), frames);
+  sf_close(in);
+  return theirs;
+}
+
+// What our reader reads from `path`, in blocks of `blockFrames`; its header's rate and
+// channels in `rateHz` and `channels`, and any problem in `problem`.
+std::vector<float> ReadWithOurs(const std::string& path, int blockFrames, int& rateHz,
+                                int& channels, std::string& problem) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return {};
+  WavReader reader;
+  std::vector<float> ours;
+  if (OpenWavReader(fd, reader, problem)) {
+    rateHz = reader.RateHz;
+    channels = reader.Channels;
+    std::vector<float> block(static_cast<std::size_t>(blockFrames * reader.Channels));
+    for (std::int64_t n; (n = ReadWavFrames(reader, block.data(), blockFrames, problem)) > 0;) {
+      ours.insert(ours.end(), block.begin(), block.begin() + n * reader.Channels);
+    }
+  }
+  close(fd);
+  return ours;
+}
+
+std::string ScratchPath(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string(name) + "-" + std::to_string(getpid()) + ".wav")).string();
+}
+
 TEST(WavReaderAgainstLibsndfile, ReadsWhatLibsndfileReads) {
   constexpr int Channels = 3;
   constexpr int Frames = 5003;
@@ -40,40 +90,16 @@ TEST(WavReaderAgainstLibsndfile, ReadsWhatLibsndfileReads) {
     x = x * 1664525u + 1013904223u;
     written[i] = i == 0 ? INT_MIN : i == 1 ? INT_MAX : static_cast<int>(x);
   }
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("kovra-wav-reader-" + std::to_string(getpid()) + ".wav")).string();
+  const std::string path = ScratchPath("kovra-wav-reader");
   for (const FormatRow& row : FormatRows) {
     SCOPED_TRACE(row.Name);
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = Channels;
-    info.format = row.Format;
-    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
-    sf_writef_int(out, written.data(), Frames);
-    sf_close(out);
-
-    SF_INFO readInfo{};
-    SNDFILE* in = sf_open(path.c_str(), SFM_READ, &readInfo);
-    ASSERT_NE(in, nullptr);
-    std::vector<float> theirs(written.size());
-    ASSERT_EQ(sf_readf_float(in, theirs.data(), Frames), Frames);
-    sf_close(in);
-
-    const int fd = open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    WavReader reader;
+    const std::vector<float> theirs = WriteWithLibsndfile(path, written, Channels, 44100, row.Format);
+    int rate = 0, channels = 0;
     std::string problem;
-    ASSERT_TRUE(OpenWavReader(fd, reader, problem)) << problem;
-    EXPECT_EQ(reader.RateHz, 44100);
-    EXPECT_EQ(reader.Channels, Channels);
-    std::vector<float> ours;
-    std::vector<float> block(1000 * Channels);
-    for (std::int64_t n; (n = ReadWavFrames(reader, block.data(), 1000, problem)) > 0;) {
-      ours.insert(ours.end(), block.begin(), block.begin() + n * Channels);
-    }
-    close(fd);
+    const std::vector<float> ours = ReadWithOurs(path, 1000, rate, channels, problem);
     EXPECT_EQ(problem, "");
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(channels, Channels);
     ASSERT_EQ(ours.size(), theirs.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < ours.size(); ++i) differing += ours[i] != theirs[i];
@@ -90,34 +116,12 @@ TEST(WavReaderAgainstLibsndfile, ReadsPastTheWindowsItMaps) {
   std::vector<int> written(static_cast<std::size_t>(Frames) * Channels);
   std::uint32_t x = 99;
   for (int& v : written) v = static_cast<int>(x = x * 1664525u + 1013904223u);
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("kovra-wav-window-" + std::to_string(getpid()) + ".wav")).string();
-  SF_INFO info{};
-  info.samplerate = 96000;
-  info.channels = Channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
-  sf_writef_int(out, written.data(), Frames);
-  sf_close(out);
-  SF_INFO readInfo{};
-  SNDFILE* in = sf_open(path.c_str(), SFM_READ, &readInfo);
-  ASSERT_NE(in, nullptr);
-  std::vector<float> theirs(written.size());
-  ASSERT_EQ(sf_readf_float(in, theirs.data(), Frames), Frames);
-  sf_close(in);
-
-  const int fd = open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  WavReader reader;
+  const std::string path = ScratchPath("kovra-wav-window");
+  const std::vector<float> theirs =
+      WriteWithLibsndfile(path, written, Channels, 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  int rate = 0, channels = 0;
   std::string problem;
-  ASSERT_TRUE(OpenWavReader(fd, reader, problem)) << problem;
-  std::vector<float> ours;
-  std::vector<float> block(4099 * Channels);
-  for (std::int64_t n; (n = ReadWavFrames(reader, block.data(), 4099, problem)) > 0;) {
-    ours.insert(ours.end(), block.begin(), block.begin() + n * Channels);
-  }
-  close(fd);
+  const std::vector<float> ours = ReadWithOurs(path, 4099, rate, channels, problem);
   std::filesystem::remove(path);
   EXPECT_EQ(problem, "");
   EXPECT_TRUE(ours == theirs);
