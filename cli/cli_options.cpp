@@ -584,8 +584,8 @@ bool CheckInputChannel(std::span<const GivenOption>, const Request& r, std::stri
 std::string ShowNothing(const Request&) { return ""; }
 
 constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
-                                      Bit(CliCommand::Bits) | Bit(CliCommand::Render) |
-                                      Bit(CliCommand::Play);
+                                      Bit(CliCommand::Bits) | Bit(CliCommand::Nmea) |
+                                      Bit(CliCommand::Render) | Bit(CliCommand::Play);
 constexpr std::uint16_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);

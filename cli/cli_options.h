@@ -19,7 +19,7 @@
 #include "synthesis/test_signals.h"
 
 enum class CliCommand {
-  Symbols, Sequence, Bits, Render, Calls, Tone, Dotting, Play, Devices, Decode, Listen
+  Symbols, Sequence, Bits, Nmea, Render, Calls, Tone, Dotting, Play, Devices, Decode, Listen
 };
 // What a subcommand makes or plays, or where the samples it decodes come from: a recording
 // (a file or standard input) or the live sound input.
@@ -33,7 +33,7 @@ inline constexpr int MinInputRateHz = 8000;
 inline constexpr int MaxInputRateHz = 384000;
 inline constexpr int MaxInputChannels = 64;
 
-inline constexpr int CliCommandCount = 11;
+inline constexpr int CliCommandCount = 12;
 inline constexpr int CliSignalCount = 5;
 
 // Sets of commands and of signals, a bit per enumerator.

@@ -71,6 +71,16 @@ int RunBits(const CliRequest& r) {
   return CliExitDone;
 }
 
+// The sentences a marine instrument gives on receiving the call: the call read back from its
+// own symbols, as decode reads one off the air.
+int RunNmea(const CliRequest& r) {
+  PreparedCall call{};
+  if (!Pick(r, call)) return CliExitUsage;
+  const DecodedCall decoded = ParseCall(call.Symbols.Symbols, call.Symbols.Count);
+  std::fputs(CallNmea(decoded).c_str(), stdout);
+  return CliExitDone;
+}
+
 // The file is written as asked, clipped samples and all (a receiver may be tested on a
 // clipped signal); the line says how much and what keeps the peaks inside.
 void WarnClipped(std::int32_t clipped, std::int32_t written, const Impairments& im) {
@@ -170,6 +180,12 @@ constexpr CliSubcommand CliSubcommands[CliSubcommandCount] = {
      RunSequence},
     {"bits", CliCommand::Bits, CallSignal, "prints the call's bit stream as one line of 0 and 1",
      nullptr, RunBits},
+    {"nmea", CliCommand::Nmea, CallSignal,
+     "prints the NMEA sentence a marine instrument gives on receiving the call",
+     "The $CDDSC sentence, ended by CR LF, that decode --format nmea prints when it "
+     "receives this call; no sound is made. For testing chart plotters and the software "
+     "that reads such sentences.",
+     RunNmea},
     {"render", CliCommand::Render, CallSignal,
      "writes the samples that CALL hands to the sound card for this call", nullptr, RunSamples},
     {"calls", CliCommand::Calls, 0, "lists the call types and the options each reads",

@@ -97,8 +97,9 @@ class CliDecode : public testing::Test {
   std::filesystem::path dir_;
 };
 
-// render X -o - | decode - --format symbols prints what symbols X prints.
-TEST_F(CliDecode, EveryCallTypeComesBackAsItsSymbols) {
+// render X -o - | decode - --format symbols prints what symbols X prints, and --format nmea
+// what nmea X prints.
+TEST_F(CliDecode, EveryCallTypeComesBackAsItsSymbolsAndItsNmea) {
   const std::string raw = Path("call.s16");
   for (const CallCatalogueRow& row : CallCatalogue) {
     SCOPED_TRACE(row.Enumerator);
@@ -109,6 +110,10 @@ TEST_F(CliDecode, EveryCallTypeComesBackAsItsSymbols) {
     EXPECT_EQ(decode.Status, 0) << decode.Err;
     EXPECT_EQ(decode.Err, "");
     EXPECT_EQ(decode.Out, Cli({"symbols", row.Enumerator, "--utc", "12:34"}).Out);
+    const Result nmea = Cli({"nmea", row.Enumerator, "--utc", "12:34"});
+    EXPECT_EQ(nmea.Status, 0) << nmea.Err;
+    EXPECT_EQ(Cli({"decode", "-", "--format", "nmea"}, raw).Out, nmea.Out);
+    EXPECT_EQ(nmea.Out.substr(0, 7), "$CDDSC,");
   }
 }
 
