@@ -306,7 +306,8 @@ void Transmit(Station& s, Procedure& p, StationActions& a) {
 // channel is busy again; a distress alert goes as soon as the channel is free, or after
 // AlertMostWaitMs whatever the channel.
 void RunTransmitter(Station& s, StationActions& a) {
-  if (s.NowMs < s.OnAirUntilMs) return;
+  // One call an event: the next waits for the next tick (StationNextTickMs says when).
+  if (s.NowMs < s.OnAirUntilMs || a.Sent.Symbols.Count > 0) return;
   Procedure* best = nullptr;
   for (Procedure& p : s.Procedures) {
     if (p.Id == 0 || !p.Queued) continue;
@@ -390,6 +391,7 @@ void RunTimers(Station& s, StationActions& a) {
 // Runs every timer in the order due up to `now`, each at its own time, then the transmitter.
 void Advance(Station& s, std::int64_t now, StationActions& a) {
   a.Count = 0;
+  a.Sent.Symbols.Count = 0;
   if (now < s.NowMs) now = s.NowMs;
   for (std::int64_t due = NextDue(s); due >= 0 && due <= now; due = NextDue(s)) {
     if (due > s.NowMs) s.NowMs = due;
@@ -752,7 +754,9 @@ const char* CheckStationConfig(const StationConfig& c) {
   }
   if (c.ChannelCount < 0 || c.ChannelCount > MaxWorkingChannels) return "Too many working channels";
   for (int i = 0; i < c.ChannelCount; ++i) {
-    if (!IsVhfChannelNumber(c.Channels[i])) return "Working channels must be VHF channels";
+    if (!IsVhfChannelNumber(c.Channels[i]) || c.Channels[i] == DscChannel) {
+      return "Working channels must be VHF channels other than 70";
+    }
   }
   if (c.GroupCount < 0 || c.GroupCount > MaxStationGroups) return "Too many groups";
   for (int i = 0; i < c.GroupCount; ++i) {

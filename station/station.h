@@ -230,7 +230,7 @@ inline constexpr int MaxStationActions = 64;
 struct StationActions {
   StationAction Items[MaxStationActions];
   std::int32_t Count;
-  PreparedCall Sent;  // the call of the Transmit action; one at most per event
+  PreparedCall Sent;  // the call of the Transmit action; Symbols.Count 0 when none
 };
 
 enum class Choice : std::uint8_t {
@@ -261,7 +261,8 @@ const char* InitStation(Station& station, const StationConfig& config, std::int6
 // Each event below first runs the station's timers up to `nowMs` (a time before the latest
 // counts as the latest), then takes the event; `actions` is cleared and then holds what to do.
 
-// The time only. Call it by StationNextTickMs at the latest.
+// The time only. Call it by StationNextTickMs at the latest: an event sends one call at most,
+// and a second one due by then goes at the next tick.
 void StationTick(Station& station, std::int64_t nowMs, StationActions& actions);
 
 // The receiver heard `call`; `clean`: its ECC checked and no symbol was in doubt.
