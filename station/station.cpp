@@ -338,30 +338,37 @@ void RunTransmitter(Station& s, StationActions& a) {
   if (s.NowMs >= s.WaitDueMs) Transmit(s, *best, a);
 }
 
-// The earliest of the procedures' timers and the transmitter's next step; -1 when none.
-std::int64_t NextDue(const Station& s) {
+// The earliest of the procedures' timers; -1 when none.
+std::int64_t TimersDue(const Station& s) {
   std::int64_t due = -1;
-  const auto take = [&due](std::int64_t t) {
-    if (t >= 0 && (due < 0 || t < due)) due = t;
-  };
   for (const Procedure& p : s.Procedures) {
     if (p.Id == 0) continue;
-    take(p.RepeatAtMs);
-    take(p.WarnAtMs);
-    take(p.EndAtMs);
-    take(p.IndicationAtMs);
-    take(p.IndicationEndMs);
-  }
-  if (s.OnAirUntilMs > s.NowMs) {
-    take(s.OnAirUntilMs);
-  } else if (s.WaitingFor != 0) {
-    take(s.WaitDueMs);
-  } else if (s.ChannelBusy) {
-    for (const Procedure& p : s.Procedures) {
-      if (p.Id != 0 && p.Queued && p.NextUnits == 0) take(p.QueuedMs + AlertMostWaitMs);
+    for (const std::int64_t t :
+         {p.RepeatAtMs, p.WarnAtMs, p.EndAtMs, p.IndicationAtMs, p.IndicationEndMs}) {
+      if (t >= 0 && (due < 0 || t < due)) due = t;
     }
   }
   return due;
+}
+
+// The transmitter's next step: our call off the air, a wait over, a distress alert's most
+// wait on a busy channel; -1 when none.
+std::int64_t TransmitterDue(const Station& s) {
+  if (s.OnAirUntilMs > s.NowMs) return s.OnAirUntilMs;
+  if (s.WaitingFor != 0) return s.WaitDueMs;
+  std::int64_t due = -1;
+  if (s.ChannelBusy) {
+    for (const Procedure& p : s.Procedures) {
+      const std::int64_t t = p.QueuedMs + AlertMostWaitMs;
+      if (p.Id != 0 && p.Queued && p.NextUnits == 0 && (due < 0 || t < due)) due = t;
+    }
+  }
+  return due;
+}
+
+std::int64_t Earliest(std::int64_t a, std::int64_t b) {
+  if (a < 0) return b;
+  return b < 0 || a < b ? a : b;
 }
 
 void RunTimers(Station& s, StationActions& a) {
@@ -388,12 +395,26 @@ void RunTimers(Station& s, StationActions& a) {
   }
 }
 
+// The most actions one step of Advance gives (each procedure's timers and the transmitter),
+// and the most that an event itself adds.
+constexpr int MostActionsOfAStep = 6 * MaxProcedures + 3;
+constexpr int MostActionsOfAnEvent = 16;
+static_assert(MaxStationActions >= 2 * MostActionsOfAStep + MostActionsOfAnEvent);
+
 // Runs every timer in the order due up to `now`, each at its own time, then the transmitter.
+// It stops short when `actions` could not hold another step (a caller that has not ticked for
+// long); the rest is due at once, at the next tick. The transmitter sends one call an event.
 void Advance(Station& s, std::int64_t now, StationActions& a) {
   a.Count = 0;
   a.Sent.Symbols.Count = 0;
   if (now < s.NowMs) now = s.NowMs;
-  for (std::int64_t due = NextDue(s); due >= 0 && due <= now; due = NextDue(s)) {
+  for (;;) {
+    const bool sent = a.Sent.Symbols.Count > 0;
+    const std::int64_t due = Earliest(TimersDue(s), sent ? -1 : TransmitterDue(s));
+    if (due < 0 || due > now ||
+        a.Count + MostActionsOfAStep + MostActionsOfAnEvent > MaxStationActions) {
+      break;
+    }
     if (due > s.NowMs) s.NowMs = due;
     RunTimers(s, a);
     RunTransmitter(s, a);
@@ -902,7 +923,9 @@ void StationSetPosition(Station& s, const DecodedPosition& position) {
   s.Config.Position = position;
 }
 
-std::int64_t StationNextTickMs(const Station& s) { return NextDue(s); }
+std::int64_t StationNextTickMs(const Station& s) {
+  return Earliest(TimersDue(s), TransmitterDue(s));
+}
 
 const Procedure* FindProcedure(const Station& s, std::int32_t id) {
   if (id == 0) return nullptr;

@@ -224,8 +224,9 @@ struct StationAction {
   EndedBy By;              // ProcedureEnded
 };
 
-// One event can touch every procedure a few times; nothing an event gives is dropped.
-inline constexpr int MaxStationActions = 64;
+// Room for every procedure's timers twice over and the event itself: an event that would give
+// more leaves the rest due at once, for the next tick.
+inline constexpr int MaxStationActions = 128;
 
 struct StationActions {
   StationAction Items[MaxStationActions];

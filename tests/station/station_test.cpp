@@ -660,6 +660,38 @@ TEST(Station, ReserveProcedure) {
   EXPECT_EQ(h.Count(ActionKind::AlarmStart, AlarmKind::Distress), 1);
 }
 
+// A caller that ticks late gets every action all the same, over as many ticks as it takes.
+TEST(Station, LateTicksLoseNothing) {
+  std::vector<StationAction> logs[2];
+  for (const bool late : {false, true}) {
+    Harness h(ShipConfig());
+    char from[] = "232000010";
+    for (int i = 0; i < MaxProcedures - ReserveProcedures; ++i) {
+      from[8] = static_cast<char>('0' + i);
+      h.Receive(Heard(CallType::Polling, Details(from, Us)), 1000);
+    }
+    const std::int64_t at = 1000 + DefaultTerminationMs;
+    if (late) {
+      int ticks = 0;
+      do {
+        StationTick(h.S, at, h.A);
+        h.Take();
+        EXPECT_LE(h.A.Count, MaxStationActions);
+        ++ticks;
+      } while (StationNextTickMs(h.S) >= 0 && StationNextTickMs(h.S) <= at);
+      EXPECT_GT(ticks, 1) << "more than one tick's room";
+    } else {
+      h.RunUntil(at);
+    }
+    logs[late] = h.Log;
+  }
+  ASSERT_EQ(logs[0].size(), logs[1].size());
+  for (std::size_t i = 0; i < logs[0].size(); ++i) {
+    EXPECT_EQ(logs[0][i].Kind, logs[1][i].Kind);
+    EXPECT_EQ(logs[0][i].Procedure, logs[1][i].Procedure);
+  }
+}
+
 // A configuration the station refuses, a row per reason.
 TEST(Station, ConfigurationRefused) {
   struct Row {
