@@ -113,8 +113,9 @@ std::uint32_t OptionsOf(const Procedure& p) {
       o |= OptionResend | OptionCancel;
       break;
     case ProcedureStage::Acknowledged:
-      // The same acknowledgement again; a false alert acknowledged is still cancelled.
-      if (!IsSending(p.Kind)) o |= OptionResend;
+      // Our acknowledgement again (not when another station gave it); a false alert
+      // acknowledged is still cancelled.
+      if (!IsSending(p.Kind) && p.Next != CallType::None) o |= OptionResend;
       if (p.Kind == ProcedureKind::SendingDistress) o |= OptionCancel;
       break;
     case ProcedureStage::Received:

@@ -604,6 +604,11 @@ TEST(Station, DistressAlertAcknowledgedByCoastStation) {
   EXPECT_NE(ship.Choose(Pick(Choice::Able, id), 2000), nullptr);
   EXPECT_TRUE(ship.Warned(StationWarning::DistressAckByShip));
   EXPECT_EQ(ship.Calls.size(), 0u);
+  // The coast station's acknowledgement, heard by the ship: the event is acknowledged, and
+  // the ship has nothing of its own to send again.
+  ship.Receive(Heard(CallType::AckDistressRt, ack, UtcTime{11, 58, 0}), 3000);
+  EXPECT_EQ(ship.Only().Stage, ProcedureStage::Acknowledged);
+  EXPECT_EQ(ship.Only().Options & (OptionAble | OptionResend), 0u);
 }
 
 // An acknowledgement sent by the ship in distress itself cancels its alert: the same
