@@ -739,6 +739,18 @@ const char* Choose(Station& s, Procedure& p, const OperatorChoice& c, StationAct
   return nullptr;
 }
 
+// nullptr for no position or one on the globe, as a call can carry it.
+const char* CheckPosition(const DecodedPosition& p) {
+  if (p.Known && (p.Quadrant < 0 || p.Quadrant > 3 || p.LatitudeDegrees < 0 ||
+                  p.LatitudeMinutes < 0 || p.LatitudeMinutes > 59 || p.LongitudeDegrees < 0 ||
+                  p.LongitudeMinutes < 0 || p.LongitudeMinutes > 59 ||
+                  p.LatitudeDegrees * 60 + p.LatitudeMinutes > 90 * 60 ||
+                  p.LongitudeDegrees * 60 + p.LongitudeMinutes > 180 * 60)) {
+    return "Position must be a latitude to 90 00 and a longitude to 180 00";
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 StationConfig DefaultStationConfig(const char* selfId) {
@@ -766,14 +778,7 @@ const char* CheckStationConfig(const StationConfig& c) {
   if ((c.AutoAck & AutoAckDistress) != 0 && c.Role != StationRole::Coast) {
     return "Only a coast station acknowledges distress alerts by itself";
   }
-  const DecodedPosition& p = c.Position;
-  if (p.Known && (p.Quadrant < 0 || p.Quadrant > 3 || p.LatitudeDegrees < 0 ||
-                  p.LatitudeMinutes < 0 || p.LatitudeMinutes > 59 || p.LongitudeDegrees < 0 ||
-                  p.LongitudeMinutes < 0 || p.LongitudeMinutes > 59 ||
-                  p.LatitudeDegrees * 60 + p.LatitudeMinutes > 90 * 60 ||
-                  p.LongitudeDegrees * 60 + p.LongitudeMinutes > 180 * 60)) {
-    return "Position must be a latitude to 90 00 and a longitude to 180 00";
-  }
+  if (const char* refusal = CheckPosition(c.Position)) return refusal;
   if (c.ChannelCount < 0 || c.ChannelCount > MaxWorkingChannels) return "Too many working channels";
   for (int i = 0; i < c.ChannelCount; ++i) {
     if (!IsVhfChannelNumber(c.Channels[i]) || c.Channels[i] == DscChannel) {
@@ -920,8 +925,10 @@ StartedCall StationSend(Station& s, CallType type, const MessageDetails& details
   return {nullptr, p->Id};
 }
 
-void StationSetPosition(Station& s, const DecodedPosition& position) {
+const char* StationSetPosition(Station& s, const DecodedPosition& position) {
+  if (const char* refusal = CheckPosition(position)) return refusal;
   s.Config.Position = position;
+  return nullptr;
 }
 
 std::int64_t StationNextTickMs(const Station& s) {

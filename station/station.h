@@ -290,8 +290,9 @@ struct StartedCall {
 StartedCall StationSend(Station& station, CallType type, const MessageDetails& details,
                         std::int64_t nowMs, StationActions& actions);
 
-// Our position from now on, for position replies and the next distress alert attempt.
-void StationSetPosition(Station& station, const DecodedPosition& position);
+// Our position from now on, for position replies and the next distress alert attempt; the
+// refusal, and the position kept, when it is not on the globe.
+const char* StationSetPosition(Station& station, const DecodedPosition& position);
 
 // When the station next needs a tick; -1 when nothing is pending.
 std::int64_t StationNextTickMs(const Station& station);

@@ -521,7 +521,9 @@ TEST(Station, DistressAlertRepeatsUntilAcknowledged) {
     // Moving on: the second attempt carries the new position and its time.
     DecodedPosition moved = OurPosition();
     moved.LatitudeMinutes = 31;
-    StationSetPosition(h.S, moved);
+    ASSERT_EQ(StationSetPosition(h.S, moved), nullptr);
+    moved.LongitudeDegrees = 181;
+    EXPECT_NE(StationSetPosition(h.S, moved), nullptr);
     h.RunUntil(20 * 60 * 1000);
     ASSERT_GE(h.Calls.size(), 5u);
     for (std::size_t i = 1; i < h.Calls.size(); ++i) {
