@@ -473,10 +473,13 @@ void TakeAnswer(Station& s, Procedure& p, const DecodedCall& call, StationAction
     if (p.Stage != ProcedureStage::Cancelled) p.Stage = ProcedureStage::Acknowledged;
     StartAlarm(s, p, AlarmKind::Distress, a);
   } else {
+    // Answered: our call waiting to go again has no more to do.
+    p.Queued = false;
     const bool unable = IsUnableAnswer(call);
     p.Stage = unable ? ProcedureStage::Unable : ProcedureStage::Acknowledged;
-    p.UnableReason = call.Type == CallType::PositionReply ? NoInformation : call.SecondTelecommand;
-    if (!unable) p.UnableReason = 0;
+    p.UnableReason = !unable                              ? 0
+                     : call.Type == CallType::PositionReply ? NoInformation
+                                                            : call.SecondTelecommand;
   }
   Touch(s, p);
   Changed(s, p, a);

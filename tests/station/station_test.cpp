@@ -400,6 +400,13 @@ TEST(Station, ResendAndTheTimeShown) {
   ASSERT_EQ(h.Calls.size(), 2u);
   EXPECT_EQ(h.Calls[1].Symbols, h.Calls[0].Symbols);
   EXPECT_EQ(ProcedureElapsedMs(h.Only(), 40000), 40000 - h.Calls[0].AtMs);
+
+  // Resent, and answered before the call went again: it does not go again.
+  ASSERT_EQ(h.Choose(Pick(Choice::Resend, id), 50000), nullptr);
+  h.Receive(Heard(CallType::TestAck, Details(Ship, Us)), 50000);
+  h.RunUntil(60000);
+  EXPECT_EQ(h.Calls.size(), 2u);
+  EXPECT_EQ(h.Only().Stage, ProcedureStage::Acknowledged);
 }
 
 // ---- The prioritised wait ---------------------------------------------------------------
