@@ -20,7 +20,8 @@ enum AutoAckFlag : std::uint32_t {
   AutoAckPolling = 1u << 0,          // an individual polling call: the polling acknowledgement
   AutoAckPositionRequest = 1u << 1,  // a position request: our position, or "no information"
   AutoAckTest = 1u << 2,             // a test call: the test acknowledgement
-  // An individual call proposing a channel we cannot use: "unable to comply", 108.
+  // An individual call proposing a channel we cannot use: "unable to comply", 108, as a
+  // radio without that channel answers; without it the operator chooses.
   AutoAckUnusableChannel = 1u << 3,
   AutoAckDistress = 1u << 4,  // a distress alert: the distress acknowledgement (coast only)
 };
@@ -32,7 +33,9 @@ struct StationConfig {
   char SelfId[IdentityTextSize];  // nine digits; a coast station's begin 00
   StationRole Role;
   // Where we are, for position replies and our distress alerts; Known false for none (a reply
-  // then carries the unknown position). Present is not read.
+  // then carries the unknown position). Present is not read. It is taken as current, as from
+  // a position receiver: a reply carries it with the UTC time the reply goes out.
+  // StationSetPosition moves it.
   DecodedPosition Position;
   std::uint32_t AutoAck;  // AutoAckFlag set
   // The working channels we can use, as channel numbers M H T U (6, 16, 1078); none listed:
@@ -162,7 +165,9 @@ struct Procedure {
   std::int64_t IndicationEndMs;  // the indication's own end
 };
 
-// The procedures at once; the last is held in reserve for distress events.
+// The procedures at once, one of them held in reserve: other events take at most
+// MaxProcedures - ReserveProcedures, so that routine traffic never leaves a distress event
+// without a procedure.
 inline constexpr int MaxProcedures = 7;
 inline constexpr int ReserveProcedures = 1;
 // Ended procedures kept for an acknowledgement that comes late.
@@ -248,9 +253,9 @@ enum class Choice : std::uint8_t {
 struct OperatorChoice {
   Choice Kind;
   std::int32_t Procedure;  // its id
-  char Channel[5];         // AbleWithChange: our channels; the mode: ModeTelephony or ModeData
-  char TxChannel[5];
-  std::int32_t Mode;
+  char Channel[5];         // AbleWithChange: our channels, each one of our working channels
+  char TxChannel[5];       // empty: none
+  std::int32_t Mode;       // AbleWithChange: ModeTelephony or ModeData; 0: as proposed
   std::int32_t Reason;  // Unable: FirstReason to LastReason; not read for a position request
   bool Confirmed;       // go on past the warning the choice gives
 };

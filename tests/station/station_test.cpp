@@ -407,6 +407,17 @@ TEST(Station, ResendAndTheTimeShown) {
   h.RunUntil(60000);
   EXPECT_EQ(h.Calls.size(), 2u);
   EXPECT_EQ(h.Only().Stage, ProcedureStage::Acknowledged);
+
+  // Our acknowledgement sent again is the same call, and the time since the first stands.
+  Harness r(ShipConfig());
+  r.Receive(Heard(CallType::Polling, Details(Ship, Us)), 0);
+  ASSERT_EQ(r.Choose(Pick(Choice::Able, r.Only().Id), 0), nullptr);
+  r.RunUntil(30000);
+  ASSERT_EQ(r.Choose(Pick(Choice::Resend, r.Only().Id), 30000), nullptr);
+  r.RunUntil(31000);
+  ASSERT_EQ(r.Calls.size(), 2u);
+  EXPECT_EQ(r.Calls[1].Symbols, r.Calls[0].Symbols);
+  EXPECT_EQ(ProcedureElapsedMs(r.Only(), 40000), 40000 - r.Calls[0].AtMs);
 }
 
 // ---- The prioritised wait ---------------------------------------------------------------
