@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "encoding/call_composer.h"
+#include "encoding/details_validation.h"
 #include "encoding/field_encoders.h"
 #include "encoding/modem.h"
 #include "encoding/symbol_vocabulary.h"
@@ -765,14 +766,11 @@ StationConfig DefaultStationConfig(const char* selfId) {
 }
 
 const char* CheckStationConfig(const StationConfig& c) {
-  const auto digits = [](const char* id) {
-    int n = 0;
-    for (; id[n] != '\0'; ++n) {
-      if (id[n] < '0' || id[n] > '9') return false;
-    }
-    return n == 9;
-  };
-  if (!digits(c.SelfId)) return "Self ID must be nine digits";
+  // The identities as the dialogs check them.
+  MessageDetails d{};
+  ResetMessageDetails(d);
+  CopyField(d.SelfId, c.SelfId);
+  if (const char* refusal = CheckDetailsForCall(CallType::TestCall, d)) return refusal;
   const bool coastId = c.SelfId[0] == '0' && c.SelfId[1] == '0';
   if (c.Role == StationRole::Coast && !coastId) return "A coast station's Self ID must begin with 00";
   if (c.Role == StationRole::Ship && (c.SelfId[0] < '2' || c.SelfId[0] > '7')) {
@@ -790,9 +788,8 @@ const char* CheckStationConfig(const StationConfig& c) {
   }
   if (c.GroupCount < 0 || c.GroupCount > MaxStationGroups) return "Too many groups";
   for (int i = 0; i < c.GroupCount; ++i) {
-    if (!digits(c.Groups[i]) || c.Groups[i][0] != '0' || c.Groups[i][1] == '0') {
-      return "Group ID must be nine digits beginning with one 0";
-    }
+    CopyField(d.GroupId, c.Groups[i]);
+    if (const char* refusal = CheckDetailsForCall(CallType::RoutineGroup, d)) return refusal;
   }
   if (c.TerminationMs < 0 || (c.TerminationMs > 0 && c.TerminationMs <= TerminationWarningMs)) {
     return "Termination timer must be 0 (none) or more than 10 s";
