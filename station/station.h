@@ -64,8 +64,9 @@ const char* CheckStationConfig(const StationConfig& config);
 inline constexpr std::int64_t DefaultTerminationMs = 15 * 60 * 1000;
 inline constexpr std::int64_t TerminationWarningMs = 10 * 1000;
 
-// The prioritised wait on VHF: a unit, the units by kind of call, and the most a distress alert
-// waits for a busy channel.
+// The prioritised wait on VHF: a unit (a call waits 1 to 4 of them by its kind: distress 1,
+// urgency 2, safety 3, routine and test 4, and a random part of up to one), and the most a
+// distress alert waits for a busy channel.
 inline constexpr std::int64_t WaitUnitMs = 50;
 inline constexpr std::int64_t AlertMostWaitMs = 1000;
 // The repeat of an unacknowledged distress alert attempt: a random whole number of ms in
