@@ -158,12 +158,15 @@ void EndProcedure(Station& s, Procedure& p, EndedBy by, StationActions& a) {
   p = Procedure{};
 }
 
+bool RoomFor(const Station& s, ProcedureKind kind) {
+  const int limit = IsDistressKind(kind) ? MaxProcedures : MaxProcedures - ReserveProcedures;
+  return RunningCount(s) < limit;
+}
+
 // A fresh procedure in a free slot; nullptr, with the warning, when none is free for its kind.
-// The last slot is kept for a distress event.
 Procedure* NewProcedure(Station& s, ProcedureKind kind, StationActions& a) {
   const int running = RunningCount(s);
-  const int limit = IsDistressKind(kind) ? MaxProcedures : MaxProcedures - ReserveProcedures;
-  if (running >= limit) {
+  if (!RoomFor(s, kind)) {
     Warn(s, a, 0, StationWarning::NoProcedureFree);
     return nullptr;
   }

@@ -91,7 +91,7 @@ bool Rebuild(Station& s, const DecodedCall& call, StationActions& a) {
   for (int k = 1; k <= EndedKept && k <= s.EndedCount; ++k) {
     Procedure& old = s.Ended[(s.EndedCount - k) % EndedKept];
     if (old.Id == 0 || !IsAnswerTo(s, old, call)) continue;
-    if (RunningCount(s) >= (IsDistressKind(old.Kind) ? MaxProcedures : MaxProcedures - ReserveProcedures)) {
+    if (!RoomFor(s, old.Kind)) {
       Warn(s, a, 0, StationWarning::NoProcedureFree);
       return true;
     }

@@ -31,6 +31,8 @@ void Record(Station& s, Procedure& p, bool sent, CallType type, const DscSymbol*
 void StopAlarm(Station& s, Procedure& p, StationActions& a);
 void StartAlarm(Station& s, Procedure& p, AlarmKind alarm, StationActions& a);
 void EndProcedure(Station& s, Procedure& p, EndedBy by, StationActions& a);
+// Whether a procedure of `kind` may start: the reserve is for distress events only.
+bool RoomFor(const Station& s, ProcedureKind kind);
 Procedure* NewProcedure(Station& s, ProcedureKind kind, StationActions& a);
 
 // transmitter.cpp
