@@ -649,6 +649,68 @@ TEST(Station, SelfCancelRecognised) {
   EXPECT_EQ(h.Count(ActionKind::AlarmStart, AlarmKind::Distress), 2);
 }
 
+// ---- Two stations -------------------------------------------------------------------------
+
+// What one station sends, the other hears: a call as the radio under test makes it, and its
+// answer as the station composes it, each understood by the other side.
+TEST(Station, TwoStationsCarryOutEachExchange) {
+  struct Row {
+    const char* Name;
+    StationConfig Caller, Called;
+    CallType Type;
+    void (*Call)(MessageDetails&);
+    ProcedureStage Stage;  // of the caller's procedure at the end
+    DscSymbol Reason;
+    std::size_t CallerSent;
+  };
+  StationConfig ship2 = ShipConfig(AutoAckTest | AutoAckPolling | AutoAckPositionRequest |
+                                   AutoAckUnusableChannel);
+  CopyField(ship2.SelfId, Ship);
+  ship2.Channels[0] = 16, ship2.ChannelCount = 1;
+  StationConfig coast = CoastConfig(AutoAckDistress);
+  CopyField(coast.SelfId, Coast);
+  const Row rows[] = {
+      {"test call", ShipConfig(), ship2, CallType::TestCall, None, ProcedureStage::Acknowledged,
+       0, 1},
+      {"polling", ShipConfig(), ship2, CallType::Polling, None, ProcedureStage::Acknowledged, 0, 1},
+      {"position request", ShipConfig(), ship2, CallType::PositionRequest, None,
+       ProcedureStage::Acknowledged, 0, 1},
+      {"a channel the called station cannot use", ShipConfig(), ship2, CallType::RoutineIndividual,
+       [](MessageDetails& d) { CopyField(d.Channel, "06"); }, ProcedureStage::Unable, 108, 1},
+      {"distress alert acknowledged by a coast station", ShipConfig(), coast,
+       CallType::AlertDistressRt, [](MessageDetails& d) { d.NatureIndex = 3; },
+       ProcedureStage::Acknowledged, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Harness caller(row.Caller), called(row.Called);
+    MessageDetails d = Details(Us, Ship);
+    row.Call(d);
+    const std::int32_t id = caller.Send(row.Type, d, 0);
+    std::size_t heardByCalled = 0, heardByCaller = 0;
+    for (std::int64_t t = 0; t <= 20 * 60 * 1000; t += 10) {
+      caller.RunUntil(t);
+      called.RunUntil(t);
+      for (; heardByCalled < caller.Calls.size(); ++heardByCalled) {
+        const std::vector<int>& c = caller.Calls[heardByCalled].Symbols;
+        const std::vector<DscSymbol> symbols(c.begin(), c.end());
+        called.Receive(ParseCall(symbols.data(), static_cast<std::int32_t>(symbols.size())), t);
+      }
+      for (; heardByCaller < called.Calls.size(); ++heardByCaller) {
+        const std::vector<int>& c = called.Calls[heardByCaller].Symbols;
+        const std::vector<DscSymbol> symbols(c.begin(), c.end());
+        caller.Receive(ParseCall(symbols.data(), static_cast<std::int32_t>(symbols.size())), t);
+      }
+    }
+    const Procedure* p = FindProcedure(caller.S, id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Stage, row.Stage);
+    EXPECT_EQ(p->UnableReason, row.Reason);
+    EXPECT_EQ(caller.Calls.size(), row.CallerSent) << "nothing sent again once answered";
+    EXPECT_EQ(called.Calls.size(), 1u);
+  }
+}
+
 // ---- Timers and limits -------------------------------------------------------------------
 
 TEST(Station, TerminationTimerAndItsWarning) {
