@@ -252,6 +252,56 @@ const char* WarningText(StationWarning w) {
   return "";
 }
 
+const char* ProcedureKindName(ProcedureKind kind) {
+  switch (kind) {
+    case ProcedureKind::ReceivedDistress:
+      return "received distress";
+    case ProcedureKind::SendingDistress:
+      return "sending distress";
+    case ProcedureKind::ReceivedNonDistress:
+      return "received";
+    case ProcedureKind::SendingNonDistress:
+      return "sending";
+  }
+  return "";
+}
+
+const char* ProcedureStageName(ProcedureStage stage) {
+  switch (stage) {
+    case ProcedureStage::Waiting:
+      return "waiting for the channel";
+    case ProcedureStage::AwaitingAck:
+      return "awaiting acknowledgement";
+    case ProcedureStage::Sent:
+      return "sent";
+    case ProcedureStage::Acknowledged:
+      return "acknowledged";
+    case ProcedureStage::Unable:
+      return "unable to comply";
+    case ProcedureStage::Received:
+      return "received";
+    case ProcedureStage::Paused:
+      return "paused";
+    case ProcedureStage::Cancelled:
+      return "cancelled";
+  }
+  return "";
+}
+
+const char* AlarmName(AlarmKind alarm) {
+  switch (alarm) {
+    case AlarmKind::None:
+      return "";
+    case AlarmKind::Distress:
+      return "distress";
+    case AlarmKind::Urgency:
+      return "urgency";
+    case AlarmKind::Indication:
+      return "indication";
+  }
+  return "";
+}
+
 const char* InitStation(Station& s, const StationConfig& config, std::int64_t nowMs) {
   if (const char* refusal = CheckStationConfig(config)) return refusal;
   s = Station{};

@@ -303,6 +303,12 @@ const char* StationSetPosition(Station& station, const DecodedPosition& position
 // When the station next needs a tick; -1 when nothing is pending.
 std::int64_t StationNextTickMs(const Station& station);
 
+// The words a front end shows for a kind, a stage and an alarm: "sending", "awaiting
+// acknowledgement", "distress".
+const char* ProcedureKindName(ProcedureKind kind);
+const char* ProcedureStageName(ProcedureStage stage);
+const char* AlarmName(AlarmKind alarm);
+
 // The procedure `id`, running or ended lately; nullptr when there is none.
 const Procedure* FindProcedure(const Station& station, std::int32_t id);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "tests/station/station_harness.h"
@@ -777,6 +778,21 @@ TEST(Station, LateTicksLoseNothing) {
     EXPECT_EQ(logs[0][i].Kind, logs[1][i].Kind);
     EXPECT_EQ(logs[0][i].Procedure, logs[1][i].Procedure);
   }
+}
+
+// Every stage and warning has its own words for a front end to show.
+TEST(Station, EveryStageAndWarningHasItsWords) {
+  std::set<std::string> stages, warnings;
+  for (int v = 0; v <= static_cast<int>(ProcedureStage::Cancelled); ++v) {
+    stages.insert(ProcedureStageName(static_cast<ProcedureStage>(v)));
+  }
+  for (int v = 1; v <= static_cast<int>(StationWarning::NotComposed); ++v) {
+    warnings.insert(WarningText(static_cast<StationWarning>(v)));
+  }
+  EXPECT_EQ(stages.size(), static_cast<std::size_t>(ProcedureStage::Cancelled) + 1);
+  EXPECT_EQ(warnings.size(), static_cast<std::size_t>(StationWarning::NotComposed));
+  EXPECT_EQ(stages.count(""), 0u);
+  EXPECT_EQ(warnings.count(""), 0u);
 }
 
 // A configuration the station refuses, a row per reason.
