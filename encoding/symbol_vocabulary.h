@@ -41,6 +41,8 @@ inline constexpr DscSymbol TelecommandNeutralCraft = 110;
 inline constexpr DscSymbol TelecommandMedicalTransports = 111;
 inline constexpr DscSymbol FirstReason = 100;
 inline constexpr DscSymbol LastReason = 109;
+// The reason a station gives for a proposed channel it cannot use.
+inline constexpr DscSymbol ReasonProposedChannel = 108;
 
 // The second telecommand when the first says all, and every symbol of a channel element, a
 // declined position or a call's unused channels.
