@@ -14,10 +14,13 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 // Tone index 0 is the one tone (bit 1), index 1 the zero tone.
-constexpr double Omega[2] = {TwoPi * ReceiverModem.OneToneHz() / SampleRateHz,
-                             TwoPi * ReceiverModem.ZeroToneHz() / SampleRateHz};
+constexpr double Omega[2] = {TwoPi * ReceiverModem.OneToneHz() / ReceiverRateHz,
+                             TwoPi * ReceiverModem.ZeroToneHz() / ReceiverRateHz};
+// An SNR is one in 3 kHz; noise of variance s^2 a sample spreads over ReceiverRateHz / 2, so
+// that s^2 = NoiseBands P / SNR for a signal of power P.
+constexpr double NoiseBands = ReceiverRateHz / 2.0 / 3000.0;
 
-// Search ranges in samples, in proportion to a bit: the phasing search's timings lie a fifth
+// Search ranges in samples, in proportion to a bit: the phasing search's timings lie a tenth
 // of a bit apart and its start assumes the nominal rate over sixteen positions.
 constexpr int CoarseSearch = BitSamples * 7 / 10;
 constexpr int HalfSearch = BitSamples / 5;
@@ -429,7 +432,7 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     wIm += pr * std::sin(-psi) + pi * std::cos(-psi);
   }
   if (wRe != 0.0 || wIm != 0.0) offset += std::atan2(wIm, wRe) / (CodewordBits * r.Period);
-  const double maxOffset = TwoPi * MaxOffsetHz / SampleRateHz;
+  const double maxOffset = TwoPi * MaxOffsetHz / ReceiverRateHz;
   return offset > maxOffset ? maxOffset : (offset < -maxOffset ? -maxOffset : offset);
 }
 
@@ -488,8 +491,7 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
   const double power = 0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   const double noise =
       noiseCount > 0 ? noiseSum / (noiseCount * ResidualScale()) : 0.0;
-  // Noise per sample from the SNR in 3 kHz: s^2 = 8 P / SNR.
-  const double floor = 8.0 * power / std::pow(10.0, MaxSnrDb / 10.0);
+  const double floor = NoiseBands * power / std::pow(10.0, MaxSnrDb / 10.0);
   r.NoiseVariance = static_cast<float>(noise > floor ? noise : floor);
   return bitwiseSum > 0.0 ? coherentSum / bitwiseSum : 0.0;
 }
@@ -600,12 +602,14 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
   call.EccRepairs = f.EccDecided;
   for (int j = e + 2; j <= e + 3; ++j) call.TrailingEos += r.DxChoice[j] == f.Symbols[e];
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
-  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period - FrontEndDelay());
-  call.EndSample = std::llround(r.NextStart + CodewordBits * r.Period);
+  // In samples of the receiver's input.
+  const double first = r.Start - ReceiverModem.DotPatternBits * r.Period - FrontEndDelay();
+  call.FirstSample = std::llround(ReceiverDecimation * first);
+  call.EndSample = std::llround(ReceiverDecimation * (r.NextStart + CodewordBits * r.Period));
   const double power =
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   call.LevelDbfs = 10.0 * std::log10(2.0 * power);
-  call.SnrDb = 10.0 * std::log10(8.0 * power / r.NoiseVariance);
+  call.SnrDb = 10.0 * std::log10(NoiseBands * power / r.NoiseVariance);
   return call;
 }
 
@@ -725,7 +729,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
   }
   Step(r, TimingError(fe, w, timingSymbol, r, in));
   ++r.Position;
-  if (ended) r.Result.EndSample = std::llround(r.NextStart);
+  if (ended) r.Result.EndSample = std::llround(ReceiverDecimation * r.NextStart);
   return true;
 }
 

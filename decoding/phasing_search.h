@@ -9,7 +9,7 @@
 #include "encoding/bit_stream.h"
 #include "encoding/transmit_sequence.h"
 
-inline constexpr int SearchTimings = 8;  // bit timings, an eighth of a bit apart
+inline constexpr int SearchTimings = 10;  // bit timings, a tenth of a bit apart
 // The dot pattern and the sixteen phasing positions.
 inline constexpr int PreambleBits = ReceiverModem.DotPatternBits + CodewordBits * PhasingPositions;
 
@@ -18,7 +18,8 @@ inline constexpr int PreambleBits = ReceiverModem.DotPatternBits + CodewordBits 
 // neighbours too.
 inline constexpr float SearchThreshold = 4.5f;
 inline constexpr float SearchNear = SearchThreshold - 1.5f;
-inline constexpr int SearchCoarse = 4;
+inline constexpr int SearchCoarse = 5;
+static_assert(BitSamples % SearchTimings == 0 && SearchTimings % SearchCoarse == 0);
 // A proposal waits this many samples for a better score nearby. A call's preamble scores
 // about half as much two, four and six positions beside it, where its DX phasing characters
 // meet and its RX ones, a symbol apart, differ in a bit or two.

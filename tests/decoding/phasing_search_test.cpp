@@ -18,9 +18,9 @@
 namespace {
 
 // Every proposal the search makes over `samples`, each window of the front end's every
-// SearchStride-th sample to the timings in turn.
+// SearchStride-th sample of its own to the timings in turn.
 std::vector<std::int64_t> Proposals(const std::vector<std::int16_t>& samples) {
-  constexpr int Stride = BitSamples / SearchTimings;
+  constexpr int Stride = BitSamples / SearchTimings * ReceiverDecimation;
   auto fe = std::make_unique<ToneFrontEnd>();
   auto search = std::make_unique<PhasingSearch>();
   InitToneFrontEnd(*fe);
@@ -71,7 +71,7 @@ TEST(PhasingSearch, FindsACallAt0dBOnceAndInPlace) {
       im.LeadS = 0.5;
       im.TailS = 0.1;
       const std::vector<std::int64_t> found = Proposals(Impair(RenderCall(call.Bits, row.Amplitude), im));
-      const double phasingEnd = im.LeadS * SampleRateHz + PreambleBits * BitSamples;
+      const double phasingEnd = im.LeadS * ReceiverRateHz + PreambleBits * BitSamples;
       const auto near = [&](std::int64_t p) { return std::abs(static_cast<double>(p) - phasingEnd) < SearchHold; };
       ASSERT_EQ(std::count_if(found.begin(), found.end(), near), 1);
       // The call reader searches the timing within 0.7 of a bit from here.
@@ -108,7 +108,7 @@ TEST(PhasingSearch, SignalsWithoutAPreambleAreNotProposed) {
   };
   EXPECT_TRUE(Proposals(tone([](int) { return VhfModem.OneToneHz(); }, 96000)).empty());
   EXPECT_TRUE(Proposals(tone([](int) { return VhfModem.ZeroToneHz(); }, 96000)).empty());
-  EXPECT_TRUE(Proposals(tone([](int n) { return (n / BitSamples) % 2 ? VhfModem.ZeroToneHz() : VhfModem.OneToneHz(); },
+  EXPECT_TRUE(Proposals(tone([](int n) { return (n / InputBitSamples) % 2 ? VhfModem.ZeroToneHz() : VhfModem.OneToneHz(); },
                              96000))
                   .empty());
   EXPECT_TRUE(Proposals(tone([](int n) { return (n / 23) % 2 ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz(); }, 96000))
@@ -120,7 +120,7 @@ TEST(PhasingSearch, SignalsWithoutAPreambleAreNotProposed) {
     const RandomCall rc = MakeRandomCall(type, 900 + static_cast<std::uint64_t>(t));
     const PreparedCall call = PrepareCall(type, rc.Details, rc.Utc);
     std::vector<std::int16_t> samples = RenderCall(call.Bits, 0.5);
-    samples.erase(samples.begin(), samples.begin() + PreambleBits * BitSamples);
+    samples.erase(samples.begin(), samples.begin() + PreambleBits * InputBitSamples);
     proposed += Proposals(samples).size();
   }
   EXPECT_LE(proposed, 6u);
