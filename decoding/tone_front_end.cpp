@@ -3,10 +3,13 @@
 // four input samples at a time, and both parts of a correlation at once.
 #include "decoding/tone_front_end.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -135,11 +138,17 @@ Quad Scaled(const std::int16_t* x, float scale) {
 
 Quad Scaled(const float* x, float scale) {
   const Quad v = LoadQuad(x);
-  const Quad f = v * scale;
   const Quad one = {1.0f, 1.0f, 1.0f, 1.0f};
+#if defined(__SSE__)
+  const Quad clamped = _mm_min_ps(_mm_max_ps(v * scale, -one), one);
+#else
+  const Quad f = v * scale;
   const Quad clamped = f > one ? one : (f < -one ? -one : f);
-  const Quad magnitude = v < 0.0f ? -v : v;
-  return magnitude <= FLT_MAX ? clamped : Quad{};
+#endif
+  // Finite: below the exponent of infinity, the sign left out (a cast between vectors of
+  // one size keeps the bits).
+  const QuadMask finite = (reinterpret_cast<QuadMask>(v) & 0x7fffffff) < 0x7f800000;
+  return reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(clamped) & finite);
 }
 
 // The eight samples from `p` as p[0], p[2], p[4], p[6] in `even` and p[1], p[3], p[5], p[7]
