@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int SearchStride = BitSamples / SearchTimings;
-static_assert(SearchStride * SearchTimings == BitSamples);
 // Readers advance once per chunk of input; a chunk must stay well within the correlator
 // history.
 constexpr std::int32_t ChunkSamples = 1024;
@@ -108,19 +106,11 @@ FeedResult Feed(Receiver& rx, const Sample* samples, std::int32_t count, float s
   std::int32_t i = 0;
   while (i < count) {
     const std::int32_t chunk = count - i < ChunkSamples ? count - i : ChunkSamples;
-    const std::int64_t first = rx.FrontEnd.Count;
     PushSamples(rx.FrontEnd, samples + i, chunk, scale);
-    const std::int64_t taken = rx.FrontEnd.Count;
-    // Every SearchStride-th window, in turn to the search's timings.
-    std::int64_t end = first + rx.SearchCountdown - 1;
-    for (; end < taken; end += SearchStride) {
-      const ToneFrontEnd& fe = rx.FrontEnd;
-      const float soft = SoftBit(WindowEnergy(fe, 0, end), WindowEnergy(fe, 1, end));
-      const std::int64_t found = PushSearchBit(rx.Search, rx.SearchTiming, soft, end + 1);
-      if (found >= 0) Trigger(rx, found);
-      rx.SearchTiming = rx.SearchTiming + 1 == SearchTimings ? 0 : rx.SearchTiming + 1;
+    std::int64_t found;
+    while ((found = PushSearchWindows(rx.Search, rx.FrontEnd, rx.SearchNext, rx.SearchTiming)) >= 0) {
+      Trigger(rx, found);
     }
-    rx.SearchCountdown = static_cast<std::int32_t>(end - taken + 1);
     i += chunk;
     for (CallReader& r : rx.Readers) AdvanceCallReader(r, rx.FrontEnd, rx.Settings);
     result.Calls += Deliver(rx, calls + result.Calls, capacity - result.Calls);
@@ -137,7 +127,7 @@ void InitReceiver(Receiver& rx, const ReceiverSettings& settings) {
   InitPhasingSearch(rx.Search);
   for (CallReader& r : rx.Readers) r.Stage = ReaderStage::Idle;
   rx.Settings = settings;
-  rx.SearchCountdown = SearchStride;
+  rx.SearchNext = SearchStride - 1;
   rx.SearchTiming = 0;
   rx.ReportedFrom = rx.ReportedUntil = 0;
   rx.Reported = 0;

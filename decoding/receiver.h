@@ -30,8 +30,8 @@ struct Receiver {
   PhasingSearch Search;
   CallReader Readers[MaxCallReaders];
   ReceiverSettings Settings;
-  std::int32_t SearchCountdown;  // samples to the next search bit
-  std::int32_t SearchTiming;     // the timing that takes that bit
+  std::int64_t SearchNext;       // the last sample of the next window the search takes
+  std::int32_t SearchTiming;     // the timing that takes it
   std::int64_t ReportedUntil;    // triggers before this input sample belong to a reported call
   std::int64_t ReportedFrom;
   ReportedRecord Recent[RecentRecords];  // the last records reported, in turn

@@ -17,23 +17,22 @@
 
 namespace {
 
-// Every proposal the search makes over `samples`, each window of the front end's every
-// SearchStride-th sample of its own to the timings in turn.
+// Every proposal the search makes over `samples`, fed as the receiver feeds it: a block of
+// samples to the front end, then the search over the windows it added.
 std::vector<std::int64_t> Proposals(const std::vector<std::int16_t>& samples) {
-  constexpr int Stride = BitSamples / SearchTimings * ReceiverDecimation;
   auto fe = std::make_unique<ToneFrontEnd>();
   auto search = std::make_unique<PhasingSearch>();
   InitToneFrontEnd(*fe);
   InitPhasingSearch(*search);
   std::vector<std::int64_t> found;
+  std::int64_t next = SearchStride - 1;
   int timing = 0;
-  for (std::size_t i = 0; i + Stride <= samples.size(); i += Stride) {
-    PushSamples(*fe, samples.data() + i, Stride, 1.0f / 32768.0f);
-    const std::int64_t end = fe->Count - 1;
-    const float soft = SoftBit(WindowEnergy(*fe, 0, end), WindowEnergy(*fe, 1, end));
-    const std::int64_t p = PushSearchBit(*search, timing, soft, end + 1);
-    if (p >= 0) found.push_back(p);
-    timing = (timing + 1) % SearchTimings;
+  constexpr std::size_t Block = 1024;
+  for (std::size_t i = 0; i < samples.size(); i += Block) {
+    const std::size_t n = std::min(Block, samples.size() - i);
+    PushSamples(*fe, samples.data() + i, static_cast<std::int32_t>(n), 1.0f / 32768.0f);
+    std::int64_t p;
+    while ((p = PushSearchWindows(*search, *fe, next, timing)) >= 0) found.push_back(p);
   }
   return found;
 }
