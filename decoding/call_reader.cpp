@@ -60,12 +60,12 @@ constexpr std::array<int, PhasingSymbolPositions> MakeKnownPositions() {
 constexpr std::array<int, PhasingSymbolPositions> KnownPosition = MakeKnownPositions();
 
 struct Windows {
-  std::int64_t S[CodewordBits + 1];  // the bit windows' first samples, and the next position's
+  double S[CodewordBits + 1];  // where the bit windows begin, and the next position
 };
 
 Windows Place(double start, double period) {
   Windows w{};
-  for (int i = 0; i <= CodewordBits; ++i) w.S[i] = std::llround(start + i * period);
+  for (int i = 0; i <= CodewordBits; ++i) w.S[i] = start + i * period;
   return w;
 }
 
@@ -78,21 +78,16 @@ struct WordInput {
 
 void Prepare(const ToneFrontEnd& fe, const Windows& w, int shift, double offsetRad,
              WordInput& in) {
-  // The windows lie a whole number of samples apart, one of two or three lengths: each
-  // length's turn is worked out once.
-  std::int64_t lastStep = -1;
-  float rotRe[2] = {}, rotIm[2] = {};
+  // The windows lie a period apart: its turn is worked out once.
+  const double step = w.S[1] - w.S[0];
+  float rotRe[2], rotIm[2];
+  for (int t = 0; t < 2; ++t) {
+    const double phase = (Omega[t] + offsetRad) * step;
+    rotRe[t] = static_cast<float>(std::cos(phase));
+    rotIm[t] = static_cast<float>(-std::sin(phase));
+  }
   for (int i = 0; i < CodewordBits; ++i) {
     const BitCorrelation c = CorrelateBit(fe, w.S[i] + shift);
-    const std::int64_t step = w.S[i + 1] - w.S[i];
-    if (step != lastStep) {
-      for (int t = 0; t < 2; ++t) {
-        const double phase = (Omega[t] + offsetRad) * static_cast<double>(step);
-        rotRe[t] = static_cast<float>(std::cos(phase));
-        rotIm[t] = static_cast<float>(-std::sin(phase));
-      }
-      lastStep = step;
-    }
     for (int t = 0; t < 2; ++t) {
       in.Re[i][t] = c.Re[t];
       in.Im[i][t] = c.Im[t];
@@ -397,8 +392,8 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     const bool nextPresent = q + 1 < CallStartPosition && present[q + 1];
     const int pairs = nextPresent ? CodewordBits : CodewordBits - 1;
     for (int i = 0; i < pairs; ++i) {
-      const std::int64_t s0 = placed[q].S[i];
-      const std::int64_t s1 = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
+      const double s0 = placed[q].S[i];
+      const double s1 = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
       const int t0 = ToneOfBit(bits[i]);
       const int t1 = ToneOfBit(i + 1 < CodewordBits ? bits[i + 1]
                                                     : CodewordTable[PhasingSymbol(q + 1)][0]);
@@ -406,7 +401,7 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
       // c1 conj(c0) e^{-j w0 (s1 - s0)}
       const double pr = c1.Re[t1] * c0.Re[t0] + c1.Im[t1] * c0.Im[t0];
       const double pi = c1.Im[t1] * c0.Re[t0] - c1.Re[t1] * c0.Im[t0];
-      const double phase = -Omega[t0] * static_cast<double>(s1 - s0);
+      const double phase = -Omega[t0] * (s1 - s0);
       dRe += pr * std::cos(phase) - pi * std::sin(phase);
       dIm += pr * std::sin(phase) + pi * std::cos(phase);
     }
@@ -422,8 +417,8 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     double psi = 0.0;
     const Codeword& bits = CodewordTable[PhasingSymbol(q)];
     for (int i = 0; i < CodewordBits; ++i) {
-      const std::int64_t next = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
-      psi += (Omega[ToneOfBit(bits[i])] + offset) * static_cast<double>(next - placed[q].S[i]);
+      const double next = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
+      psi += (Omega[ToneOfBit(bits[i])] + offset) * (next - placed[q].S[i]);
     }
     const Complex za = Correlate(a, PhasingSymbol(q), UnitGains);
     const Complex zb = Correlate(b, PhasingSymbol(q + 1), UnitGains);

@@ -293,16 +293,26 @@ double FrontEndDelay() {
   return delay;
 }
 
-BitCorrelation CorrelateBit(const ToneFrontEnd& fe, std::int64_t start) {
-  // The window sum ends at start + BitSamples - 1 and is referred to absolute time;
-  // turning it by e^{+j w start} refers it to the window's first sample.
-  const float* z = fe.Z[(start + BitSamples - 1) & (CorrelatorHistory - 1)];
-  auto k = static_cast<std::int32_t>(start % OscillatorPeriod);
+BitCorrelation CorrelateBit(const ToneFrontEnd& fe, double start) {
+  // The window sums end at s + BitSamples - 1 and s + BitSamples, s the sample at or before
+  // `start`, and are referred to absolute time, where a tone stays put: between them in
+  // proportion, then turned by e^{+j w start} to the window's first sample.
+  const double whole = std::floor(start), f = start - whole;
+  const auto s = static_cast<std::int64_t>(whole);
+  const float* z0 = fe.Z[(s + BitSamples - 1) & (CorrelatorHistory - 1)];
+  const float* z1 = fe.Z[(s + BitSamples) & (CorrelatorHistory - 1)];
+  auto k = static_cast<std::int32_t>(s % OscillatorPeriod);
   if (k < 0) k += OscillatorPeriod;
   BitCorrelation c{};
   for (int t = 0; t < 2; ++t) {
-    const double zr = z[2 * t], zi = z[2 * t + 1];
-    const double cr = fe.Osc[k + BitSamples][2 * t], ci = -fe.Osc[k + BitSamples][2 * t + 1];
+    const double zr = z0[2 * t] + f * (z1[2 * t] - z0[2 * t]);
+    const double zi = z0[2 * t + 1] + f * (z1[2 * t + 1] - z0[2 * t + 1]);
+    // e^{+j w s} from the table, e^{+j w f} from its series (w f < 0.6: to float's precision).
+    const double x = TwoPi * ToneHz[t] / ReceiverRateHz * f, x2 = x * x;
+    const double fr = 1.0 - x2 / 2.0 * (1.0 - x2 / 12.0 * (1.0 - x2 / 30.0 * (1.0 - x2 / 56.0)));
+    const double fi = x * (1.0 - x2 / 6.0 * (1.0 - x2 / 20.0 * (1.0 - x2 / 42.0)));
+    const double sr = fe.Osc[k + BitSamples][2 * t], si = -fe.Osc[k + BitSamples][2 * t + 1];
+    const double cr = sr * fr - si * fi, ci = sr * fi + si * fr;
     c.Re[t] = static_cast<float>(zr * cr - zi * ci);
     c.Im[t] = static_cast<float>(zr * ci + zi * cr);
   }

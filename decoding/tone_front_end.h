@@ -83,9 +83,9 @@ struct BitCorrelation {
   float Re[2], Im[2];  // sum_k x[s+k] e^{-j w k} over one bit from sample s; [0] one, [1] zero
 };
 
-// The correlations of the bit window starting at sample `start`, which must lie within the
-// history: Count - CorrelatorHistory + 1 <= start <= Count - BitSamples.
-BitCorrelation CorrelateBit(const ToneFrontEnd& fe, std::int64_t start);
+// The correlations of the bit window starting at `start`, a sample or between two, which must
+// lie within the history: Count - CorrelatorHistory + 1 <= start <= Count - BitSamples - 1.
+BitCorrelation CorrelateBit(const ToneFrontEnd& fe, double start);
 
 // The squared magnitude at tone `tone` ([0] one, [1] zero) of the window ending at sample
 // `end`, one of the last CorrelatorHistory samples.
