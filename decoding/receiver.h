@@ -24,7 +24,7 @@ struct ReportedRecord {
 
 using ReceiverSettings = ReaderSettings;
 
-// About 700 kB: keep it static or on the heap rather than on a thread's stack.
+// About 560 kB: keep it static or on the heap rather than on a thread's stack.
 struct Receiver {
   ToneFrontEnd FrontEnd;
   PhasingSearch Search;
