@@ -1,7 +1,7 @@
 // The receiver's front end: a low-pass that takes the input down to the receiver's own rate,
 // a DC blocker and, at every sample of that rate, the correlation of the last bit's worth of
 // samples with each of the two tones. A history of these correlations lets the call readers
-// place their bit windows anywhere in the recent past to the sample.
+// place their bit windows anywhere in the recent past, between samples too.
 #pragma once
 
 #include <bit>
