@@ -14,10 +14,13 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 // Tone index 0 is the one tone (bit 1), index 1 the zero tone.
-constexpr double Omega[2] = {TwoPi * ReceiverModem.OneToneHz() / SampleRateHz,
-                             TwoPi * ReceiverModem.ZeroToneHz() / SampleRateHz};
+constexpr double Omega[2] = {TwoPi * ReceiverModem.OneToneHz() / ReceiverRateHz,
+                             TwoPi * ReceiverModem.ZeroToneHz() / ReceiverRateHz};
+// An SNR is one in 3 kHz; noise of variance s^2 a sample spreads over ReceiverRateHz / 2, so
+// that s^2 = NoiseBands P / SNR for a signal of power P.
+constexpr double NoiseBands = ReceiverRateHz / 2.0 / 3000.0;
 
-// Search ranges in samples, in proportion to a bit: the phasing search's timings lie a fifth
+// Search ranges in samples, in proportion to a bit: the phasing search's timings lie a tenth
 // of a bit apart and its start assumes the nominal rate over sixteen positions.
 constexpr int CoarseSearch = BitSamples * 7 / 10;
 constexpr int HalfSearch = BitSamples / 5;
@@ -57,12 +60,12 @@ constexpr std::array<int, PhasingSymbolPositions> MakeKnownPositions() {
 constexpr std::array<int, PhasingSymbolPositions> KnownPosition = MakeKnownPositions();
 
 struct Windows {
-  std::int64_t S[CodewordBits + 1];  // the bit windows' first samples, and the next position's
+  double S[CodewordBits + 1];  // where the bit windows begin, and the next position
 };
 
 Windows Place(double start, double period) {
   Windows w{};
-  for (int i = 0; i <= CodewordBits; ++i) w.S[i] = std::llround(start + i * period);
+  for (int i = 0; i <= CodewordBits; ++i) w.S[i] = start + i * period;
   return w;
 }
 
@@ -75,21 +78,16 @@ struct WordInput {
 
 void Prepare(const ToneFrontEnd& fe, const Windows& w, int shift, double offsetRad,
              WordInput& in) {
-  // The windows lie a whole number of samples apart, one of two or three lengths: each
-  // length's turn is worked out once.
-  std::int64_t lastStep = -1;
-  float rotRe[2] = {}, rotIm[2] = {};
+  // The windows lie a period apart: its turn is worked out once.
+  const double step = w.S[1] - w.S[0];
+  float rotRe[2], rotIm[2];
+  for (int t = 0; t < 2; ++t) {
+    const double phase = (Omega[t] + offsetRad) * step;
+    rotRe[t] = static_cast<float>(std::cos(phase));
+    rotIm[t] = static_cast<float>(-std::sin(phase));
+  }
   for (int i = 0; i < CodewordBits; ++i) {
     const BitCorrelation c = CorrelateBit(fe, w.S[i] + shift);
-    const std::int64_t step = w.S[i + 1] - w.S[i];
-    if (step != lastStep) {
-      for (int t = 0; t < 2; ++t) {
-        const double phase = (Omega[t] + offsetRad) * static_cast<double>(step);
-        rotRe[t] = static_cast<float>(std::cos(phase));
-        rotIm[t] = static_cast<float>(-std::sin(phase));
-      }
-      lastStep = step;
-    }
     for (int t = 0; t < 2; ++t) {
       in.Re[i][t] = c.Re[t];
       in.Im[i][t] = c.Im[t];
@@ -394,8 +392,8 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     const bool nextPresent = q + 1 < CallStartPosition && present[q + 1];
     const int pairs = nextPresent ? CodewordBits : CodewordBits - 1;
     for (int i = 0; i < pairs; ++i) {
-      const std::int64_t s0 = placed[q].S[i];
-      const std::int64_t s1 = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
+      const double s0 = placed[q].S[i];
+      const double s1 = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
       const int t0 = ToneOfBit(bits[i]);
       const int t1 = ToneOfBit(i + 1 < CodewordBits ? bits[i + 1]
                                                     : CodewordTable[PhasingSymbol(q + 1)][0]);
@@ -403,7 +401,7 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
       // c1 conj(c0) e^{-j w0 (s1 - s0)}
       const double pr = c1.Re[t1] * c0.Re[t0] + c1.Im[t1] * c0.Im[t0];
       const double pi = c1.Im[t1] * c0.Re[t0] - c1.Re[t1] * c0.Im[t0];
-      const double phase = -Omega[t0] * static_cast<double>(s1 - s0);
+      const double phase = -Omega[t0] * (s1 - s0);
       dRe += pr * std::cos(phase) - pi * std::sin(phase);
       dIm += pr * std::sin(phase) + pi * std::cos(phase);
     }
@@ -419,8 +417,8 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     double psi = 0.0;
     const Codeword& bits = CodewordTable[PhasingSymbol(q)];
     for (int i = 0; i < CodewordBits; ++i) {
-      const std::int64_t next = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
-      psi += (Omega[ToneOfBit(bits[i])] + offset) * static_cast<double>(next - placed[q].S[i]);
+      const double next = i + 1 < CodewordBits ? placed[q].S[i + 1] : placed[q + 1].S[0];
+      psi += (Omega[ToneOfBit(bits[i])] + offset) * (next - placed[q].S[i]);
     }
     const Complex za = Correlate(a, PhasingSymbol(q), UnitGains);
     const Complex zb = Correlate(b, PhasingSymbol(q + 1), UnitGains);
@@ -429,7 +427,7 @@ double EstimateOffset(const ToneFrontEnd& fe, const CallReader& r, const bool* p
     wIm += pr * std::sin(-psi) + pi * std::cos(-psi);
   }
   if (wRe != 0.0 || wIm != 0.0) offset += std::atan2(wIm, wRe) / (CodewordBits * r.Period);
-  const double maxOffset = TwoPi * MaxOffsetHz / SampleRateHz;
+  const double maxOffset = TwoPi * MaxOffsetHz / ReceiverRateHz;
   return offset > maxOffset ? maxOffset : (offset < -maxOffset ? -maxOffset : offset);
 }
 
@@ -488,8 +486,7 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
   const double power = 0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   const double noise =
       noiseCount > 0 ? noiseSum / (noiseCount * ResidualScale()) : 0.0;
-  // Noise per sample from the SNR in 3 kHz: s^2 = 8 P / SNR.
-  const double floor = 8.0 * power / std::pow(10.0, MaxSnrDb / 10.0);
+  const double floor = NoiseBands * power / std::pow(10.0, MaxSnrDb / 10.0);
   r.NoiseVariance = static_cast<float>(noise > floor ? noise : floor);
   return bitwiseSum > 0.0 ? coherentSum / bitwiseSum : 0.0;
 }
@@ -600,12 +597,14 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
   call.EccRepairs = f.EccDecided;
   for (int j = e + 2; j <= e + 3; ++j) call.TrailingEos += r.DxChoice[j] == f.Symbols[e];
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
-  call.FirstSample = std::llround(r.Start - ReceiverModem.DotPatternBits * r.Period - FrontEndDelay());
-  call.EndSample = std::llround(r.NextStart + CodewordBits * r.Period);
+  // In samples of the receiver's input.
+  const double first = r.Start - ReceiverModem.DotPatternBits * r.Period - FrontEndDelay();
+  call.FirstSample = std::llround(ReceiverDecimation * first);
+  call.EndSample = std::llround(ReceiverDecimation * (r.NextStart + CodewordBits * r.Period));
   const double power =
       0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   call.LevelDbfs = 10.0 * std::log10(2.0 * power);
-  call.SnrDb = 10.0 * std::log10(8.0 * power / r.NoiseVariance);
+  call.SnrDb = 10.0 * std::log10(NoiseBands * power / r.NoiseVariance);
   return call;
 }
 
@@ -725,7 +724,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
   }
   Step(r, TimingError(fe, w, timingSymbol, r, in));
   ++r.Position;
-  if (ended) r.Result.EndSample = std::llround(r.NextStart);
+  if (ended) r.Result.EndSample = std::llround(ReceiverDecimation * r.NextStart);
   return true;
 }
 

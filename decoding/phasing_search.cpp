@@ -96,11 +96,11 @@ bool Consider(PhasingSearch& search, int timing, std::int64_t after) {
   return true;
 }
 
-}  // namespace
-
-void InitPhasingSearch(PhasingSearch& search) { search = PhasingSearch{}; }
-
-std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft, std::int64_t after) {
+// Takes the soft bit of timing `timing` whose window ends just before sample `after`. Gives
+// the sample after the last bit of a preamble whose score peaked from SearchThreshold and
+// stayed unbeaten for SearchHold samples, or -1.
+[[gnu::always_inline]] inline std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft,
+                                                         std::int64_t after) {
   std::int64_t proposed = -1;
   if (search.PeakScore > 0.0f && after - search.PeakEnd >= SearchHold) {
     proposed = search.PeakEnd;
@@ -120,9 +120,8 @@ std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft, std::i
   // Over the few samples between them a preamble's score changes by a few hundredths.
   if (timing % SearchCoarse == 0) {
     if (Consider(search, timing, after)) {
-      constexpr int stride = BitSamples / SearchTimings;
       for (int j = 1; j < SearchCoarse; ++j) {
-        Consider(search, (timing - j + SearchTimings) % SearchTimings, after - j * stride);
+        Consider(search, (timing - j + SearchTimings) % SearchTimings, after - j * SearchStride);
       }
       search.NearLeft = SearchCoarse - 1;
     }
@@ -130,5 +129,23 @@ std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft, std::i
     --search.NearLeft;
     Consider(search, timing, after);
   }
+  return proposed;
+}
+
+}  // namespace
+
+void InitPhasingSearch(PhasingSearch& search) { search = PhasingSearch{}; }
+
+std::int64_t PushSearchWindows(PhasingSearch& search, const ToneFrontEnd& fe, std::int64_t& next,
+                               int& timing) {
+  std::int64_t end = next, proposed = -1;
+  int t = timing;
+  for (; end < fe.Count && proposed < 0; end += SearchStride) {
+    const float soft = SoftBit(WindowEnergy(fe, 0, end), WindowEnergy(fe, 1, end));
+    proposed = PushSearchBit(search, t, soft, end + 1);
+    t = t + 1 == SearchTimings ? 0 : t + 1;
+  }
+  next = end;
+  timing = t;
   return proposed;
 }

@@ -9,7 +9,8 @@
 #include "encoding/bit_stream.h"
 #include "encoding/transmit_sequence.h"
 
-inline constexpr int SearchTimings = 8;  // bit timings, an eighth of a bit apart
+inline constexpr int SearchTimings = 10;  // bit timings, a tenth of a bit apart
+inline constexpr int SearchStride = BitSamples / SearchTimings;  // samples between them
 // The dot pattern and the sixteen phasing positions.
 inline constexpr int PreambleBits = ReceiverModem.DotPatternBits + CodewordBits * PhasingPositions;
 
@@ -18,7 +19,8 @@ inline constexpr int PreambleBits = ReceiverModem.DotPatternBits + CodewordBits 
 // neighbours too.
 inline constexpr float SearchThreshold = 4.5f;
 inline constexpr float SearchNear = SearchThreshold - 1.5f;
-inline constexpr int SearchCoarse = 4;
+inline constexpr int SearchCoarse = 5;
+static_assert(BitSamples % SearchTimings == 0 && SearchTimings % SearchCoarse == 0);
 // A proposal waits this many samples for a better score nearby. A call's preamble scores
 // about half as much two, four and six positions beside it, where its DX phasing characters
 // meet and its RX ones, a symbol apart, differ in a bit or two.
@@ -45,8 +47,10 @@ inline float SoftBit(float oneEnergy, float zeroEnergy) {
   return sum > 0.0f ? (oneEnergy - zeroEnergy) / sum : 0.0f;
 }
 
-// Takes the soft bit of timing `timing` whose window ends just before sample `after`; the
-// timings take their bits in turn, one every BitSamples / SearchTimings samples. Gives the
-// sample after the last bit of a preamble whose score peaked from SearchThreshold and stayed
-// unbeaten for SearchHold samples, or -1.
-std::int64_t PushSearchBit(PhasingSearch& search, int timing, float soft, std::int64_t after);
+// Takes the soft bits of the front end's windows that end at sample `next`, then every
+// SearchStride-th, up to its newest, in turn to the timings from `timing`; leaves `next` and
+// `timing` at the first window not taken. Gives the sample after the last bit of a preamble
+// whose score peaked from SearchThreshold and stayed unbeaten for SearchHold samples, and
+// stops there; or -1 when all are taken. `next` must lie within the front end's history.
+std::int64_t PushSearchWindows(PhasingSearch& search, const ToneFrontEnd& fe, std::int64_t& next,
+                               int& timing);

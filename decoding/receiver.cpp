@@ -1,5 +1,5 @@
-// Feeding the receiver: every sample through the front end, every fifth to the phasing
-// search, and the call readers advanced once per chunk of samples.
+// Feeding the receiver: every sample through the front end, every SearchStride-th of its own
+// to the phasing search, and the call readers advanced once per chunk of samples.
 #include "decoding/receiver.h"
 
 #include <algorithm>
@@ -8,20 +8,20 @@
 
 namespace {
 
-constexpr int SearchStride = BitSamples / SearchTimings;
-// Readers advance once per chunk; a chunk must stay well within the correlator history.
+// Readers advance once per chunk of input; a chunk must stay well within the correlator
+// history.
 constexpr std::int32_t ChunkSamples = 1024;
-static_assert(ChunkSamples * 4 < CorrelatorHistory);
+static_assert(ChunkSamples / ReceiverDecimation * 4 < CorrelatorHistory);
 // A search hit ends with the last bit of position 15; position 0 began this much earlier.
 constexpr std::int64_t PhasingSpan = PhasingPositions * CodewordBits * BitSamples;
 // Hits closer than this to a reader's start are the same call at a neighbouring timing.
 constexpr std::int64_t SameCall = 3 * BitSamples / 4;
-constexpr std::int32_t FinishSilence = 32768;
+constexpr std::int32_t FinishSilence = 32768;  // input samples
 
 // A search hit whose last window ends just before sample `after`.
 void Trigger(Receiver& rx, std::int64_t after) {
   const std::int64_t start = after - PhasingSpan;
-  if (start >= rx.ReportedFrom && start < rx.ReportedUntil) return;
+  if (InputSample(start) >= rx.ReportedFrom && InputSample(start) < rx.ReportedUntil) return;
   CallReader* idle = nullptr;
   for (CallReader& r : rx.Readers) {
     if (r.Stage == ReaderStage::Idle) {
@@ -81,8 +81,8 @@ std::int32_t Deliver(Receiver& rx, DecodedCall* calls, std::int32_t capacity) {
     rx.ReportedUntil = call.EndSample;
     // Readers that started inside this call read the same call, or a part of it.
     for (CallReader& r : rx.Readers) {
-      if (r.Stage != ReaderStage::Idle && r.TriggerStart >= call.FirstSample &&
-          r.TriggerStart < call.EndSample) {
+      if (r.Stage != ReaderStage::Idle && InputSample(r.TriggerStart) >= call.FirstSample &&
+          InputSample(r.TriggerStart) < call.EndSample) {
         r.Stage = ReaderStage::Idle;
       }
     }
@@ -106,18 +106,11 @@ FeedResult Feed(Receiver& rx, const Sample* samples, std::int32_t count, float s
   std::int32_t i = 0;
   while (i < count) {
     const std::int32_t chunk = count - i < ChunkSamples ? count - i : ChunkSamples;
-    const std::int64_t first = rx.FrontEnd.Count;
     PushSamples(rx.FrontEnd, samples + i, chunk, scale);
-    // Every SearchStride-th window, in turn to the search's timings.
-    std::int64_t end = first + rx.SearchCountdown - 1;
-    for (; end < first + chunk; end += SearchStride) {
-      const ToneFrontEnd& fe = rx.FrontEnd;
-      const float soft = SoftBit(WindowEnergy(fe, 0, end), WindowEnergy(fe, 1, end));
-      const std::int64_t found = PushSearchBit(rx.Search, rx.SearchTiming, soft, end + 1);
-      if (found >= 0) Trigger(rx, found);
-      rx.SearchTiming = rx.SearchTiming + 1 == SearchTimings ? 0 : rx.SearchTiming + 1;
+    std::int64_t found;
+    while ((found = PushSearchWindows(rx.Search, rx.FrontEnd, rx.SearchNext, rx.SearchTiming)) >= 0) {
+      Trigger(rx, found);
     }
-    rx.SearchCountdown = static_cast<std::int32_t>(end - (first + chunk) + 1);
     i += chunk;
     for (CallReader& r : rx.Readers) AdvanceCallReader(r, rx.FrontEnd, rx.Settings);
     result.Calls += Deliver(rx, calls + result.Calls, capacity - result.Calls);
@@ -134,7 +127,7 @@ void InitReceiver(Receiver& rx, const ReceiverSettings& settings) {
   InitPhasingSearch(rx.Search);
   for (CallReader& r : rx.Readers) r.Stage = ReaderStage::Idle;
   rx.Settings = settings;
-  rx.SearchCountdown = SearchStride;
+  rx.SearchNext = SearchStride - 1;
   rx.SearchTiming = 0;
   rx.ReportedFrom = rx.ReportedUntil = 0;
   rx.Reported = 0;

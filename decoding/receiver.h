@@ -1,6 +1,7 @@
 // The VHF DSC receiver: a value the caller owns and feeds with blocks of samples at
 // SampleRateHz, from a file or live, which reports each call when its last symbol is in. Inside,
-// the tone front end, the phasing search and a few call readers at once.
+// the tone front end, the phasing search and a few call readers at once, at the receiver's
+// own rate (ReceiverRateHz); what it reports counts samples of its input.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +24,15 @@ struct ReportedRecord {
 
 using ReceiverSettings = ReaderSettings;
 
-// About 700 kB: keep it static or on the heap rather than on a thread's stack.
+// About 560 kB: keep it static or on the heap rather than on a thread's stack.
 struct Receiver {
   ToneFrontEnd FrontEnd;
   PhasingSearch Search;
   CallReader Readers[MaxCallReaders];
   ReceiverSettings Settings;
-  std::int32_t SearchCountdown;  // samples to the next search bit
-  std::int32_t SearchTiming;     // the timing that takes that bit
-  std::int64_t ReportedUntil;    // triggers before this sample belong to a reported call
+  std::int64_t SearchNext;       // the last sample of the next window the search takes
+  std::int32_t SearchTiming;     // the timing that takes it
+  std::int64_t ReportedUntil;    // triggers before this input sample belong to a reported call
   std::int64_t ReportedFrom;
   ReportedRecord Recent[RecentRecords];  // the last records reported, in turn
   std::int64_t Reported;                  // records reported so far

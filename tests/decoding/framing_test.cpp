@@ -180,7 +180,7 @@ TEST(Framing, PhasingNearTheNoiseIsFound) {
     const auto lead = static_cast<std::size_t>(Quiet().LeadS * SampleRateHz);
     // The dots and the first twenty positions: those that the reader may take for the
     // phasing when it looks two positions either side of where the search put it.
-    const std::size_t preamble = (VhfModem.DotPatternBits + CodewordBits * (PhasingPositions + 4)) * BitSamples;
+    const std::size_t preamble = (VhfModem.DotPatternBits + CodewordBits * (PhasingPositions + 4)) * InputBitSamples;
     const double gain = std::pow(10.0, -14.0 / 20.0);
     const double power = 0.5 * (Amplitude * FullScale) * (Amplitude * FullScale);
     const double sigma = NoiseSigmaForSnr(power * gain * gain, -2.0);

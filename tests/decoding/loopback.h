@@ -12,6 +12,9 @@
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
 
+// A bit's samples at SampleRateHz, as calls are rendered and the receiver is fed.
+inline constexpr int InputBitSamples = BitSamples * ReceiverDecimation;
+
 // The samples of `call`'s bit stream at `amplitude` of full scale.
 std::vector<std::int16_t> RenderCall(const BitStream& bits, double amplitude = DefaultAmplitude);
 

@@ -17,23 +17,22 @@
 
 namespace {
 
-// Every proposal the search makes over `samples`, each window of the front end's every
-// SearchStride-th sample to the timings in turn.
+// Every proposal the search makes over `samples`, fed as the receiver feeds it: a block of
+// samples to the front end, then the search over the windows it added.
 std::vector<std::int64_t> Proposals(const std::vector<std::int16_t>& samples) {
-  constexpr int Stride = BitSamples / SearchTimings;
   auto fe = std::make_unique<ToneFrontEnd>();
   auto search = std::make_unique<PhasingSearch>();
   InitToneFrontEnd(*fe);
   InitPhasingSearch(*search);
   std::vector<std::int64_t> found;
+  std::int64_t next = SearchStride - 1;
   int timing = 0;
-  for (std::size_t i = 0; i + Stride <= samples.size(); i += Stride) {
-    PushSamples(*fe, samples.data() + i, Stride, 1.0f / 32768.0f);
-    const std::int64_t end = fe->Count - 1;
-    const float soft = SoftBit(WindowEnergy(*fe, 0, end), WindowEnergy(*fe, 1, end));
-    const std::int64_t p = PushSearchBit(*search, timing, soft, end + 1);
-    if (p >= 0) found.push_back(p);
-    timing = (timing + 1) % SearchTimings;
+  constexpr std::size_t Block = 1024;
+  for (std::size_t i = 0; i < samples.size(); i += Block) {
+    const std::size_t n = std::min(Block, samples.size() - i);
+    PushSamples(*fe, samples.data() + i, static_cast<std::int32_t>(n), 1.0f / 32768.0f);
+    std::int64_t p;
+    while ((p = PushSearchWindows(*search, *fe, next, timing)) >= 0) found.push_back(p);
   }
   return found;
 }
@@ -71,7 +70,7 @@ TEST(PhasingSearch, FindsACallAt0dBOnceAndInPlace) {
       im.LeadS = 0.5;
       im.TailS = 0.1;
       const std::vector<std::int64_t> found = Proposals(Impair(RenderCall(call.Bits, row.Amplitude), im));
-      const double phasingEnd = im.LeadS * SampleRateHz + PreambleBits * BitSamples;
+      const double phasingEnd = im.LeadS * ReceiverRateHz + PreambleBits * BitSamples;
       const auto near = [&](std::int64_t p) { return std::abs(static_cast<double>(p) - phasingEnd) < SearchHold; };
       ASSERT_EQ(std::count_if(found.begin(), found.end(), near), 1);
       // The call reader searches the timing within 0.7 of a bit from here.
@@ -108,7 +107,7 @@ TEST(PhasingSearch, SignalsWithoutAPreambleAreNotProposed) {
   };
   EXPECT_TRUE(Proposals(tone([](int) { return VhfModem.OneToneHz(); }, 96000)).empty());
   EXPECT_TRUE(Proposals(tone([](int) { return VhfModem.ZeroToneHz(); }, 96000)).empty());
-  EXPECT_TRUE(Proposals(tone([](int n) { return (n / BitSamples) % 2 ? VhfModem.ZeroToneHz() : VhfModem.OneToneHz(); },
+  EXPECT_TRUE(Proposals(tone([](int n) { return (n / InputBitSamples) % 2 ? VhfModem.ZeroToneHz() : VhfModem.OneToneHz(); },
                              96000))
                   .empty());
   EXPECT_TRUE(Proposals(tone([](int n) { return (n / 23) % 2 ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz(); }, 96000))
@@ -120,7 +119,7 @@ TEST(PhasingSearch, SignalsWithoutAPreambleAreNotProposed) {
     const RandomCall rc = MakeRandomCall(type, 900 + static_cast<std::uint64_t>(t));
     const PreparedCall call = PrepareCall(type, rc.Details, rc.Utc);
     std::vector<std::int16_t> samples = RenderCall(call.Bits, 0.5);
-    samples.erase(samples.begin(), samples.begin() + PreambleBits * BitSamples);
+    samples.erase(samples.begin(), samples.begin() + PreambleBits * InputBitSamples);
     proposed += Proposals(samples).size();
   }
   EXPECT_LE(proposed, 6u);

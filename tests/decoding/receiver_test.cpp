@@ -99,13 +99,13 @@ const LoopbackRow Rows[] = {
 // oscillators makes them.
 std::vector<std::int16_t> RenderWithPhaseJumps(const BitStream& bits, double amplitude,
                                                std::uint64_t seed) {
-  std::vector<std::int16_t> out(static_cast<std::size_t>(bits.Count) * BitSamples);
+  std::vector<std::int16_t> out(static_cast<std::size_t>(bits.Count) * InputBitSamples);
   GaussianSource g = MakeGaussianSource(seed);
   for (int k = 0; k < bits.Count; ++k) {
     const double hz = bits.Bits[k] ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz();
     const double phase = TwoPi * (NextGaussian(g) * 10.0);
-    for (int n = 0; n < BitSamples; ++n) {
-      out[static_cast<std::size_t>(BitSamples * k + n)] =
+    for (int n = 0; n < InputBitSamples; ++n) {
+      out[static_cast<std::size_t>(InputBitSamples * k + n)] =
           static_cast<std::int16_t>(std::lround(FullScale * amplitude * std::sin(phase + TwoPi * hz * n / SampleRateHz)));
     }
   }
