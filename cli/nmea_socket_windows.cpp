@@ -1,0 +1,65 @@
+// The NMEA sink's sockets on Windows: Winsock started and stopped around them, FIONBIO,
+// WSAGetLastError in the system's words. Windows raises no signal for a client that has
+// gone, and its SO_REUSEADDR would let another program take a port in use, so neither
+// needs anything.
+// Winsock 2 first: <windows.h> alone would bring the first Winsock, which clashes with it.
+#include "cli/nmea_socket.h"
+
+#include <windows.h>
+
+namespace {
+
+// The system's one-line reason for `code`, without the line end and the full stop.
+std::string Reason(DWORD code) {
+  char text[512] = {};
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                     0, text, sizeof text, nullptr);
+  std::string reason(text, length);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) reason = "socket error " + std::to_string(code);
+  return reason;
+}
+
+}  // namespace
+
+bool StartSockets(std::string& reason) {
+  WSADATA data;
+  const int failed = WSAStartup(MAKEWORD(2, 2), &data);
+  if (failed == 0) return true;
+  reason = Reason(static_cast<DWORD>(failed));
+  return false;
+}
+
+void StopSockets() { WSACleanup(); }
+
+bool MakeNonBlocking(NmeaSocket s) {
+  u_long on = 1;
+  return ioctlsocket(Raw(s), FIONBIO, &on) == 0;
+}
+
+NmeaSocket OpenSocket(int family, int type) {
+  const SOCKET s = socket(family, type, 0);
+  if (s == INVALID_SOCKET) return NoNmeaSocket;
+  if (!MakeNonBlocking(static_cast<NmeaSocket>(s))) {
+    const int reason = WSAGetLastError();
+    closesocket(s);
+    WSASetLastError(reason);
+    return NoNmeaSocket;
+  }
+  return static_cast<NmeaSocket>(s);
+}
+
+void CloseSocket(NmeaSocket s) { closesocket(Raw(s)); }
+
+std::string SocketReason() { return Reason(static_cast<DWORD>(WSAGetLastError())); }
+bool SocketAborted() {
+  return WSAGetLastError() == WSAECONNRESET || WSAGetLastError() == WSAEINTR;
+}
+
+long SendOnSocket(NmeaSocket s, const char* data, int size) {
+  return static_cast<long>(send(Raw(s), data, size, 0));
+}
