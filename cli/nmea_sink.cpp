@@ -24,7 +24,7 @@ bool OpenUdp(const NmeaTargets& t, NmeaSink& sink, std::string& error) {
   const int failed = getaddrinfo(t.UdpHost.c_str(), port.c_str(), &hints, &found);
   if (failed != 0 || found == nullptr) {
     error = "--nmea-udp: cannot resolve '" + EchoArgument(t.UdpHost) +
-            "': " + (failed != 0 ? gai_strerror(failed) : "no address");
+            "': " + (failed != 0 ? ResolveReason(failed) : "no address");
     return false;
   }
   const addrinfo* chosen = found;

@@ -39,6 +39,8 @@ void CloseSocket(NmeaSocket s);
 // an accept that found its client gone already (another may be waiting behind it).
 std::string SocketReason();
 bool SocketAborted();
+// Why getaddrinfo failed with `code`, in one line.
+std::string ResolveReason(int code);
 
 // Sends `size` bytes on a connected socket, never raising SIGPIPE: the count sent, or -1.
 long SendOnSocket(NmeaSocket s, const char* data, int size);

@@ -36,6 +36,9 @@ void CloseSocket(NmeaSocket s) { close(Raw(s)); }
 
 std::string SocketReason() { return std::strerror(errno); }
 bool SocketAborted() { return errno == ECONNABORTED || errno == EINTR; }
+std::string ResolveReason(int code) {
+  return code == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(code);
+}
 
 long SendOnSocket(NmeaSocket s, const char* data, int size) {
   return static_cast<long>(send(Raw(s), data, static_cast<std::size_t>(size), MSG_NOSIGNAL));

@@ -60,6 +60,9 @@ bool SocketAborted() {
   return WSAGetLastError() == WSAECONNRESET || WSAGetLastError() == WSAEINTR;
 }
 
+// getaddrinfo's codes are Winsock's (WSAHOST_NOT_FOUND), which the system words too.
+std::string ResolveReason(int code) { return Reason(static_cast<DWORD>(code)); }
+
 long SendOnSocket(NmeaSocket s, const char* data, int size) {
   return static_cast<long>(send(Raw(s), data, size, 0));
 }
