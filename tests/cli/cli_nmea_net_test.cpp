@@ -112,7 +112,7 @@ TEST_F(CliNmeaNet, TcpClientsGetEverySentenceAndThoseGoneStopNothing) {
 }
 
 // A host that does not resolve and a port in use are one line and exit status 1, before
-// anything is read or printed.
+// anything is read or printed: listen gives them before it asks for the sound input.
 TEST_F(CliNmeaNet, AHostOrPortThatCannotBeHadIsOneLine) {
   TestSocket held(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in any{};
@@ -122,7 +122,7 @@ TEST_F(CliNmeaNet, AHostOrPortThatCannotBeHadIsOneLine) {
   const std::string port = std::to_string(PortOf(held.Fd));
   struct Row {
     std::vector<std::string> Args;
-    std::string Error;
+    std::string Error;  // a trailing * matches the system's words
   };
   const Row rows[] = {
       // .invalid never resolves (RFC 6761).
@@ -133,18 +133,20 @@ TEST_F(CliNmeaNet, AHostOrPortThatCannotBeHadIsOneLine) {
   };
   ChildSetup in;
   in.Input = calls_;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Args[0]);
-    std::vector<std::string> args = {"decode"};
-    args.insert(args.end(), row.Args.begin(), row.Args.end());
-    const CliRun r = RunCli(args, in);
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Out, "");
-    if (row.Error.back() == '*') {
-      EXPECT_EQ(r.Err.substr(0, row.Error.size() - 1), row.Error.substr(0, row.Error.size() - 1));
-      EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
-    } else {
-      EXPECT_EQ(r.Err, row.Error);
+  for (const char* command : {"decode", "listen"}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(command) + " " + row.Args[0]);
+      std::vector<std::string> args = {command};
+      args.insert(args.end(), row.Args.begin(), row.Args.end());
+      const CliRun r = RunCli(args, in);
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Out, "");
+      if (row.Error.back() == '*') {
+        EXPECT_EQ(r.Err.substr(0, row.Error.size() - 1), row.Error.substr(0, row.Error.size() - 1));
+        EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+      } else {
+        EXPECT_EQ(r.Err, row.Error);
+      }
     }
   }
 }
