@@ -102,6 +102,7 @@ int ListenLive(const CliRequest& r) {
       status = Failed(std::string("standard output: ") + std::strerror(errno));
       break;
     }
+    ServeNmeaClients(nmea);
   }
   CloseAudioInput();
   if (status == 0 && !FinishCallPrinter(printer)) {

@@ -70,8 +70,8 @@ bool OpenServer(int port, NmeaSink& sink, std::string& error) {
   return true;
 }
 
-// Every client waiting now. One the system cannot take more of (no descriptor left) waits
-// on until the next sentence.
+// Every client waiting now; one the system has no descriptor left for waits for the next
+// time.
 void AcceptClients(NmeaSink& sink) {
   for (;;) {
     const auto client = static_cast<NmeaSocket>(accept(Raw(sink.Server), nullptr, nullptr));
@@ -85,6 +85,18 @@ void AcceptClients(NmeaSink& sink) {
       CloseSocket(client);
     }
   }
+}
+
+// Reads and discards what `client` sent, a bounded amount at a time; false when it has
+// gone.
+bool Discard(NmeaSocket client) {
+  char discarded[4096];
+  for (int i = 0; i < 16; ++i) {
+    const long n = recv(Raw(client), discarded, static_cast<int>(sizeof discarded), 0);
+    if (n == 0 || (n < 0 && !SocketWouldBlock())) return false;
+    if (n < 0) return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -104,6 +116,16 @@ bool OpenNmeaSink(const NmeaTargets& t, NmeaSink& sink, std::string& error) {
     return false;
   }
   return true;
+}
+
+void ServeNmeaClients(NmeaSink& sink) {
+  if (sink.Server == NoNmeaSocket) return;
+  AcceptClients(sink);
+  std::erase_if(sink.Clients, [](NmeaSocket client) {
+    if (Discard(client)) return false;
+    CloseSocket(client);
+    return true;
+  });
 }
 
 void SendNmeaSentence(NmeaSink& sink, std::string_view sentence) {
@@ -135,9 +157,7 @@ void CloseNmeaSink(NmeaSink& sink) {
   // discard sentences it has not read yet: it is read first, and the end sent after them.
   for (const NmeaSocket client : sink.Clients) {
     shutdown(Raw(client), ShutdownSending);
-    char discarded[512];
-    while (recv(Raw(client), discarded, static_cast<int>(sizeof discarded), 0) > 0) {
-    }
+    Discard(client);
     CloseSocket(client);
   }
   if (sink.Udp != NoNmeaSocket) CloseSocket(sink.Udp);

@@ -39,10 +39,16 @@ struct NmeaSink {
 // 'x': ...", "--nmea-tcp: cannot listen on port 10110: ..."), and then nothing is open.
 bool OpenNmeaSink(const NmeaTargets& targets, NmeaSink& sink, std::string& error);
 
+// Accepts the clients waiting, and closes and drops those that have gone (a reset, or the
+// end of what they send: software that reads sentences never ends its side first); what a
+// client sends is read and discarded. A loop that waits for calls calls it often, so that
+// clients coming and going between calls hold nothing. Never fails and never waits.
+void ServeNmeaClients(NmeaSink& sink);
+
 // `sentence`, one sentence ended by CR LF as CallNmea gives it (nothing when empty), as one
-// datagram, and to each client connected by now: those waiting are accepted first, and a
-// client that cannot take the whole sentence at once, or has gone, is closed and dropped.
-// Never fails and never waits; without SIGPIPE.
+// datagram, and to each client connected by now, those waiting accepted first; a client
+// that cannot take the whole sentence at once, or has gone, is closed and dropped. Never
+// fails and never waits; without SIGPIPE.
 void SendNmeaSentence(NmeaSink& sink, std::string_view sentence);
 
 // Closes everything: each client, those still waiting to be accepted too, gets the end of

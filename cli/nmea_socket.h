@@ -35,9 +35,11 @@ NmeaSocket OpenSocket(int family, int type);
 bool MakeNonBlocking(NmeaSocket s);
 void CloseSocket(NmeaSocket s);
 
-// Of the last socket call that failed: the system's reason in one line, and whether it was
-// an accept that found its client gone already (another may be waiting behind it).
+// Of the last socket call that failed: the system's reason in one line; whether it only
+// would have had to wait; whether it was an accept that found its client gone already
+// (another may be waiting behind it).
 std::string SocketReason();
+bool SocketWouldBlock();
 bool SocketAborted();
 // Why getaddrinfo failed with `code`, in one line.
 std::string ResolveReason(int code);

@@ -35,6 +35,7 @@ NmeaSocket OpenSocket(int family, int type) {
 void CloseSocket(NmeaSocket s) { close(Raw(s)); }
 
 std::string SocketReason() { return std::strerror(errno); }
+bool SocketWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 bool SocketAborted() { return errno == ECONNABORTED || errno == EINTR; }
 std::string ResolveReason(int code) {
   return code == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(code);

@@ -56,6 +56,7 @@ NmeaSocket OpenSocket(int family, int type) {
 void CloseSocket(NmeaSocket s) { closesocket(Raw(s)); }
 
 std::string SocketReason() { return Reason(static_cast<DWORD>(WSAGetLastError())); }
+bool SocketWouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 bool SocketAborted() {
   return WSAGetLastError() == WSAECONNRESET || WSAGetLastError() == WSAEINTR;
 }

@@ -7,8 +7,10 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,8 +103,22 @@ TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
   }
 }
 
+// How many sockets the process `pid` holds.
+int SocketsOf(pid_t pid) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+    if (target.rfind("socket:", 0) == 0) ++count;
+  }
+  return count;
+}
+
 // The sentence goes as a datagram, and to a client that connected after listen began,
-// beside the record on standard output; at the end that client's stream ends.
+// beside the record on standard output; at the end that client's stream ends. Clients are
+// taken in, and those gone let go, while no call comes.
 TEST_F(CliListenTest, ACallsSentenceGoesOverUdpAndTcpWhileListenRuns) {
   const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
   std::vector<std::string> nmea = {"nmea"};
@@ -128,15 +144,23 @@ TEST_F(CliListenTest, ACallsSentenceGoesOverUdpAndTcpWhileListenRuns) {
     return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
                 .Out.empty();
   });
-  const TestSocket client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const int before = SocketsOf(listen);
   sockaddr_in server4{};
   server4.sin_family = AF_INET;
   server4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   server4.sin_port = htons(static_cast<std::uint16_t>(tcpPort));
-  const bool connected = recording && connect(client.Fd, reinterpret_cast<sockaddr*>(&server4),
-                                              sizeof server4) == 0;
-  if (!connected) StopProcess(listen, SIGKILL, 1000);
-  ASSERT_TRUE(connected) << ReadWholeFile(stem + ".err");
+  const auto connected = [&] {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return connect(fd, reinterpret_cast<sockaddr*>(&server4), sizeof server4) == 0 ? fd : -1;
+  };
+  const TestSocket client(recording ? connected() : -1);
+  if (client.Fd < 0) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_GE(client.Fd, 0) << ReadWholeFile(stem + ".err");
+  EXPECT_TRUE(Within(10000, [&] { return SocketsOf(listen) == before + 1; }))
+      << "not accepted: " << SocketsOf(listen) - before;
+  for (int i = 0; i < 20; ++i) close(connected());
+  EXPECT_TRUE(Within(10000, [&] { return SocketsOf(listen) == before + 1; }))
+      << "clients gone still held: " << SocketsOf(listen) - before - 1;
 
   std::vector<std::string> play = {"play"};
   play.insert(play.end(), call.begin(), call.end());
