@@ -70,7 +70,7 @@ TEST_F(CliNmeaNet, EachSentenceIsADatagramAndTheRecordsStayAsTheyAre) {
   in.Input = calls_;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
-    const TestSocket receiver(BoundToLoopback(row.Family, SOCK_DGRAM));
+    TestSocket receiver(BoundToLoopback(row.Family, SOCK_DGRAM));
     if (receiver.Fd < 0) {
       ASSERT_EQ(row.Family, AF_INET6) << "cannot bind 127.0.0.1";
       std::printf("no IPv6 loopback here: %s left out\n", row.Name);
@@ -78,7 +78,7 @@ TEST_F(CliNmeaNet, EachSentenceIsADatagramAndTheRecordsStayAsTheyAre) {
     }
     const int port = PortOf(receiver.Fd);
     // A port this test held a moment ago and nobody holds now.
-    if (!row.Listening) close(receiver.Fd);
+    if (!row.Listening) receiver.Close();
     const std::string target = std::string(row.Host) + ":" + std::to_string(port);
     const CliRun json = RunCli({"decode", "--nmea-udp", target, "--format", "json"}, in);
     const CliRun text = RunCli({"decode", "--nmea-udp", target}, in);

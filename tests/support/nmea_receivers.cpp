@@ -43,8 +43,9 @@ int Connected(int port) {
 
 }  // namespace
 
-TestSocket::~TestSocket() {
+void TestSocket::Close() {
   if (Fd >= 0) close(Fd);
+  Fd = -1;
 }
 
 int PortOf(int fd) {

@@ -13,7 +13,8 @@ struct TestSocket {
   explicit TestSocket(int fd) : Fd(fd) {}
   TestSocket(const TestSocket&) = delete;
   TestSocket& operator=(const TestSocket&) = delete;
-  ~TestSocket();
+  ~TestSocket() { Close(); }
+  void Close();
 };
 
 // A socket of `family` (AF_INET, AF_INET6) and `type` bound to a port the system chose on
