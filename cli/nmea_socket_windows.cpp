@@ -1,36 +1,18 @@
 // The NMEA sink's sockets on Windows: Winsock started and stopped around them, FIONBIO,
-// WSAGetLastError in the system's words. Windows raises no signal for a client that has
-// gone, and its SO_REUSEADDR would let another program take a port in use, so neither
-// needs anything.
+// WSAGetLastError in the system's words (SystemReason). Windows raises no signal for a
+// client that has gone, and its SO_REUSEADDR would let another program take a port in
+// use, so neither needs anything.
+
 // Winsock 2 first: <windows.h> alone would bring the first Winsock, which clashes with it.
 #include "cli/nmea_socket.h"
 
-#include <windows.h>
-
-namespace {
-
-// The system's one-line reason for `code`, without the line end and the full stop.
-std::string Reason(DWORD code) {
-  char text[512] = {};
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                     0, text, sizeof text, nullptr);
-  std::string reason(text, length);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  if (reason.empty()) reason = "socket error " + std::to_string(code);
-  return reason;
-}
-
-}  // namespace
+#include "cli/system_reason_windows.h"
 
 bool StartSockets(std::string& reason) {
   WSADATA data;
   const int failed = WSAStartup(MAKEWORD(2, 2), &data);
   if (failed == 0) return true;
-  reason = Reason(static_cast<DWORD>(failed));
+  reason = SystemReason(static_cast<DWORD>(failed));
   return false;
 }
 
@@ -55,14 +37,14 @@ NmeaSocket OpenSocket(int family, int type) {
 
 void CloseSocket(NmeaSocket s) { closesocket(Raw(s)); }
 
-std::string SocketReason() { return Reason(static_cast<DWORD>(WSAGetLastError())); }
+std::string SocketReason() { return SystemReason(static_cast<DWORD>(WSAGetLastError())); }
 bool SocketWouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 bool SocketAborted() {
   return WSAGetLastError() == WSAECONNRESET || WSAGetLastError() == WSAEINTR;
 }
 
 // getaddrinfo's codes are Winsock's (WSAHOST_NOT_FOUND), which the system words too.
-std::string ResolveReason(int code) { return Reason(static_cast<DWORD>(code)); }
+std::string ResolveReason(int code) { return SystemReason(static_cast<DWORD>(code)); }
 
 long SendOnSocket(NmeaSocket s, const char* data, int size) {
   return static_cast<long>(send(Raw(s), data, size, 0));
