@@ -1,9 +1,9 @@
-// The NMEA sink: a UDP socket with its destination resolved once, and a listening TCP
-// socket whose waiting clients are accepted whenever a sentence goes out. Every socket is
-// non-blocking, so a sentence costs the decoding loop a few system calls and no wait.
+// The NMEA sink: a UDP socket connected to its destination, resolved once, and a
+// listening TCP socket whose waiting clients are accepted whenever a sentence goes out.
+// Every socket is non-blocking, so a sentence costs the decoding loop a few system calls
+// and no wait.
 #include "cli/nmea_sink.h"
 
-#include <cstring>
 #include <string>
 
 #include "cli/argument_echo.h"
@@ -35,21 +35,21 @@ bool OpenUdp(const NmeaTargets& t, NmeaSink& sink, std::string& error) {
     }
   }
   sink.Udp = OpenSocket(chosen->ai_family, SOCK_DGRAM);
-  if (sink.Udp != NoNmeaSocket && chosen->ai_addrlen <= sizeof sink.UdpAddress) {
-    std::memcpy(sink.UdpAddress, chosen->ai_addr, chosen->ai_addrlen);
-    sink.UdpAddressLength = static_cast<int>(chosen->ai_addrlen);
+  // Without SO_BROADCAST a broadcast address (192.168.1.255), where a boat's network often
+  // wants its sentences, is refused. Connected, the socket is told now when there is no
+  // route to the host at all, and each sentence goes out by a plain send.
+  const int on = 1;
+  const bool connected =
+      sink.Udp != NoNmeaSocket &&
+      (chosen->ai_family != AF_INET ||
+       setsockopt(Raw(sink.Udp), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on),
+                  sizeof on) == 0) &&
+      connect(Raw(sink.Udp), chosen->ai_addr, static_cast<SocketLength>(chosen->ai_addrlen)) == 0;
+  if (!connected) {
+    error = "--nmea-udp: cannot send to '" + EchoArgument(t.UdpHost) + "': " + SocketReason();
   }
   freeaddrinfo(found);
-  if (sink.Udp == NoNmeaSocket) {
-    error = "--nmea-udp: " + SocketReason();
-    return false;
-  }
-  // Without it a broadcast address (192.168.1.255), where a boat's network often wants its
-  // sentences, is refused at every send.
-  const int on = 1;
-  setsockopt(Raw(sink.Udp), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on),
-             sizeof on);
-  return true;
+  return connected;
 }
 
 bool OpenServer(int port, NmeaSink& sink, std::string& error) {
@@ -131,12 +131,9 @@ void ServeNmeaClients(NmeaSink& sink) {
 void SendNmeaSentence(NmeaSink& sink, std::string_view sentence) {
   if (sentence.empty()) return;
   const int size = static_cast<int>(sentence.size());
-  // Nobody listening, or a full buffer, loses this datagram only.
-  if (sink.Udp != NoNmeaSocket) {
-    sendto(Raw(sink.Udp), sentence.data(), size, 0,
-           reinterpret_cast<const sockaddr*>(sink.UdpAddress),
-           static_cast<SocketLength>(sink.UdpAddressLength));
-  }
+  // Nobody listening (the refusal a connected socket then reports), or a full buffer,
+  // loses this datagram only.
+  if (sink.Udp != NoNmeaSocket) SendOnSocket(sink.Udp, sentence.data(), size);
   if (sink.Server == NoNmeaSocket) return;
   AcceptClients(sink);
   // A client that took part of a sentence would read the next one glued to that part: it is

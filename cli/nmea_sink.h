@@ -26,9 +26,7 @@ inline constexpr NmeaSocket NoNmeaSocket = -1;
 
 struct NmeaSink {
   bool Started = false;  // the platform's sockets are in use (WSAStartup)
-  NmeaSocket Udp = NoNmeaSocket;
-  unsigned char UdpAddress[128] = {};  // the destination, a sockaddr of UdpAddressLength
-  int UdpAddressLength = 0;
+  NmeaSocket Udp = NoNmeaSocket;     // connected to the destination, non-blocking
   NmeaSocket Server = NoNmeaSocket;  // listening, non-blocking
   std::vector<NmeaSocket> Clients;   // accepted, non-blocking
 };
@@ -36,7 +34,8 @@ struct NmeaSink {
 // Opens what `targets` asks for, nothing when it asks for neither: resolves the UDP host
 // (a name's first IPv4 address, else its first IPv6 one) and listens on the TCP port.
 // False with a one-line `error` beginning with the option ("--nmea-udp: cannot resolve
-// 'x': ...", "--nmea-tcp: cannot listen on port 10110: ..."), and then nothing is open.
+// 'x': ...", "--nmea-udp: cannot send to 'x': Network is unreachable", "--nmea-tcp: cannot
+// listen on port 10110: ..."), and then nothing is open.
 bool OpenNmeaSink(const NmeaTargets& targets, NmeaSink& sink, std::string& error);
 
 // Accepts the clients waiting, and closes and drops those that have gone (a reset, or the

@@ -52,7 +52,8 @@ class CliNmeaNet : public testing::Test {
 };
 
 // Each sentence is one datagram, to a host named or given by its address; decode prints
-// what it prints without the option. Nobody listening on the port changes nothing.
+// what it prints without the option. Nobody listening on the port, or a broadcast address,
+// changes nothing.
 TEST_F(CliNmeaNet, EachSentenceIsADatagramAndTheRecordsStayAsTheyAre) {
   struct Row {
     const char* Name;
@@ -65,6 +66,8 @@ TEST_F(CliNmeaNet, EachSentenceIsADatagramAndTheRecordsStayAsTheyAre) {
       {"a name", AF_INET, "localhost", true},
       {"an IPv6 address", AF_INET6, "[::1]", true},
       {"nobody listening", AF_INET, "127.0.0.1", false},
+      // Where the datagrams go is the network's; the program must be let send there.
+      {"the broadcast address", AF_INET, "255.255.255.255", false},
   };
   ChildSetup in;
   in.Input = calls_;
