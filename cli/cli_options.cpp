@@ -530,7 +530,8 @@ bool SetNmeaUdp(std::string_view v, Request& r, std::string& e) {
   std::string_view host = v.substr(0, colon);
   const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
   if (bracketed) host = host.substr(1, host.size() - 2);
-  const long port = colon == std::string_view::npos ? -1 : WholeNumber(v.substr(colon + 1), MaxNmeaPort);
+  const long port =
+      colon == std::string_view::npos ? -1 : WholeNumber(v.substr(colon + 1), MaxNmeaPort);
   if (host.empty() || (!bracketed && host.find_first_of(":[]") != std::string_view::npos) ||
       port < 1) {
     e = "--nmea-udp: must be HOST:PORT ([ADDRESS]:PORT for IPv6), PORT 1 to " +
