@@ -523,6 +523,36 @@ bool SetOutput(std::string_view v, Request& r, std::string& e) {
   return true;
 }
 
+// HOST:PORT, an IPv6 address in brackets ([::1]:10110), since its own colons would leave
+// the port in doubt. Whether the host resolves is asked only when the sink opens.
+bool SetNmeaUdp(std::string_view v, Request& r, std::string& e) {
+  const std::size_t colon = v.rfind(':');
+  std::string_view host = v.substr(0, colon);
+  const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+  if (bracketed) host = host.substr(1, host.size() - 2);
+  const long port =
+      colon == std::string_view::npos ? -1 : WholeNumber(v.substr(colon + 1), MaxNmeaPort);
+  if (host.empty() || (!bracketed && host.find_first_of(":[]") != std::string_view::npos) ||
+      port < 1) {
+    e = "--nmea-udp: must be HOST:PORT ([ADDRESS]:PORT for IPv6), PORT 1 to " +
+        std::to_string(MaxNmeaPort);
+    return false;
+  }
+  r.Nmea.UdpHost = std::string(host);
+  r.Nmea.UdpPort = static_cast<int>(port);
+  return true;
+}
+
+bool SetNmeaTcp(std::string_view v, Request& r, std::string& e) {
+  const long port = WholeNumber(v, MaxNmeaPort);
+  if (port < 1) {
+    e = "--nmea-tcp: must be a port, a whole number 1 to " + std::to_string(MaxNmeaPort);
+    return false;
+  }
+  r.Nmea.TcpPort = static_cast<int>(port);
+  return true;
+}
+
 // The positional arguments of the signals, and what is checked once all are read.
 
 bool ReadCall(const std::string_view* text, Request& r, std::string& e) {
@@ -749,6 +779,14 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound "
      "server's default input",
      ShowNothing, Bit(CliCommand::Listen), Bit(CliSignal::Live), 0, 0, false, SetSource},
+    {"--nmea-udp", "HOST:PORT",
+     "also sends each call's NMEA sentence, a UDP datagram each, to HOST (a name, an IPv4 "
+     "address or [an IPv6 address]) at PORT",
+     ShowNothing, DecodeCommands, ReceivedSignals, 0, 0, false, SetNmeaUdp},
+    {"--nmea-tcp", "PORT",
+     "also serves each call's NMEA sentence to every client of a TCP server on PORT, on all "
+     "IPv4 interfaces; decode: to the clients connected as the call is decoded",
+     ShowNothing, DecodeCommands, ReceivedSignals, 0, 0, false, SetNmeaTcp},
 };
 
 namespace {

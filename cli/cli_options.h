@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/nmea_sink.h"
 #include "encoding/call_catalogue.h"
 #include "encoding/details_validation.h"
 #include "encoding/message_details.h"
@@ -80,6 +81,7 @@ struct CliRequest {
   int ChannelIndex = 0;  // of a file with several channels, 0 for the first
   RecordFormat Records = RecordFormat::Text;
   bool ReportDamaged = false;  // --damaged: damaged and undecodable frames printed too
+  NmeaTargets Nmea;            // --nmea-udp and --nmea-tcp: none unless given
   bool Help = false;
 };
 
@@ -151,7 +153,7 @@ struct CliOption {
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 37;
+inline constexpr int CliOptionCount = 39;
 extern const CliOption CliOptions[CliOptionCount];
 
 // The row named `name`, or nullptr. Two subcommands may take options of one name with

@@ -19,16 +19,20 @@ bool Print(CallPrinter& p, const DecodedCall* calls, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     std::string record = CallRecord(calls[i], p.Format, p.Place(p.Context, calls[i].FirstSample),
                                     p.ReportDamaged);
-    if (record.empty()) continue;  // a damaged frame without --damaged, or in NMEA
+    // Nothing for a damaged frame without --damaged, or in NMEA.
+    if (!record.empty()) {
 #ifdef _WIN32
-    // Standard output is text there, whose every line end becomes CR LF: a sentence's own
-    // CR LF would come out with two CRs.
-    for (std::size_t at = record.find("\r\n"); at != std::string::npos; at = record.find("\r\n", at)) {
-      record.erase(at, 1);
-    }
+      // Standard output is text there, whose every line end becomes CR LF: a sentence's own
+      // CR LF would come out with two CRs.
+      for (std::size_t at = record.find("\r\n"); at != std::string::npos;
+           at = record.find("\r\n", at)) {
+        record.erase(at, 1);
+      }
 #endif
-    if (std::fputs(record.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
-    ++p.Printed;
+      if (std::fputs(record.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
+      ++p.Printed;
+    }
+    if (p.Nmea != nullptr) SendNmeaSentence(*p.Nmea, CallNmea(calls[i]));  // none if damaged
   }
   return true;
 }
@@ -63,7 +67,8 @@ int Failed(const std::string& message, int status = 1) {
 }  // namespace
 
 void InitCallPrinter(CallPrinter& p, const CliRequest& r,
-                     CallPlace (*place)(const void*, std::int64_t), const void* context) {
+                     CallPlace (*place)(const void*, std::int64_t), const void* context,
+                     NmeaSink* nmea) {
   if (!p.Rx) p.Rx = std::make_unique<Receiver>();
   ReceiverSettings settings;
   settings.ReportDamaged = r.ReportDamaged;
@@ -72,6 +77,7 @@ void InitCallPrinter(CallPrinter& p, const CliRequest& r,
   p.ReportDamaged = r.ReportDamaged;
   p.Place = place;
   p.Context = context;
+  p.Nmea = nmea;
   p.Printed = 0;
 }
 
@@ -99,9 +105,14 @@ int DecodeRecording(const CliRequest& r) {
     CloseSampleInput(input);
     return Failed(error, input.UsageError ? 2 : 1);
   }
+  NmeaSink nmea;
+  if (!OpenNmeaSink(r.Nmea, nmea, error)) {
+    CloseSampleInput(input);
+    return Failed(error);
+  }
   RecordingPlace place{&input};
   CallPrinter printer;
-  InitCallPrinter(printer, r, PlaceInRecording, &place);
+  InitCallPrinter(printer, r, PlaceInRecording, &place, &nmea);
   std::vector<float> block;
   bool printed = true;
   while (printed && ReadSampleInput(input, block, error)) {
@@ -109,6 +120,7 @@ int DecodeRecording(const CliRequest& r) {
   }
   printed = printed && error.empty() && FinishCallPrinter(printer);
   CloseSampleInput(input);
+  CloseNmeaSink(nmea);
   if (!error.empty()) return Failed(error);
   if (!printed) return Failed(std::string("standard output: ") + std::strerror(errno));
   return 0;

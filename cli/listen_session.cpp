@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/audio_device.h"
@@ -75,15 +76,19 @@ int ListenLive(const CliRequest& r) {
   stopRequested.store(false);
   inputLost = false;
   InstallStopHandlers();
+  NmeaSink nmea;
+  std::string error;
+  if (!OpenNmeaSink(r.Nmea, nmea, error)) return Failed(error);
   const int opened = OpenAudioInput(r.Device.c_str());
-  if (opened == AudioInputNoSuchSource) {
+  if (opened != AudioInputOk) {
+    CloseNmeaSink(nmea);
+    if (opened != AudioInputNoSuchSource) return CannotReachServer();
     return Failed("no such input device '" + EchoArgument(r.Device) +
                   "' (kovra-dsc-cli devices lists them)");
   }
-  if (opened != AudioInputOk) return CannotReachServer();
 
   CallPrinter printer;
-  InitCallPrinter(printer, r, PlaceSinceStart, nullptr);
+  InitCallPrinter(printer, r, PlaceSinceStart, nullptr, &nmea);
   std::int16_t block[BlockSamples];
   int status = 0;
   while (!stopRequested.load()) {
@@ -97,11 +102,13 @@ int ListenLive(const CliRequest& r) {
       status = Failed(std::string("standard output: ") + std::strerror(errno));
       break;
     }
+    ServeNmeaClients(nmea);
   }
   CloseAudioInput();
   if (status == 0 && !FinishCallPrinter(printer)) {
     status = Failed(std::string("standard output: ") + std::strerror(errno));
   }
+  CloseNmeaSink(nmea);
   return status;
 }
 

@@ -6,9 +6,10 @@
 
 #include "cli/cli_options.h"
 
-// Installs the handlers of SIGINT and SIGTERM, opens the input the request names (Device;
-// empty for the default) and decodes until one of them comes. 0 when stopped so; 1 with one
-// line on standard error when the input cannot be opened ("Unable To Initialize Sound Card"
+// Installs the handlers of SIGINT and SIGTERM, opens the request's NMEA sink, then the input
+// it names (Device; empty for the default) and decodes until one of them comes. 0 when
+// stopped so; 1 with one line on standard error when the sink cannot be opened (before the
+// input is), or the input cannot be opened ("Unable To Initialize Sound Card"
 // and a line naming the server it tried, or "no such input device" and the name, before
 // anything is read) or is lost ("the sound input was lost": the server went away, or the
 // input delivered nothing for 3 s).

@@ -13,24 +13,9 @@
 #include <cstring>
 
 #include "cli/argument_echo.h"
+#include "cli/system_reason_windows.h"
 
 namespace {
-
-// The system's one-line reason for `code`, without the line end and the full stop that
-// the system's messages carry.
-std::string SystemReason(DWORD code) {
-  char text[512] = {};
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                     0, text, sizeof text, nullptr);
-  std::string reason(text, length);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  if (reason.empty()) reason = "system error " + std::to_string(code);
-  return reason;
-}
 
 std::string Failure(const std::string& shown, DWORD code) {
   return EchoArgument(shown) + ": " + SystemReason(code);

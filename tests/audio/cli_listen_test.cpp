@@ -1,16 +1,22 @@
 // `kovra-dsc-cli listen` against a private server, once end to end: play into the null
 // sink, listen on its monitor, the call decoded while listen runs, and SIGINT or SIGTERM
 // ending it with exit status 0; an input the server does not know ends it before anything
-// is read, and a server that goes away ends it with a message.
+// is read, and a server that goes away ends it with a message; the call's NMEA sentence
+// over UDP and to a TCP client that connected while listen ran.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/support/nmea_receivers.h"
 
 namespace {
 
@@ -95,6 +101,85 @@ TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
           .Out.empty();
     }));
   }
+}
+
+// How many sockets the process `pid` holds.
+int SocketsOf(pid_t pid) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+    if (target.rfind("socket:", 0) == 0) ++count;
+  }
+  return count;
+}
+
+// The sentence goes as a datagram, and to a client that connected after listen began,
+// beside the record on standard output; at the end that client's stream ends. Clients are
+// taken in, and those gone let go, while no call comes.
+TEST_F(CliListenTest, ACallsSentenceGoesOverUdpAndTcpWhileListenRuns) {
+  const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
+  std::vector<std::string> nmea = {"nmea"};
+  nmea.insert(nmea.end(), call.begin(), call.end());
+  const std::string want = RunProcess(Command(nmea), env, server.Folder, 10000).Out;
+  ASSERT_FALSE(want.empty());
+  const TestSocket receiver(BoundToLoopback(AF_INET, SOCK_DGRAM));
+  ASSERT_GE(receiver.Fd, 0);
+  int tcpPort = 0;
+  {
+    // A port the system gave a moment ago, which nobody holds now.
+    const TestSocket probe(BoundToLoopback(AF_INET, SOCK_STREAM));
+    tcpPort = PortOf(probe.Fd);
+  }
+  const std::string stem = server.Folder + "/listen-nmea";
+  const pid_t listen = SpawnProcess(
+      Command({"listen", "--device", server.Sink + ".monitor", "--format", "symbols", "--nmea-udp",
+               "127.0.0.1:" + std::to_string(PortOf(receiver.Fd)), "--nmea-tcp",
+               std::to_string(tcpPort)}),
+      env, stem + ".out", stem + ".err");
+  ASSERT_GT(listen, 0);
+  const bool recording = Within(10000, [&] {
+    return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+                .Out.empty();
+  });
+  const int before = SocketsOf(listen);
+  sockaddr_in server4{};
+  server4.sin_family = AF_INET;
+  server4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  server4.sin_port = htons(static_cast<std::uint16_t>(tcpPort));
+  const auto connected = [&] {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return connect(fd, reinterpret_cast<sockaddr*>(&server4), sizeof server4) == 0 ? fd : -1;
+  };
+  const TestSocket client(recording ? connected() : -1);
+  if (client.Fd < 0) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_GE(client.Fd, 0) << ReadWholeFile(stem + ".err");
+  EXPECT_TRUE(Within(10000, [&] { return SocketsOf(listen) == before + 1; }))
+      << "not accepted: " << SocketsOf(listen) - before;
+  for (int i = 0; i < 20; ++i) close(connected());
+  EXPECT_TRUE(Within(10000, [&] { return SocketsOf(listen) == before + 1; }))
+      << "clients gone still held: " << SocketsOf(listen) - before - 1;
+
+  std::vector<std::string> play = {"play"};
+  play.insert(play.end(), call.begin(), call.end());
+  const ProcessResult played = RunProcess(Command(play), env, server.Folder, 30000);
+  EXPECT_EQ(played.ExitStatus, 0) << played.Err;
+  // The bounds are for a loaded machine.
+  EXPECT_EQ(Joined(Receive(receiver.Fd, 10000, 1)), want);
+  EXPECT_EQ(Joined(Receive(client.Fd, 10000, 1)), want);
+
+  kill(listen, SIGINT);
+  int status = 0;
+  const bool ended = WaitForProcess(listen, 10000, status);
+  if (!ended) StopProcess(listen, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "listen did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
+  EXPECT_FALSE(ReadWholeFile(stem + ".out").empty());
+  char after[16];
+  EXPECT_EQ(recv(client.Fd, after, sizeof after, 0), 0) << "no clean end of the stream";
 }
 
 // The faults on the sink the captures need and on a stock one.

@@ -113,6 +113,15 @@ const Key Keys[] = {
                    : r.Records == RecordFormat::Json    ? "json"
                                                         : "nmea");
      }},
+    {"NmeaUdp",
+     [](const CliRequest& r) {
+       return r.Nmea.UdpPort == 0 ? Text("none")
+                                  : r.Nmea.UdpHost + ":" + std::to_string(r.Nmea.UdpPort);
+     }},
+    {"NmeaTcp",
+     [](const CliRequest& r) {
+       return r.Nmea.TcpPort == 0 ? Text("none") : std::to_string(r.Nmea.TcpPort);
+     }},
     {"Snr", [](const CliRequest& r) { return Number(r.Impair.SnrDb); }},
     {"Seed", [](const CliRequest& r) { return std::to_string(r.Impair.Seed); }},
     {"FreqOffset", [](const CliRequest& r) { return Number(r.Impair.FrequencyOffsetHz); }},
@@ -183,6 +192,9 @@ constexpr const char* Amplitude =
     "--amplitude: must be a number from -1 to 1 (a fraction of full scale)";
 constexpr const char* Reason = "--reason: must be a whole number 100 to 109";
 constexpr const char* Utc = "--utc: must be HH:MM, hour 00 to 23 and minute 00 to 59";
+constexpr const char* NmeaUdp =
+    "--nmea-udp: must be HOST:PORT ([ADDRESS]:PORT for IPv6), PORT 1 to 65535";
+constexpr const char* NmeaTcp = "--nmea-tcp: must be a port, a whole number 1 to 65535";
 
 // clang-format off
 const ParseRow ParseRows[] = {
@@ -500,6 +512,34 @@ const ParseRow ParseRows[] = {
      nullptr, "'x.wav': unexpected argument (see kovra-dsc-cli listen --help)"},
     {"--rate is no option of listen", {"listen", "--rate", "8000"},
      nullptr, "--rate: not an option of listen (see kovra-dsc-cli listen --help)"},
+    // NMEA over the network, beside the records
+    {"decode without NMEA over the network", {"decode"}, "NmeaUdp=none NmeaTcp=none", nullptr},
+    {"NMEA to a name and to clients",
+     {"decode", "x.wav", "--nmea-udp", "plotter.local:10110", "--nmea-tcp", "10110"},
+     "Records=text NmeaUdp=plotter.local:10110 NmeaTcp=10110", nullptr},
+    {"NMEA to a broadcast address", {"listen", "--nmea-udp=192.168.1.255:1"},
+     "Command=listen NmeaUdp=192.168.1.255:1", nullptr},
+    {"NMEA to an IPv6 address", {"listen", "--nmea-udp", "[fe80::1%eth0]:65535", "--format", "nmea"},
+     "NmeaUdp=fe80::1%eth0:65535 Records=nmea", nullptr},
+    {"the highest TCP port", {"listen", "--nmea-tcp", "65535"}, "NmeaTcp=65535", nullptr},
+    {"--nmea-udp without a port", {"decode", "--nmea-udp", "127.0.0.1"}, nullptr, NmeaUdp},
+    {"--nmea-udp with an empty port", {"decode", "--nmea-udp", "127.0.0.1:"}, nullptr, NmeaUdp},
+    {"--nmea-udp without a host", {"decode", "--nmea-udp", ":10110"}, nullptr, NmeaUdp},
+    {"--nmea-udp to port 0", {"decode", "--nmea-udp", "localhost:0"}, nullptr, NmeaUdp},
+    {"--nmea-udp past the last port", {"decode", "--nmea-udp", "localhost:65536"}, nullptr, NmeaUdp},
+    {"--nmea-udp to a named port", {"decode", "--nmea-udp", "localhost:nmea"}, nullptr, NmeaUdp},
+    {"--nmea-udp to a signed port", {"decode", "--nmea-udp", "localhost:+10110"}, nullptr, NmeaUdp},
+    {"an IPv6 address without brackets", {"decode", "--nmea-udp", "::1:10110"}, nullptr, NmeaUdp},
+    {"empty brackets", {"decode", "--nmea-udp", "[]:10110"}, nullptr, NmeaUdp},
+    {"--nmea-tcp 0", {"listen", "--nmea-tcp", "0"}, nullptr, NmeaTcp},
+    {"--nmea-tcp past the last port", {"listen", "--nmea-tcp", "65536"}, nullptr, NmeaTcp},
+    {"--nmea-tcp HOST:PORT", {"listen", "--nmea-tcp", "0.0.0.0:10110"}, nullptr, NmeaTcp},
+    {"--nmea-tcp empty", {"decode", "--nmea-tcp", ""}, nullptr, NmeaTcp},
+    {"NMEA over the network is no option of render",
+     {"render", "1", "--nmea-udp", "localhost:10110", "-o", "-"},
+     nullptr, "--nmea-udp: not an option of render (see kovra-dsc-cli render --help)"},
+    {"nor of nmea", {"nmea", "1", "--nmea-tcp", "10110"},
+     nullptr, "--nmea-tcp: not an option of nmea (see kovra-dsc-cli nmea --help)"},
     // render's impairments
     {"no impairment", {"render", "1", "-o", "-"},
      "Snr=inf Seed=1 FreqOffset=0 RateError=0 ToneBalance=0 Emphasis=none BandPass=0 Lead=0 "
