@@ -1,6 +1,7 @@
 // Rendering, impairing and decoding for the receiver tests, and the field comparison.
 #include "tests/decoding/loopback.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,16 @@ std::vector<std::int16_t> RenderCall(const BitStream& bits, double amplitude) {
   auto buffer = std::make_unique<SampleBuffer>();
   const std::int32_t n = RenderBitStream(bits, amplitude, *buffer);
   return {buffer->Samples, buffer->Samples + n};
+}
+
+std::vector<std::int16_t> ToneSweep(double (*hz)(int), int count) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(count));
+  double phase = 0.0;
+  for (int n = 0; n < count; ++n) {
+    phase += TwoPi * hz(n) / SampleRateHz;
+    out[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(phase)));
+  }
+  return out;
 }
 
 std::vector<std::int16_t> Impair(const std::vector<std::int16_t>& samples, const Impairments& im) {

@@ -18,6 +18,10 @@ inline constexpr int InputBitSamples = BitSamples * ReceiverDecimation;
 // The samples of `call`'s bit stream at `amplitude` of full scale.
 std::vector<std::int16_t> RenderCall(const BitStream& bits, double amplitude = DefaultAmplitude);
 
+// `count` samples of a tone at 20000 whose frequency at sample n is hz(n), its phase
+// continuous: a steady tone, a sweep, tones switched at any rate.
+std::vector<std::int16_t> ToneSweep(double (*hz)(int), int count);
+
 // `samples` impaired.
 std::vector<std::int16_t> Impair(const std::vector<std::int16_t>& samples, const Impairments& im);
 

@@ -96,21 +96,12 @@ TEST(PhasingSearch, NoiseIsSeldomProposed) {
 // tones alternating every 23 samples; and the messages of calls, whose runs of one symbol
 // can look a little like the phasing: seldom proposed.
 TEST(PhasingSearch, SignalsWithoutAPreambleAreNotProposed) {
-  const auto tone = [](double (*hz)(int), int count) {
-    std::vector<std::int16_t> out(static_cast<std::size_t>(count));
-    double phase = 0.0;
-    for (int n = 0; n < count; ++n) {
-      phase += TwoPi * hz(n) / SampleRateHz;
-      out[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(phase)));
-    }
-    return out;
-  };
-  EXPECT_TRUE(Proposals(tone([](int) { return VhfModem.OneToneHz(); }, 96000)).empty());
-  EXPECT_TRUE(Proposals(tone([](int) { return VhfModem.ZeroToneHz(); }, 96000)).empty());
-  EXPECT_TRUE(Proposals(tone([](int n) { return (n / InputBitSamples) % 2 ? VhfModem.ZeroToneHz() : VhfModem.OneToneHz(); },
+  EXPECT_TRUE(Proposals(ToneSweep([](int) { return VhfModem.OneToneHz(); }, 96000)).empty());
+  EXPECT_TRUE(Proposals(ToneSweep([](int) { return VhfModem.ZeroToneHz(); }, 96000)).empty());
+  EXPECT_TRUE(Proposals(ToneSweep([](int n) { return (n / InputBitSamples) % 2 ? VhfModem.ZeroToneHz() : VhfModem.OneToneHz(); },
                              96000))
                   .empty());
-  EXPECT_TRUE(Proposals(tone([](int n) { return (n / 23) % 2 ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz(); }, 96000))
+  EXPECT_TRUE(Proposals(ToneSweep([](int n) { return (n / 23) % 2 ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz(); }, 96000))
                   .empty());
   // The calls without their dot pattern and phasing, clean: about one in forty proposed.
   std::size_t proposed = 0;

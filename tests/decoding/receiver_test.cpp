@@ -203,23 +203,14 @@ TEST(Receiver, NoiseAloneGivesNothing) {
 // Signals with the tones of a call but none of its structure: a steady tone, the dot pattern
 // on its own, a sweep through the band, the two tones alternating every 23 samples.
 TEST(Receiver, SignalsThatAreNoCallGiveNothing) {
-  const auto tone = [](double (*hz)(int), int count) {
-    std::vector<std::int16_t> out(static_cast<std::size_t>(count));
-    double phase = 0.0;
-    for (int n = 0; n < count; ++n) {
-      phase += TwoPi * hz(n) / SampleRateHz;
-      out[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(phase)));
-    }
-    return out;
-  };
   const struct {
     const char* Name;
     std::vector<std::int16_t> Samples;
   } rows[] = {
-      {"steady 1300 Hz", tone([](int) { return VhfModem.OneToneHz(); }, 96000)},
-      {"sweep 300 to 3300 Hz", tone([](int n) { return 300.0 + 3000.0 * n / 96000.0; }, 96000)},
+      {"steady 1300 Hz", ToneSweep([](int) { return VhfModem.OneToneHz(); }, 96000)},
+      {"sweep 300 to 3300 Hz", ToneSweep([](int n) { return 300.0 + 3000.0 * n / 96000.0; }, 96000)},
       {"tones every 23 samples",
-       tone([](int n) { return (n / 23) % 2 ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz(); }, 96000)},
+       ToneSweep([](int n) { return (n / 23) % 2 ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz(); }, 96000)},
       {"dot pattern", [] {
          BitStream bits{};
          auto buffer = std::make_unique<SampleBuffer>();
