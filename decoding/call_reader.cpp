@@ -747,8 +747,8 @@ constexpr double PhaseRateGain = 0.02;
 constexpr float TrackPlausible = 7.0f;
 // Beyond this loss of likelihood in taking the track's phase in place of its own, a copy's
 // best codeword is another carrier's (a call's own codeword, read right or wrong, comes
-// there in about one copy of 2000 or fewer).
-constexpr double OffTrackLoss = 32.0;
+// there in about one copy of 200, mostly near the noise, where a copy says little anyway).
+constexpr double OffTrackLoss = 16.0;
 
 // How far the phase of `z` lies from the nearest of the track's phases, and which that is.
 double TrackDeviation(const CallReader& r, Complex z, int* nearest = nullptr) {
