@@ -169,6 +169,22 @@ float LogBesselI0(float x) {
   return x - 0.5f * std::log(x) + std::log(p);
 }
 
+// The phase track counts once this many positions in a row have kept to it.
+constexpr int TrackLockHits = 3;
+bool TrackLocked(const CallReader& r) { return r.TrackCount > 0 && r.TrackHits >= TrackLockHits; }
+
+// How sure the phase track is, as the concentration of a von Mises distribution: a codeword's
+// own correlation gives its magnitude over the noise, but the timing's jitter moves the phase
+// by about a tenth of a radian whatever the noise.
+constexpr float MaxTrackConcentration = 100.0f;
+float TrackConcentration(float magnitudeOverNoise) {
+  return std::min(magnitudeOverNoise, MaxTrackConcentration);
+}
+// How far the likelihoods trust the phase track: as a von Mises prior on a codeword's phase,
+// this share of the track's concentration. The track averages over a few positions, but
+// the phase also moves with the timing's jitter.
+constexpr float PhaseTrust = 0.25f;
+
 void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
   const float inv = 1.0f / r.NoiseVariance;
   const float a0 = r.Amplitude[0], a1 = r.Amplitude[1];
@@ -188,12 +204,28 @@ void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
     }
     return;
   }
+  // Where the carrier's phase is tracked, a codeword counts for as much less as its
+  // correlation lies off the phase the call's carrier should have (the nearest of the
+  // track's phases): the call's own codeword lies on it within the noise.
+  float trackRe[3], trackIm[3];
+  const int tracks = TrackLocked(r) ? r.TrackCount : 0;
+  for (int i = 0; i < tracks; ++i) {
+    trackRe[i] = static_cast<float>(std::cos(r.TrackPhase[i]));
+    trackIm[i] = static_cast<float>(std::sin(r.TrackPhase[i]));
+  }
   for (int s = 0; s < CodewordCount; ++s) {
-    const float z = Magnitude(Correlate(in, static_cast<DscSymbol>(s), r.Gains));
+    const Complex c = Correlate(in, static_cast<DscSymbol>(s), r.Gains);
+    const float z = Magnitude(c);
     const float energy =
         BitSamples * (static_cast<float>(Ones[s]) * a0 * a0 +
                       static_cast<float>(CodewordBits - Ones[s]) * a1 * a1);
-    out[s] = LogBesselI0(z * inv) - energy * 0.25f * inv;
+    float penalty = 0.0f;
+    if (tracks > 0 && z > 0.0f) {
+      float along = -1.0f;
+      for (int i = 0; i < tracks; ++i) along = std::max(along, (c.Re * trackRe[i] + c.Im * trackIm[i]) / z);
+      penalty = PhaseTrust * TrackConcentration(0.5f * energy * inv) * (1.0f - along);
+    }
+    out[s] = LogBesselI0(z * inv) - energy * 0.25f * inv - penalty;
   }
 }
 
@@ -259,6 +291,14 @@ double ResidualScale() { return BitSamples * (1.0 - Leak().Power); }
 // A position's residual beyond this many times the noise is more than noise: noise alone
 // comes there about once in 200 positions.
 constexpr double ResidualLimit = 2.0;
+// What a copy that another call's tones may have made look sure of a codeword not sent may
+// count for at most: one whose residual lies beyond InterferedResidual times the call's noise
+// (noise alone about once in 10^5 copies) and within InterferedSnr (5 dB) of the call's
+// power, or whose best codeword lies far off the phase track. Weaker tones than that cannot
+// make another codeword fit.
+constexpr float InterferedCap = 4.0f;
+constexpr double InterferedResidual = 3.0;
+constexpr double InterferedSnr = 3.0;
 
 // The timing error of a position in samples (positive: the call comes later than its
 // windows), from the correlation of `symbol` with the windows moved either way.
@@ -572,6 +612,7 @@ bool Refine(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& setting
   TrackPhasing(r, fe, present, placed);
   MeasureTones(r, fe, present, placed, r.Coherent);
   r.Position = CallStartPosition;
+  r.TrackCount = 0;
   return true;
 }
 
@@ -628,12 +669,19 @@ bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
     const double noise = std::max(floor, r.Residual[copy][k] / ResidualLimit);
     return static_cast<float>(noise > r.NoiseVariance ? r.NoiseVariance / noise : 1.0);
   };
+  const double signal = 2.0 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
+  const auto cap = [&](int copy, int k) {
+    const double residual = r.Residual[copy][k];
+    return residual > InterferedResidual * floor && signal < InterferedSnr * residual ? InterferedCap
+                                                                                      : EvidenceCap;
+  };
   SymbolLikelihoods scaled[MaxCallSymbols];
   for (int k = 0; k <= e + 3; ++k) {
     const float wd = weight(0, k), wr = k <= e + 1 ? weight(1, k) : 0.0f;
+    const float cd = cap(0, k), cr = k <= e + 1 ? cap(1, k) : 0.0f;
     for (int c = 0; c < CodewordCount; ++c) {
-      scaled[k][c] = std::max(wd * r.Copy[0][k][c], -EvidenceCap) +
-                     (k <= e + 1 ? std::max(wr * r.Copy[1][k][c], -EvidenceCap) : 0.0f);
+      scaled[k][c] = std::max(wd * r.Copy[0][k][c], -cd) +
+                     (k <= e + 1 ? std::max(wr * r.Copy[1][k][c], -cr) : 0.0f);
     }
   }
   FrameReading f = DecideFrame(scaled, e);
@@ -671,6 +719,103 @@ bool TryEnd(CallReader& r, int e, const ReaderSettings& settings) {
   return false;
 }
 
+double WrapPhase(double x) {
+  x = std::fmod(x, TwoPi);
+  if (x > TwoPi / 2) x -= TwoPi;
+  if (x < -TwoPi / 2) x += TwoPi;
+  return x;
+}
+
+// The phase the waveform of `symbol` moves through from w.S[0] to sample `next`.
+double PhaseThrough(const Windows& w, DscSymbol symbol, std::int64_t next, double offsetRad) {
+  double psi = 0.0;
+  const Codeword& bits = CodewordTable[symbol];
+  for (int i = 0; i < CodewordBits; ++i) {
+    const std::int64_t end = i + 1 < CodewordBits ? w.S[i + 1] : next;
+    psi += (Omega[ToneOfBit(bits[i])] + offsetRad) * static_cast<double>(end - w.S[i]);
+  }
+  return psi;
+}
+
+// The carrier phase track: a second-order loop over the positions, in phase and in phase
+// per position (what is left of the frequency offset).
+constexpr double PhaseGain = 0.3;
+constexpr double PhaseRateGain = 0.02;
+// The codewords that the track takes a position to have held: those within this much log
+// likelihood of its best.
+constexpr float TrackPlausible = 7.0f;
+// Beyond this loss of likelihood in taking the track's phase in place of its own, a copy's
+// best codeword is another carrier's (a call's own codeword, read right or wrong, comes
+// there in about one copy of 200, mostly near the noise, where a copy says little anyway).
+constexpr double OffTrackLoss = 16.0;
+
+// How far the phase of `z` lies from the nearest of the track's phases, and which that is.
+double TrackDeviation(const CallReader& r, Complex z, int* nearest = nullptr) {
+  const double measured = std::atan2(z.Im, z.Re);
+  double best = TwoPi;
+  for (int i = 0; i < r.TrackCount; ++i) {
+    const double d = WrapPhase(measured - r.TrackPhase[i]);
+    if (std::fabs(d) < std::fabs(best)) {
+      best = d;
+      if (nearest != nullptr) *nearest = i;
+    }
+  }
+  return best;
+}
+
+// Whether `symbol`'s correlation at the position `in` lies off the track by more than a call's
+// own codeword does.
+bool OffTrack(const CallReader& r, const WordInput& in, DscSymbol symbol) {
+  const Complex z = Correlate(in, symbol, r.Gains);
+  const float m = TrackConcentration(ExpectedMagnitude(r, symbol) / r.NoiseVariance);
+  return m * (1.0 - std::cos(TrackDeviation(r, z))) > OffTrackLoss;
+}
+
+// Moves the track on over the position just read with windows `w` and the next one's start
+// `next`: to the phase of the chosen codeword `chosen`, then on by what each codeword
+// plausible under the log likelihoods `ll` moves through.
+void MoveTrack(CallReader& r, const WordInput& in, const Windows& w, std::int64_t next,
+               DscSymbol chosen, const float* ll) {
+  const Complex z = Correlate(in, chosen, r.Gains);
+  double phase = std::atan2(z.Im, z.Re);
+  if (r.TrackCount == 0) {
+    r.TrackRate = 0.0;
+    r.TrackHits = r.TrackMisses = 0;
+  } else {
+    int i = 0;
+    const double d = TrackDeviation(r, z, &i);
+    if (!OffTrack(r, in, chosen)) {
+      phase = r.TrackPhase[i] + PhaseGain * d;
+      r.TrackRate += PhaseRateGain * d;
+      r.TrackMisses = 0;
+      ++r.TrackHits;
+    } else if (++r.TrackMisses < 2) {
+      // One position off the track is no measure of the call's phase; two in a row are a
+      // track lost: it starts again from there, at the rate they show.
+      phase = r.TrackPhase[i];
+    } else {
+      r.TrackRate += d;
+      r.TrackHits = r.TrackMisses = 0;
+    }
+  }
+  // The codewords' phases fall on a few values, a third of a turn or so apart.
+  constexpr double Same = 0.5;
+  const auto add = [&](DscSymbol s) {
+    const double at = WrapPhase(phase + r.TrackRate + PhaseThrough(w, s, next, r.OffsetRad));
+    for (int i = 0; i < r.TrackCount; ++i) {
+      if (std::fabs(WrapPhase(at - r.TrackPhase[i])) < Same) return;
+    }
+    if (r.TrackCount < 3) r.TrackPhase[r.TrackCount++] = at;
+  };
+  r.TrackCount = 0;
+  add(chosen);
+  if (ll == nullptr) return;
+  const float top = ll[Best(ll)];
+  for (int s = 0; s < CodewordCount && r.TrackCount < 3; ++s) {
+    if (ll[s] > top - TrackPlausible) add(static_cast<DscSymbol>(s));
+  }
+}
+
 // Reads position r.Position. False when the reading turns out to be no call.
 bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& settings,
                   bool& ended) {
@@ -679,6 +824,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
   WordInput in;
   Prepare(fe, w, 0, r.OffsetRad, in);
   DscSymbol timingSymbol = 0;
+  const float* trackLl = nullptr;  // what the position may have held, when not known
   if (IsPhasingPosition(p)) {
     // The last RX phasing characters: for the timing only.
     timingSymbol = PhasingSymbol(p);
@@ -689,7 +835,13 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     // that each look certain of another codeword leave the symbol open.
     const int own = Best(ll);
     const float top = ll[own];
-    for (float& v : ll) v = v - top > -EvidenceCap ? v - top : -EvidenceCap;
+    // A copy whose best codeword fits only at a carrier phase far from the call's is another
+    // call's, or the two calls' together: it counts for as little as an interfered copy.
+    float cap = EvidenceCap;
+    if (r.Coherent && TrackLocked(r) && OffTrack(r, in, static_cast<DscSymbol>(own))) {
+      cap = InterferedCap;
+    }
+    for (float& v : ll) v = v - top > -cap ? v - top : -cap;
     const bool dx = p % 2 == 0;
     const int k = dx ? (p - DxPosition(0)) / 2 : (p - RxPosition(0)) / 2;
     float* acc = r.Likelihood[k];
@@ -700,9 +852,11 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
       for (int s = 0; s < CodewordCount; ++s) acc[s] = ll[s];
       r.DxChoice[k] = static_cast<DscSymbol>(Best(acc));
       timingSymbol = r.DxChoice[k];
+      trackLl = acc;
     } else {
       for (int s = 0; s < CodewordCount; ++s) acc[s] += ll[s];
       timingSymbol = static_cast<DscSymbol>(Best(acc));
+      trackLl = acc;
       if (k == 1) {
         // The format specifier, sent twice in both copies.
         float both[CodewordCount];
@@ -723,6 +877,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     }
   }
   Step(r, TimingError(fe, w, timingSymbol, r, in));
+  if (r.Coherent) MoveTrack(r, in, w, std::llround(r.NextStart), timingSymbol, trackLl);
   ++r.Position;
   if (ended) r.Result.EndSample = std::llround(ReceiverDecimation * r.NextStart);
   return true;

@@ -1,6 +1,7 @@
 // One call being read from where the phasing search put it: timing, tones, noise and
-// frequency offset measured on the phasing, each symbol's likelihoods from its DX and RX
-// copies together, and the call ended where the frame with its EOS there is sure.
+// frequency offset measured on the phasing, the carrier's phase tracked word to word, each
+// symbol's likelihoods from its DX and RX copies together, and the call ended where the
+// frame with its EOS there is sure.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,14 @@ struct CallReader {
   bool Coherent;              // the tones keep their phase: codewords as whole waveforms
   float NoiseVariance;        // per sample, as the phasing gave it: the likelihoods' scale
   double OffsetRad;           // frequency offset, radians per sample
+  // For tones that keep their phase: the carrier phase that the next position's codeword
+  // should show, from the positions read so far, one for each codeword that the last
+  // position may have held (they differ in the phase they move through); valid once
+  // TrackCount > 0.
+  double TrackPhase[3];
+  std::int32_t TrackCount;
+  double TrackRate;  // what is left of the frequency offset, radians per position
+  std::int32_t TrackHits, TrackMisses;  // positions in a row on the track, and off it
   // Per symbol: the log likelihood of every codeword, DX copy plus RX copy.
   float Likelihood[MaxCallSymbols][CodewordCount];
   // Per symbol and copy ([0] DX, [1] RX): the copy's log likelihoods against its own best

@@ -1,9 +1,10 @@
 // The receiver never reports a call that was not sent: small fixtures of the faults that
 // make a wrong call, each fed to a fresh receiver as floats, each to give the calls sent or
-// nothing. Overlapping calls; a call to a coast station, whose address begins with 0 symbols
-// that a slip of one symbol can lose; two copies altered so that a second reading checks
-// through the ECC too; a phasing followed by random symbols, and a call followed by them; a
-// sample that is no number, or infinite, or huge, before a call.
+// nothing. Overlapping calls, among them two random calls as the overlap benchmark draws
+// them; a call to a coast station, whose address begins with 0 symbols that a slip of one
+// symbol can lose; two copies altered so that a second reading checks through the ECC too; a
+// phasing followed by random symbols, and a call followed by them; a sample that is no
+// number, or infinite, or huge, before a call.
 #include "decoding/receiver.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
 #include "tests/decoding/loopback.h"
+#include "tests/support/random_details.h"
 
 namespace {
 
@@ -166,6 +168,53 @@ Fixture Overlap(double at, double levelDb) {
   return {Floats(OnAir(a, 15.0 + 10.0 * std::log10(1.0 + gain * gain), 11)), {first.Symbols, second.Symbols}};
 }
 
+// a. Two random calls as the overlap benchmark draws them: each impaired on its own, the
+// second `StartS` after the first and `LevelDb` above it, then the noise (at `snrDb` against
+// the first) and the band-pass over both.
+struct DrawnCall {
+  CallType Type;
+  std::uint64_t DetailsSeed;
+  double StartS, LevelDb, OffsetHz, RatePpm;
+  Emphasis CallEmphasis;
+};
+
+Fixture OverlapDrawn(const DrawnCall (&calls)[2], double snrDb, double leadS, double tailS,
+                     bool bandPass, std::uint64_t noiseSeed) {
+  std::vector<double> air(static_cast<std::size_t>(std::lround(leadS * SampleRateHz)), 0.0);
+  const std::size_t lead = air.size();
+  std::vector<CallSymbols> sent;
+  double firstPower = 0.0;
+  std::size_t end = 0;
+  for (const DrawnCall& c : calls) {
+    const RandomCall rc = MakeRandomCall(c.Type, c.DetailsSeed);
+    const PreparedCall call = PrepareCall(c.Type, rc.Details, rc.Utc);
+    EXPECT_EQ(call.Refusal, nullptr);
+    sent.push_back(call.Symbols);
+    Impairments im;
+    im.FrequencyOffsetHz = c.OffsetHz;
+    im.RateErrorPpm = c.RatePpm;
+    im.CallEmphasis = c.CallEmphasis;
+    const std::vector<double> heard = OnAir(Render(call.Bits), im);
+    const std::size_t at = lead + static_cast<std::size_t>(std::lround(c.StartS * SampleRateHz));
+    air.resize(std::max(air.size(), at + heard.size()), 0.0);
+    const double gain = std::pow(10.0, c.LevelDb / 20.0);
+    double power = 0.0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+      power += heard[i] * heard[i];
+      air[at + i] += gain * heard[i];
+    }
+    if (sent.size() == 1) firstPower = power / static_cast<double>(heard.size());
+    end = std::max(end, at + heard.size());
+  }
+  air.resize(end + static_cast<std::size_t>(std::lround(tailS * SampleRateHz)), 0.0);
+  const double sigma = NoiseSigmaForSnr(firstPower, snrDb);
+  GaussianSource noise = MakeGaussianSource(noiseSeed);
+  for (double& v : air) v += sigma * NextGaussian(noise);
+  Impairments post;
+  post.BandPass = bandPass;
+  return {Floats(OnAir(air, post)), sent};
+}
+
 // b. A call whose address begins with 0 symbols, in noise.
 Fixture CoastStation(const PreparedCall& call, double snrDb, std::uint64_t seed) {
   return {Floats(OnAir(Render(call.Bits), snrDb, seed, 0.1 + 0.001 * static_cast<double>(seed))), {call.Symbols}};
@@ -279,6 +328,16 @@ const FaultRow FaultRows[] = {
     {"OverlapAtTheFirstsPhasingPlus6dB", One([] { return Overlap(0.15, 6.0); })},
     {"OverlapAtTheFirstsEnd0dB", One([] { return Overlap(0.9, 0.0); })},
     {"SecondRightAfterTheFirstMinus6dB", One([] { return Overlap(1.0, -6.0); })},
+    // A case the overlap benchmark found: the second call's phasing and first symbols lie
+    // under the first's end, and two of them, read wrong alike, checked through the ECC.
+    {"OverlapTwoSymbolsAlike", One([] {
+       return OverlapDrawn({{CallType::TestAck, 9767300549600505963ull, 0.0, 0.0, 49.842490976132353,
+                             -60.556023880909038, Emphasis::De},
+                            {CallType::AutoVhfEndOfCallAck, 12620899137505217805ull, 0.29321988590438786,
+                             0.91416811819792443, 0.0, 0.0, Emphasis::None}},
+                           7.2528632940431024, 0.15179580691017142, 0.12199170821038918, true,
+                           12403504405083555824ull);
+     })},
     // b. Calls to coast stations at moderate SNR, seeds 1 to 40 each; then two of the cases a
     // search over 24 000 calls to coast stations found, at 4 and 5.7 dB with the tones off
     // by 40 Hz (none at 6 to 12 dB).
