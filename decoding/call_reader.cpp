@@ -727,12 +727,12 @@ double WrapPhase(double x) {
 }
 
 // The phase the waveform of `symbol` moves through from w.S[0] to sample `next`.
-double PhaseThrough(const Windows& w, DscSymbol symbol, std::int64_t next, double offsetRad) {
+double PhaseThrough(const Windows& w, DscSymbol symbol, double next, double offsetRad) {
   double psi = 0.0;
   const Codeword& bits = CodewordTable[symbol];
   for (int i = 0; i < CodewordBits; ++i) {
-    const std::int64_t end = i + 1 < CodewordBits ? w.S[i + 1] : next;
-    psi += (Omega[ToneOfBit(bits[i])] + offsetRad) * static_cast<double>(end - w.S[i]);
+    const double end = i + 1 < CodewordBits ? w.S[i + 1] : next;
+    psi += (Omega[ToneOfBit(bits[i])] + offsetRad) * (end - w.S[i]);
   }
   return psi;
 }
@@ -774,7 +774,7 @@ bool OffTrack(const CallReader& r, const WordInput& in, DscSymbol symbol) {
 // Moves the track on over the position just read with windows `w` and the next one's start
 // `next`: to the phase of the chosen codeword `chosen`, then on by what each codeword
 // plausible under the log likelihoods `ll` moves through.
-void MoveTrack(CallReader& r, const WordInput& in, const Windows& w, std::int64_t next,
+void MoveTrack(CallReader& r, const WordInput& in, const Windows& w, double next,
                DscSymbol chosen, const float* ll) {
   const Complex z = Correlate(in, chosen, r.Gains);
   double phase = std::atan2(z.Im, z.Re);
@@ -877,7 +877,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     }
   }
   Step(r, TimingError(fe, w, timingSymbol, r, in));
-  if (r.Coherent) MoveTrack(r, in, w, std::llround(r.NextStart), timingSymbol, trackLl);
+  if (r.Coherent) MoveTrack(r, in, w, r.NextStart, timingSymbol, trackLl);
   ++r.Position;
   if (ended) r.Result.EndSample = std::llround(ReceiverDecimation * r.NextStart);
   return true;
