@@ -32,24 +32,6 @@ void RequestStop(int) { stopRequested.store(true); }
 
 bool inputLost = false;  // main thread
 
-#ifdef _WIN32
-// Windows's C runtime turns Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK, each on a thread
-// of its own, and puts the default back before it calls the handler: one is all it takes.
-void InstallStopHandlers() {
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-  std::signal(SIGBREAK, RequestStop);
-}
-#else
-void InstallStopHandlers() {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-#endif
-
 // Where a call began: seconds and samples since listening began.
 CallPlace PlaceSinceStart(const void*, std::int64_t index) {
   return CallPlace{static_cast<double>(index) / SampleRateHz, index};
@@ -71,22 +53,47 @@ int CannotReachServer() {
 
 }  // namespace
 
-int ListenLive(const CliRequest& r) {
+#ifdef _WIN32
+// Windows's C runtime turns Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK, each on a thread
+// of its own, and puts the default back before it calls the handler: one is all it takes.
+void InstallStopHandlers() {
   stopRequested.store(false);
-  inputLost = false;
-  InstallStopHandlers();
-  const int opened = OpenAudioInput(r.Device.c_str());
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGBREAK, RequestStop);
+}
+#else
+void InstallStopHandlers() {
+  stopRequested.store(false);
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+#endif
+
+bool StopRequested() { return stopRequested.load(); }
+
+int OpenLiveInput(const std::string& device) {
+  const int opened = OpenAudioInput(device.c_str());
   if (opened == AudioInputNoSuchSource) {
-    return Failed("no such input device '" + EchoArgument(r.Device) +
+    return Failed("no such input device '" + EchoArgument(device) +
                   "' (kovra-dsc-cli devices lists them)");
   }
-  if (opened != AudioInputOk) return CannotReachServer();
+  return opened == AudioInputOk ? 0 : CannotReachServer();
+}
+
+int ListenLive(const CliRequest& r) {
+  inputLost = false;
+  InstallStopHandlers();
+  if (const int status = OpenLiveInput(r.Device); status != 0) return status;
 
   CallPrinter printer;
   InitCallPrinter(printer, r, PlaceSinceStart, nullptr);
   std::int16_t block[BlockSamples];
   int status = 0;
-  while (!stopRequested.load()) {
+  while (!StopRequested()) {
     const int n = ReadAudioInput(block, BlockSamples, ReadWaitMs);
     if (n < 0) {
       status = Failed("the sound input was lost");

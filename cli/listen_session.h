@@ -14,6 +14,15 @@
 // input delivered nothing for 3 s).
 int ListenLive(const CliRequest& request);
 
+// Makes SIGINT and SIGTERM set a flag, cleared now, that StopRequested reads: listen and
+// station end their loops cleanly on it.
+void InstallStopHandlers();
+bool StopRequested();
+
+// Opens the input `device` names (empty: the default) as ListenLive does: 0, or 1 after
+// its lines on standard error.
+int OpenLiveInput(const std::string& device);
+
 // Whether the last ListenLive ended because its input was lost.
 bool ListenLostItsInput();
 

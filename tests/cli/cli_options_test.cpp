@@ -657,6 +657,10 @@ std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal sign
   if (signal == CliSignal::Call && sub.Signals != 0) args.push_back(CallReading(option));
   if (signal == CliSignal::Tone) args.push_back("1300");
   if (OptionApplies(*FindOption("-o"), sub.Command, signal)) args.insert(args.end(), {"-o", "-"});
+  const CliOption& self = *FindOption("--self-id", sub.Command);
+  if (self.Required && OptionApplies(self, sub.Command, signal)) {
+    args.insert(args.end(), {"--self-id", "232000002"});
+  }
   return args;
 }
 
@@ -742,13 +746,25 @@ TEST(CliOptions, HelpListsWhatEachSubcommandTakes) {
     SCOPED_TRACE(sub.Name);
     const std::string help = CliHelpText(sub.Name);
     EXPECT_EQ(help.rfind(std::string("usage: kovra-dsc-cli ") + sub.Name, 0), 0u) << help;
-    for (const CliOption& option : CliOptions) {
+    const auto taken = [&](const CliOption& option) {
       bool takes = false;
       for (const CliSignalInfo& signal : CliSignals) {
         takes = takes || ((sub.Signals & Bit(signal.Signal)) != 0 &&
                           OptionApplies(option, sub.Command, signal.Signal));
       }
-      EXPECT_EQ(ListsOption(help, option), takes) << option.Name;
+      return takes;
+    };
+    for (const CliOption& option : CliOptions) {
+      const bool takes = taken(option);
+      // Rows spelled alike (--lat of a call and of a station) are one line of a help.
+      bool spelledAlikeTaken = takes;
+      for (const CliOption& other : CliOptions) {
+        spelledAlikeTaken = spelledAlikeTaken ||
+                            (std::string_view(other.Name) == option.Name && other.Value &&
+                             option.Value && std::string_view(other.Value) == option.Value &&
+                             taken(other));
+      }
+      EXPECT_EQ(ListsOption(help, option), spelledAlikeTaken) << option.Name;
       const std::string shown = option.Default(defaults);
       if (takes && !shown.empty()) {
         EXPECT_NE(Unwrapped(help).find("[" + shown + "]"), std::string::npos) << option.Name;
