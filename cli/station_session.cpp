@@ -602,6 +602,11 @@ int RunCall(const CliRequest& q) {
   r.Quiet = true;
   StationConfig config = DefaultStationConfig(q.Details.SelfId);
   if (q.Details.SelfId[0] == '0' && q.Details.SelfId[1] == '0') config.Role = StationRole::Coast;
+  // The station sends its own position in a distress alert: the one --lat and --lon give.
+  if ((DetailsReadBy(*FindCall(q.Call)) & ReadsPosition) != 0 &&
+      std::strcmp(q.Details.LatDeg, "99") != 0) {
+    config.Position = PositionOf(q.Details);
+  }
   if (const int status = Open(r, q, config); status != 0) {
     if (r.Log != nullptr) std::fclose(r.Log);
     return status;

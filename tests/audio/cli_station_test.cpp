@@ -18,6 +18,7 @@ namespace {
 const std::string cli = KOVRA_CLI_PATH;
 const std::string A = "211000001";  // the ship that calls
 const std::string B = "232000002";  // the station that answers
+const std::string Coast = "002320003";  // the coast station that answers a distress alert
 
 std::vector<std::string> Command(std::vector<std::string> args) {
   args.insert(args.begin(), cli);
@@ -60,12 +61,11 @@ class CliStationTest : public ::testing::Test {
     return outputs.ExitStatus == 0 ? static_cast<int>(Count(outputs.Out, "\n")) : -1;
   }
 
-  // The station B on the sink and its monitor, with `args`, standard input from `input`
+  // A station on the sink and its monitor, with `args`, standard input from `input`
   // ("" for none); returns once its record stream is there.
   void StartStation(std::vector<std::string> args, const std::string& input = "") {
-    std::vector<std::string> command = {"station", "--self-id", B, "--input",
-                                        server.Sink + ".monitor", "--output", server.Sink,
-                                        "--log", stem + ".log"};
+    std::vector<std::string> command = {"station", "--input", server.Sink + ".monitor",
+                                        "--output", server.Sink, "--log", stem + ".log"};
     command.insert(command.end(), args.begin(), args.end());
     ChildSetup setup;
     setup.Input = input;
@@ -89,7 +89,7 @@ class CliStationTest : public ::testing::Test {
   ProcessResult Call(std::vector<std::string> args) {
     std::vector<std::string> command = {"call"};
     command.insert(command.end(), args.begin(), args.end());
-    command.insert(command.end(), {"--self-id", A, "--to", B, "--input", server.Sink + ".monitor",
+    command.insert(command.end(), {"--self-id", A, "--input", server.Sink + ".monitor",
                                    "--output", server.Sink, "--log", stem + "-a.log"});
     return RunProcess(Command(command), env, server.Folder, 60000);
   }
@@ -111,8 +111,8 @@ class CliStationTest : public ::testing::Test {
 
 struct ExchangeRow {
   const char* Name;
-  std::vector<std::string> Station;  // B's options beside its identity and devices
-  std::vector<std::string> Call;     // A's call before its identities and devices
+  std::vector<std::string> Station;  // the station's options beside its devices and log
+  std::vector<std::string> Call;     // A's call, all but its own identity and devices
   int Exit;
   std::vector<std::string> Reply;  // the reply as render composes it; empty: see Says
   const char* Says;                // what the reply line holds
@@ -142,8 +142,8 @@ TEST_P(CliStationExchangeTest, TheCallExitsByTheReplyItGets) {
 
   // Each side heard the other's call once and never its own: one call received, one sent.
   const std::string out = ReadWholeFile(stem + ".out");
-  EXPECT_EQ(Count(out, " received: "), 1u) << out;
-  EXPECT_EQ(Count(out, " sent: "), 1u) << out;
+  EXPECT_EQ(Count(out, " received: ") + Count(out, "\"event\":\"received\""), 1u) << out;
+  EXPECT_EQ(Count(out, " sent: ") + Count(out, "\"event\":\"sent\""), 1u) << out;
   EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
   for (const std::string& log : {stem + ".log", stem + "-a.log"}) {
     const std::string lines = ReadWholeFile(log);
@@ -157,24 +157,37 @@ TEST_P(CliStationExchangeTest, TheCallExitsByTheReplyItGets) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, CliStationExchangeTest,
     ::testing::Values(
-        ExchangeRow{"TestCall", {"--auto-ack", "test"}, {"TestCall", "--await", "20"}, 0,
+        ExchangeRow{"TestCall", {"--self-id", B, "--auto-ack", "test"},
+                    {"TestCall", "--to", B, "--await", "20"}, 0,
                     {"TestAck", "--self-id", B, "--to", A}, "", ""},
-        ExchangeRow{"Polling", {"--auto-ack", "poll"}, {"Polling", "--await", "20"}, 0,
+        ExchangeRow{"PollingJson", {"--self-id", B, "--auto-ack", "poll", "--format", "json"},
+                    {"Polling", "--to", B, "--await", "20"}, 0,
                     {"PollingAck", "--self-id", B, "--to", A}, "", ""},
         ExchangeRow{"PositionRequest",
-                    {"--auto-ack", "position", "--lat", "54:30:N", "--lon", "010:15:E"},
-                    {"PositionRequest", "--await", "20"}, 0, {},
+                    {"--self-id", B, "--auto-ack", "position", "--lat", "54:30:N", "--lon",
+                     "010:15:E"},
+                    {"PositionRequest", "--to", B, "--await", "20"}, 0, {},
                     "Position reply from 232000002 to 211000001, safety, position 54\u00b030'N "
                     "010\u00b015'E",
                     ""},
         ExchangeRow{"UnusableChannel",
-                    {"--auto-ack", "channel", "--channels", "6,16"},
-                    {"RoutineIndividual", "--channel", "72", "--await", "20"}, 3,
+                    {"--self-id", B, "--auto-ack", "channel", "--channels", "6,16"},
+                    {"RoutineIndividual", "--to", B, "--channel", "72", "--await", "20"}, 3,
                     {"RoutineUnable", "--self-id", B, "--to", A, "--reason", "108", "--channel",
                      "72"},
                     "",
                     "kovra-dsc-cli: unable to comply, reason 108 (unable to use proposed "
-                    "channel)\n"}),
+                    "channel)\n"},
+        // The alert carries the ship's position and the time it goes out; the coast
+        // station's acknowledgement repeats them.
+        ExchangeRow{"DistressAlert",
+                    {"--self-id", Coast, "--role", "coast", "--auto-ack", "distress"},
+                    {"AlertDistressRt", "--nature", "0", "--lat", "54:30:N", "--lon", "010:15:E",
+                     "--await", "20"},
+                    0, {},
+                    "Distress acknowledgement RT from 002320003 to all ships, distress, ship in "
+                    "distress 211000001, fire, explosion, position 54\u00b030'N 010\u00b015'E, ",
+                    ""}),
     [](const ::testing::TestParamInfo<ExchangeRow>& row) { return row.param.Name; });
 
 // No answer in time is exit status 4; operator lines that are no choice each get a line on
@@ -183,8 +196,8 @@ TEST_F(CliStationTest, NoAnswerIsFourAndBadOperatorLinesAreRefusedOneByOne) {
   stem = server.Folder + "/b";
   const std::string input = server.Folder + "/choices";
   std::ofstream(input) << "hello\nack 1\nack 1 unable 99\nend 7\n\n";
-  StartStation({}, input);  // answers nothing by itself
-  const ProcessResult a = Call({"TestCall", "--await", "3"});
+  StartStation({"--self-id", B}, input);  // answers nothing by itself
+  const ProcessResult a = Call({"TestCall", "--to", B, "--await", "3"});
   ASSERT_TRUE(a.Finished);
   EXPECT_EQ(a.ExitStatus, 4) << a.Err;
   EXPECT_EQ(a.Err, "kovra-dsc-cli: no acknowledgement within 3 s\n");
