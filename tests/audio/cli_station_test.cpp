@@ -2,7 +2,10 @@
 // sending into the sink: `kovra-dsc-cli station` answers as configured, and `call --await`
 // exits by the reply it gets. Neither takes its own call for one received.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -212,6 +215,40 @@ TEST_F(CliStationTest, NoAnswerIsFourAndBadOperatorLinesAreRefusedOneByOne) {
             std::string::npos)
       << err;
   EXPECT_NE(err.find("kovra-dsc-cli: 'end 7': no such procedure\n"), std::string::npos) << err;
+}
+
+// The operator acknowledges an individual call by a line on standard input, once the
+// station has shown its procedure; the call's reply is the acknowledgement with the channel.
+TEST_F(CliStationTest, AnOperatorsLineAcknowledgesACall) {
+  stem = server.Folder + "/b";
+  const std::string choices = server.Folder + "/choices";
+  ASSERT_EQ(mkfifo(choices.c_str(), 0600), 0);
+  // Held open for writing before the station opens it (read and write: no wait for a reader).
+  const int operatorLines = open(choices.c_str(), O_RDWR);
+  ASSERT_GE(operatorLines, 0);
+  StartStation({"--self-id", B}, choices);
+  std::vector<std::string> call = {cli, "call", "RoutineIndividual", "--to", B, "--channel",
+                                   "06", "--await", "30", "--self-id", A, "--input",
+                                   server.Sink + ".monitor", "--output", server.Sink};
+  const pid_t a = SpawnProcess(call, env, stem + "-a.out", stem + "-a.err");
+  ASSERT_GT(a, 0);
+  const bool shown = Within(20000, [&] {
+    return ReadWholeFile(stem + ".out").find("procedure 1 started: received, received") !=
+           std::string::npos;
+  });
+  EXPECT_TRUE(shown) << ReadWholeFile(stem + ".out");
+  const std::string line = "ack 1 able\n";
+  EXPECT_EQ(write(operatorLines, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  int status = 0;
+  const bool ended = WaitForProcess(a, 40000, status);
+  if (!ended) StopProcess(a, SIGKILL, 1000);
+  close(operatorLines);  // the end of its standard input does not stop the station
+  ASSERT_TRUE(ended) << "call did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(stem + "-a.err");
+  EXPECT_EQ(ReadWholeFile(stem + "-a.out"),
+            Decoded({"RoutineAck", "--self-id", B, "--to", A, "--channel", "06"}));
+  StopStation();
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
 }
 
 TEST_F(CliStationTest, ALogThatCannotBeOpenedEndsTheStationBeforeItListens) {
