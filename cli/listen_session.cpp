@@ -32,6 +32,24 @@ void RequestStop(int) { stopRequested.store(true); }
 
 bool inputLost = false;  // main thread
 
+#ifdef _WIN32
+// Windows's C runtime turns Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK, each on a thread
+// of its own, and puts the default back before it calls the handler: one is all it takes.
+void InstallStopHandlers() {
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGBREAK, RequestStop);
+}
+#else
+void InstallStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+#endif
+
 // Where a call began: seconds and samples since listening began.
 CallPlace PlaceSinceStart(const void*, std::int64_t index) {
   return CallPlace{static_cast<double>(index) / SampleRateHz, index};
@@ -53,47 +71,22 @@ int CannotReachServer() {
 
 }  // namespace
 
-#ifdef _WIN32
-// Windows's C runtime turns Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK, each on a thread
-// of its own, and puts the default back before it calls the handler: one is all it takes.
-void InstallStopHandlers() {
-  stopRequested.store(false);
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-  std::signal(SIGBREAK, RequestStop);
-}
-#else
-void InstallStopHandlers() {
-  stopRequested.store(false);
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-#endif
-
-bool StopRequested() { return stopRequested.load(); }
-
-int OpenLiveInput(const std::string& device) {
-  const int opened = OpenAudioInput(device.c_str());
-  if (opened == AudioInputNoSuchSource) {
-    return Failed("no such input device '" + EchoArgument(device) +
-                  "' (kovra-dsc-cli devices lists them)");
-  }
-  return opened == AudioInputOk ? 0 : CannotReachServer();
-}
-
 int ListenLive(const CliRequest& r) {
+  stopRequested.store(false);
   inputLost = false;
   InstallStopHandlers();
-  if (const int status = OpenLiveInput(r.Device); status != 0) return status;
+  const int opened = OpenAudioInput(r.Device.c_str());
+  if (opened == AudioInputNoSuchSource) {
+    return Failed("no such input device '" + EchoArgument(r.Device) +
+                  "' (kovra-dsc-cli devices lists them)");
+  }
+  if (opened != AudioInputOk) return CannotReachServer();
 
   CallPrinter printer;
   InitCallPrinter(printer, r, PlaceSinceStart, nullptr);
   std::int16_t block[BlockSamples];
   int status = 0;
-  while (!StopRequested()) {
+  while (!stopRequested.load()) {
     const int n = ReadAudioInput(block, BlockSamples, ReadWaitMs);
     if (n < 0) {
       status = Failed("the sound input was lost");
@@ -113,6 +106,22 @@ int ListenLive(const CliRequest& r) {
 }
 
 bool ListenLostItsInput() { return inputLost; }
+
+void CatchStopSignals() {
+  stopRequested.store(false);
+  InstallStopHandlers();
+}
+
+bool StopRequested() { return stopRequested.load(); }
+
+int OpenLiveInput(const std::string& device) {
+  const int opened = OpenAudioInput(device.c_str());
+  if (opened == AudioInputNoSuchSource) {
+    return Failed("no such input device '" + EchoArgument(device) +
+                  "' (kovra-dsc-cli devices lists them)");
+  }
+  return opened == AudioInputOk ? 0 : CannotReachServer();
+}
 
 int ListInputDevices(std::string& listing) {
   std::vector<AudioInputInfo> inputs(16);

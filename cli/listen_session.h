@@ -14,13 +14,11 @@
 // input delivered nothing for 3 s).
 int ListenLive(const CliRequest& request);
 
-// Makes SIGINT and SIGTERM set a flag, cleared now, that StopRequested reads: listen and
-// station end their loops cleanly on it.
-void InstallStopHandlers();
+// For station and call, which listen as listen does: SIGINT and SIGTERM set a flag, cleared
+// now, that StopRequested reads; and the input `device` names (empty: the default) opened
+// as ListenLive opens it: 0, or 1 after its lines on standard error.
+void CatchStopSignals();
 bool StopRequested();
-
-// Opens the input `device` names (empty: the default) as ListenLive does: 0, or 1 after
-// its lines on standard error.
 int OpenLiveInput(const std::string& device);
 
 // Whether the last ListenLive ended because its input was lost.

@@ -538,7 +538,7 @@ int Open(Radio& r, const CliRequest& q, StationConfig& config) {
       return Failed(CliExitFailed, EchoArgument(q.LogPath) + ": " + std::strerror(errno));
     }
   }
-  InstallStopHandlers();
+  CatchStopSignals();
   if (const int status = BeginPlaySession(q.Level, q.OutputDevice); status != 0) return status;
   if (const int status = OpenLiveInput(q.Device); status != 0) {
     ClosePlaySession();
