@@ -259,18 +259,21 @@ bool Print(Radio& r, const std::string& line) {
 }
 
 // One line of the log, written out at once: a crash or a full disk loses this line at most.
+// After a write that failed, perhaps halfway, the next line begins on a line of its own.
 void LogCall(Radio& r, const char* direction, const DecodedCall& call, bool clean,
              std::int64_t ms) {
   if (r.Log == nullptr) return;
   const CallPlace place = PlaceAt(ms);
-  const std::string line = "{\"utc\":\"" + DateText() + "\",\"ms\":" + std::to_string(ms) +
-                           ",\"direction\":\"" + direction + "\",\"clean\":" +
-                           (clean ? "true" : "false") +
+  const std::string line = std::string(r.LogFailed ? "\n" : "") + "{\"utc\":\"" + DateText() +
+                           "\",\"ms\":" + std::to_string(ms) + ",\"direction\":\"" + direction +
+                           "\",\"clean\":" + (clean ? "true" : "false") +
                            ",\"call\":" + WithoutNewline(CallJson(call, place)) + "}\n";
   const bool written = std::fputs(line.c_str(), r.Log) >= 0 && std::fflush(r.Log) == 0;
   if (!written && !r.LogFailed) {
-    Failed(0, r.Request->LogPath + ": " + std::strerror(errno) + " (the log misses calls)");
+    Failed(0, EchoArgument(r.Request->LogPath) + ": " + std::strerror(errno) +
+                  " (calls are missing from the log)");
   }
+  if (!written) std::clearerr(r.Log);
   r.LogFailed = !written;
 }
 

@@ -251,6 +251,21 @@ TEST_F(CliStationTest, AnOperatorsLineAcknowledgesACall) {
   EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
 }
 
+// A log on a full disk says so once and the station goes on answering.
+TEST_F(CliStationTest, ALogOnAFullDiskIsOneWarning) {
+  stem = server.Folder + "/b";
+  StartStation({"--self-id", B, "--auto-ack", "test", "--log", "/dev/full"});
+  for (int i = 0; i < 2; ++i) {
+    const ProcessResult a = Call({"TestCall", "--to", B, "--await", "20"});
+    ASSERT_TRUE(a.Finished);
+    EXPECT_EQ(a.ExitStatus, 0) << a.Err;
+  }
+  StopStation();
+  EXPECT_EQ(ReadWholeFile(stem + ".err"),
+            "kovra-dsc-cli: /dev/full: No space left on device (calls are missing from the log)\n");
+  EXPECT_EQ(Count(ReadWholeFile(stem + ".out"), " sent: "), 2u);
+}
+
 TEST_F(CliStationTest, ALogThatCannotBeOpenedEndsTheStationBeforeItListens) {
   const ProcessResult b =
       RunProcess(Command({"station", "--self-id", B, "--log", server.Folder + "/no/such.log"}),
