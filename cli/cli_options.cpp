@@ -633,21 +633,20 @@ bool SetAutoAck(std::string_view v, Request& r, std::string& e) {
 // Channel numbers as --channel takes them, separated by commas; the station checks that
 // each is a VHF channel.
 bool SetChannels(std::string_view v, Request& r, std::string& e) {
-  std::string_view rest = v;
-  int count = 0;
+  r.Channels.clear();
   for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view one = rest.substr(0, comma);
-    if (one.size() > 4 || WholeNumber(one, 9999) < 0 || ++count > MaxWorkingChannels) {
+    const std::size_t comma = v.find(',');
+    const std::string_view one = v.substr(0, comma);
+    const long channel = one.size() <= 4 ? WholeNumber(one, 9999) : -1;
+    if (channel < 0 || r.Channels.size() == MaxWorkingChannels) {
       e = "--channels: must be up to " + std::to_string(MaxWorkingChannels) +
           " channel numbers (16, 06, 1078) separated by commas";
       return false;
     }
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
+    r.Channels.push_back(static_cast<std::int32_t>(channel));
+    if (comma == std::string_view::npos) return true;
+    v.remove_prefix(comma + 1);
   }
-  r.Channels = std::string(v);
-  return true;
 }
 
 bool SetStationInput(std::string_view v, Request& r, std::string& e) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "encoding/call_catalogue.h"
 #include "encoding/details_validation.h"
@@ -90,7 +91,7 @@ struct CliRequest {
   bool Coast = false;           // --role coast
   int PositionHalves = 0;       // station --lat (1) and --lon (2) given: its position
   std::uint32_t AutoAck = 0;    // AutoAckFlag set
-  std::string Channels;         // --channels as given; empty: every VHF channel
+  std::vector<std::int32_t> Channels;  // --channels: M H T U (6, 16, 1078); none: every one
   std::string LogPath;          // empty: no log
   std::uint64_t StationSeed = 0;
   int AwaitS = -1;              // call --await: seconds to wait for the reply; -1: no wait

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +30,6 @@
 #include <vector>
 
 #include "app/session.h"
-#include "app/utc_source.h"
 #include "audio/audio_input.h"
 #include "audio/audio_output.h"
 #include "cli/argument_echo.h"
@@ -484,20 +484,6 @@ bool Step(Radio& r) {
   return r.Fault == 0;
 }
 
-bool ParseChannels(const std::string& text, StationConfig& c) {
-  c.ChannelCount = 0;
-  std::size_t at = 0;
-  while (!text.empty() && at <= text.size()) {
-    std::size_t comma = text.find(',', at);
-    if (comma == std::string::npos) comma = text.size();
-    const long channel = Number(text.substr(at, comma - at), 4);
-    if (channel < 0 || c.ChannelCount >= MaxWorkingChannels) return false;
-    c.Channels[c.ChannelCount++] = static_cast<std::int32_t>(channel);
-    at = comma + 1;
-  }
-  return true;
-}
-
 // The position --lat and --lon set, as a call carries it.
 DecodedPosition PositionOf(const MessageDetails& d) {
   DecodedPosition p{};
@@ -518,18 +504,17 @@ int Open(Radio& r, const CliRequest& q, StationConfig& config) {
   if (q.PositionHalves == 1 || q.PositionHalves == 2) {
     return Failed(CliExitUsage, "--lat and --lon: the station's position needs both");
   }
-  if (!ParseChannels(q.Channels, config)) {
-    return Failed(CliExitUsage, "--channels: must be channel numbers separated by commas");
-  }
+  config.ChannelCount = static_cast<std::int32_t>(q.Channels.size());
+  std::copy(q.Channels.begin(), q.Channels.end(), config.Channels);
   if (q.PositionHalves == 3) config.Position = PositionOf(q.Details);
   config.Seed = q.StationSeed;
   // The caller's milliseconds count from a whole second of UTC, which the station's times
   // then carry.
-  const auto wall = std::chrono::system_clock::now();
-  const auto sinceSecond =
-      std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()) % 1000;
-  r.Zero = Clock::now() - sinceSecond;
-  config.UtcAtZero = SystemUtcTime();
+  const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  r.Zero = Clock::now() - sinceEpoch % 1000;
+  const auto secondOfDay = static_cast<int>(sinceEpoch.count() / 1000 % 86400);
+  config.UtcAtZero = UtcTime{secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
   if (const char* refusal = CheckStationConfig(config)) {
     const bool ours = std::strstr(refusal, "Self ID") != nullptr;
     return Failed(CliExitUsage, ours ? NamedRefusal(refusal, DetailsField::SelfId) : refusal);

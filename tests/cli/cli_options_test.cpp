@@ -132,7 +132,12 @@ const Key Keys[] = {
     {"Role", [](const CliRequest& r) { return Text(r.Coast ? "coast" : "ship"); }},
     {"Position", [](const CliRequest& r) { return std::to_string(r.PositionHalves); }},
     {"AutoAck", [](const CliRequest& r) { return std::to_string(r.AutoAck); }},
-    {"Channels", [](const CliRequest& r) { return r.Channels.empty() ? Text("all") : r.Channels; }},
+    {"Channels",
+     [](const CliRequest& r) {
+       std::string list;
+       for (const std::int32_t c : r.Channels) list += (list.empty() ? "" : ",") + std::to_string(c);
+       return list.empty() ? Text("all") : list;
+     }},
     {"Log", [](const CliRequest& r) { return r.LogPath.empty() ? Text("none") : r.LogPath; }},
     {"StationSeed", [](const CliRequest& r) { return std::to_string(r.StationSeed); }},
     {"Await", [](const CliRequest& r) { return std::to_string(r.AwaitS); }},
@@ -545,7 +550,7 @@ const ParseRow ParseRows[] = {
      "Position=0 AutoAck=0 Channels=all Log=none StationSeed=0 Records=text Level=-1", nullptr},
     {"every option of a station",
      {"station", "--self-id", "002320003", "--role", "coast", "--lat", "54:30:N", "--lon",
-      "010:15:E", "--auto-ack", "poll,position,test,channel,distress", "--channels", "6,16,1078",
+      "010:15:E", "--auto-ack", "poll,position,test,channel,distress", "--channels", "06,16,1078",
       "--input", "in.monitor", "--output", "out", "--level", "30000", "--log", "s.jsonl",
       "--seed", "7", "--format", "json"},
      "SelfId=002320003 Role=coast Lat=54:30:N Lon=010:15:E Position=3 AutoAck=31 "
