@@ -16,6 +16,7 @@
 #include "cli/cli_help.h"
 #include "cli/help_text.h"
 #include "encoding/details_validation.h"
+#include "station/station.h"
 
 namespace {
 
@@ -611,11 +612,134 @@ bool CheckInputChannel(std::span<const GivenOption>, const Request& r, std::stri
   return false;
 }
 
+
+// station and call: the station's configuration, where it listens and sends, and its log.
+
+constexpr Keyword RoleWords[] = {{"ship", 0}, {"coast", 1}};
+constexpr Keyword StationFormats[] = {{"text", static_cast<std::int32_t>(RecordFormat::Text)},
+                                      {"json", static_cast<std::int32_t>(RecordFormat::Json)}};
+constexpr Keyword AutoAckWords[] = {{"poll", static_cast<std::int32_t>(AutoAckPolling)},
+                                    {"position", static_cast<std::int32_t>(AutoAckPositionRequest)},
+                                    {"test", static_cast<std::int32_t>(AutoAckTest)},
+                                    {"channel", static_cast<std::int32_t>(AutoAckUnusableChannel)},
+                                    {"distress", static_cast<std::int32_t>(AutoAckDistress)}};
+
+bool SetRole(std::string_view v, Request& r, std::string& e) {
+  std::int32_t coast = 0;
+  if (!SetKeyword(RoleWords, v, coast, "--role", e)) return false;
+  r.Coast = coast != 0;
+  return true;
+}
+
+// The station's own position: both halves or neither; "none" for no position.
+bool SetStationLat(std::string_view v, Request& r, std::string& e) {
+  if (!SetLat(v, r, e)) return false;
+  r.PositionHalves = v == NoPositionWord ? 0 : r.PositionHalves | 1;
+  return true;
+}
+bool SetStationLon(std::string_view v, Request& r, std::string& e) {
+  if (!SetLon(v, r, e)) return false;
+  r.PositionHalves = v == NoPositionWord ? 0 : r.PositionHalves | 2;
+  return true;
+}
+
+// Comma-separated words; "none" for the empty set.
+bool SetAutoAck(std::string_view v, Request& r, std::string& e) {
+  r.AutoAck = 0;
+  if (v == "none") return true;
+  for (;;) {
+    const std::size_t comma = v.find(',');
+    std::int32_t flag = 0;
+    if (!SetKeyword(AutoAckWords, v.substr(0, comma), flag, "--auto-ack", e)) {
+      e += ", separated by commas, or none";
+      return false;
+    }
+    r.AutoAck |= static_cast<std::uint32_t>(flag);
+    if (comma == std::string_view::npos) return true;
+    v.remove_prefix(comma + 1);
+  }
+}
+
+// Channel numbers as --channel takes them, separated by commas; the station checks that
+// each is a VHF channel.
+bool SetChannels(std::string_view v, Request& r, std::string& e) {
+  r.Channels.clear();
+  for (;;) {
+    const std::size_t comma = v.find(',');
+    const std::string_view one = v.substr(0, comma);
+    const long channel = one.size() <= 4 ? WholeNumber(one, 9999) : -1;
+    if (channel < 0 || r.Channels.size() == MaxWorkingChannels) {
+      e = "--channels: must be up to " + std::to_string(MaxWorkingChannels) +
+          " channel numbers (16, 06, 1078) separated by commas";
+      return false;
+    }
+    r.Channels.push_back(static_cast<std::int32_t>(channel));
+    if (comma == std::string_view::npos) return true;
+    v.remove_prefix(comma + 1);
+  }
+}
+
+bool SetStationInput(std::string_view v, Request& r, std::string& e) {
+  if (v.empty()) {
+    e = "--input: needs an input's name (kovra-dsc-cli devices lists them)";
+    return false;
+  }
+  r.Device = std::string(v);
+  return true;
+}
+
+bool SetStationOutput(std::string_view v, Request& r, std::string& e) {
+  if (v.empty()) {
+    e = "--output: needs an output's name (kovra-dsc-cli devices lists them)";
+    return false;
+  }
+  r.OutputDevice = std::string(v);
+  return true;
+}
+
+bool SetLog(std::string_view v, Request& r, std::string& e) {
+  if (v.empty()) {
+    e = "--log: needs a path";
+    return false;
+  }
+  r.LogPath = std::string(v);
+  return true;
+}
+
+bool SetStationSeed(std::string_view v, Request& r, std::string& e) {
+  Request parsed;
+  if (!SetSeed(v, parsed, e)) return false;
+  r.StationSeed = parsed.Impair.Seed;
+  return true;
+}
+
+bool SetStationFormat(std::string_view v, Request& r, std::string& e) {
+  std::int32_t format = 0;
+  if (!SetKeyword(StationFormats, v, format, "--format", e)) return false;
+  r.Records = static_cast<RecordFormat>(format);
+  return true;
+}
+
+constexpr int DefaultAwaitS = 30;
+constexpr long MaxAwaitS = 24 * 3600;
+
+// No value: DefaultAwaitS.
+bool SetAwait(std::string_view v, Request& r, std::string& e) {
+  const long seconds = v.empty() ? DefaultAwaitS : WholeNumber(v, MaxAwaitS);
+  if (seconds < 1) {
+    e = "--await: must be a whole number of seconds 1 to " + std::to_string(MaxAwaitS);
+    return false;
+  }
+  r.AwaitS = static_cast<int>(seconds);
+  return true;
+}
+
 std::string ShowNothing(const Request&) { return ""; }
 
 constexpr std::uint16_t CallCommands = Bit(CliCommand::Symbols) | Bit(CliCommand::Sequence) |
                                       Bit(CliCommand::Bits) | Bit(CliCommand::Nmea) |
-                                      Bit(CliCommand::Render) | Bit(CliCommand::Play);
+                                      Bit(CliCommand::Render) | Bit(CliCommand::Play) |
+                                      Bit(CliCommand::Call);
 constexpr std::uint16_t SampleCommands =
     Bit(CliCommand::Render) | Bit(CliCommand::Tone) | Bit(CliCommand::Dotting);
 constexpr std::uint8_t CallSignal = Bit(CliSignal::Call);
@@ -632,6 +756,10 @@ constexpr std::uint64_t DurationFields =
     DetailsFieldSet(F::DurationHours, F::DurationMinutes, F::DurationSeconds);
 constexpr std::uint16_t DecodeCommands = Bit(CliCommand::Decode) | Bit(CliCommand::Listen);
 constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSignal::Live);
+constexpr std::uint16_t StationCommands = Bit(CliCommand::Station) | Bit(CliCommand::Call);
+constexpr std::uint8_t StationSignals = Bit(CliSignal::Live) | Bit(CliSignal::Call);
+constexpr std::uint16_t StationOnly = Bit(CliCommand::Station);
+constexpr std::uint8_t Live = Bit(CliSignal::Live);
 
 // The help of the rows that name the sample rate and the tones.
 constexpr auto OutputHelp =
@@ -702,7 +830,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      ReadsNumber, DetailsFieldSet(F::Number), false, SetNumber},
     {"--utc", "HH:MM",
      "UTC time of the call, of the position in a position reply; none: the system clock",
-     ShowNothing, CallCommands, CallSignal, ReadsUtcTime, 0, false, SetUtc},
+     ShowNothing, CallCommands & ~Bit(CliCommand::Call), CallSignal, ReadsUtcTime, 0, false,
+     SetUtc},
     {"--refuse", nullptr, "a position reply that declines to give the position", ShowNothing,
      CallCommands, CallSignal, ReadsRefuse, 0, false, SetRefuse},
     {"--seconds", "S",
@@ -714,7 +843,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      [](const Request& r) { return ShowDouble(r.Amplitude); }, SampleCommands, SampleSignals, 0,
      0, false, SetAmplitude},
     {"--level", "L", "output level 0 to 65535, set before playing; none: left as it is",
-     ShowNothing, Bit(CliCommand::Play), SampleSignals, 0, 0, false, SetLevel},
+     ShowNothing, Bit(CliCommand::Play) | StationCommands, SampleSignals | Bit(CliSignal::Live), 0,
+     0, false, SetLevel},
     {"--device", "NAME",
      "the output to play on, by its name in kovra-dsc-cli devices; none: the sound "
      "server's routing",
@@ -787,6 +917,49 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      "also serves each call's NMEA sentence to every client of a TCP server on PORT, on all "
      "IPv4 interfaces; decode: to the clients connected as the call is decoded",
      ShowNothing, DecodeCommands, ReceivedSignals, 0, 0, false, SetNmeaTcp},
+    {"--self-id", "ID", "the station's identity, nine digits; a coast station's begin 00",
+     ShowNothing, StationOnly, Live, 0, 0, true, SetSelfId},
+    {"--role", "ship|coast", "a ship or a coast station",
+     [](const Request& r) { return std::string(r.Coast ? "coast" : "ship"); }, StationOnly, Live, 0,
+     0, false, SetRole},
+    {"--lat", "DEG:MIN:H",
+     "the station's latitude, H N or S, for position replies and distress alerts (with --lon); "
+     "none: no position",
+     ShowNothing, StationOnly, Live, 0, 0, false, SetStationLat},
+    {"--lon", "DEG:MIN:H", "the station's longitude, H E or W (with --lat)", ShowNothing,
+     StationOnly, Live, 0, 0, false, SetStationLon},
+    {"--auto-ack", "LIST",
+     "calls answered by themselves, separated by commas: poll, position, test, channel (a "
+     "channel we lack: unable to comply, 108), distress (coast only); none",
+     [](const Request&) { return std::string("none"); }, StationOnly, Live, 0, 0, false,
+     SetAutoAck},
+    {"--channels", "LIST",
+     "the working channels we can use, separated by commas (6,16,1078); none: every VHF channel",
+     ShowNothing, StationOnly, Live, 0, 0, false, SetChannels},
+    {"--input", "SOURCE",
+     "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound server's "
+     "default input",
+     ShowNothing, StationCommands, StationSignals, 0, 0, false, SetStationInput},
+    {"--output", "SINK",
+     "the output to send on, by its name in kovra-dsc-cli devices; none: the sound server's "
+     "routing",
+     ShowNothing, StationCommands, StationSignals, 0, 0, false, SetStationOutput},
+    {"--log", "FILE",
+     "appends every call sent and received, with its times, as a JSON line, each written out "
+     "at once",
+     ShowNothing, StationCommands, StationSignals, 0, 0, false, SetLog},
+    {"--seed", "N", "of the random part of the wait before sending: the same seed, the same waits",
+     [](const Request& r) { return std::to_string(r.StationSeed); }, StationCommands,
+     StationSignals, 0, 0, false, SetStationSeed},
+    {"--format", "text|json", "each event as a line to read or as a JSON object a line",
+     [](const Request& r) {
+       return ShowKeyword(StationFormats, static_cast<std::int32_t>(r.Records));
+     },
+     StationCommands, StationSignals, 0, 0, false, SetStationFormat},
+    {"--await", "[SECONDS]",
+     "waits SECONDS (default 30) after the call went out for its acknowledgement; a number "
+     "right after --await is SECONDS",
+     ShowNothing, Bit(CliCommand::Call), CallSignal, 0, 0, false, SetAwait},
 };
 
 namespace {

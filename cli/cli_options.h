@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/nmea_sink.h"
 #include "encoding/call_catalogue.h"
@@ -20,7 +21,8 @@
 #include "synthesis/test_signals.h"
 
 enum class CliCommand {
-  Symbols, Sequence, Bits, Nmea, Render, Calls, Tone, Dotting, Play, Devices, Decode, Listen
+  Symbols, Sequence, Bits, Nmea, Render, Calls, Tone, Dotting, Play, Devices, Decode, Listen,
+  Station, Call
 };
 // What a subcommand makes or plays, or where the samples it decodes come from: a recording
 // (a file or standard input) or the live sound input.
@@ -34,7 +36,7 @@ inline constexpr int MinInputRateHz = 8000;
 inline constexpr int MaxInputRateHz = 384000;
 inline constexpr int MaxInputChannels = 64;
 
-inline constexpr int CliCommandCount = 12;
+inline constexpr int CliCommandCount = 14;
 inline constexpr int CliSignalCount = 5;
 
 // Sets of commands and of signals, a bit per enumerator.
@@ -52,6 +54,9 @@ inline constexpr std::uint8_t SampleSignals =
 inline constexpr int CliExitDone = 0;
 inline constexpr int CliExitFailed = 1;
 inline constexpr int CliExitUsage = 2;
+// call --await: "unable to comply" came, or no acknowledgement came in time.
+inline constexpr int CliExitUnable = 3;
+inline constexpr int CliExitNoAnswer = 4;
 
 // Prints "kovra-dsc-cli: `message`" on standard error and gives `status`.
 int CliFail(int status, const std::string& message);
@@ -82,6 +87,16 @@ struct CliRequest {
   RecordFormat Records = RecordFormat::Text;
   bool ReportDamaged = false;  // --damaged: damaged and undecodable frames printed too
   NmeaTargets Nmea;            // --nmea-udp and --nmea-tcp: none unless given
+  // station and call: the sound output they send on (empty: the server's routing; Device
+  // is the input they listen to), the station's configuration and the log.
+  std::string OutputDevice;
+  bool Coast = false;           // --role coast
+  int PositionHalves = 0;       // station --lat (1) and --lon (2) given: its position
+  std::uint32_t AutoAck = 0;    // AutoAckFlag set
+  std::vector<std::int32_t> Channels;  // --channels: M H T U (6, 16, 1078); none: every one
+  std::string LogPath;          // empty: no log
+  std::uint64_t StationSeed = 0;
+  int AwaitS = -1;              // call --await: seconds to wait for the reply; -1: no wait
   bool Help = false;
 };
 
@@ -153,7 +168,7 @@ struct CliOption {
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 39;
+inline constexpr int CliOptionCount = 51;
 extern const CliOption CliOptions[CliOptionCount];
 
 // The row named `name`, or nullptr. Two subcommands may take options of one name with

@@ -77,6 +77,11 @@ bool ParseCliRequest(int argc, const char* const* argv, CliRequest& r, std::stri
       given.push_back({option, {}});
     } else if (eq != std::string_view::npos) {
       given.push_back({option, arg.substr(eq + 1)});
+    } else if (option->Value[0] == '[') {
+      // A value that may be left out ("[SECONDS]") is the next argument when it is a
+      // number, so a positional after the option stays one.
+      const bool number = i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9';
+      given.push_back({option, number ? std::string_view(argv[++i]) : std::string_view()});
     } else if (i + 1 < argc) {
       given.push_back({option, argv[++i]});
     } else {

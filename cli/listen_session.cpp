@@ -114,6 +114,22 @@ int ListenLive(const CliRequest& r) {
 
 bool ListenLostItsInput() { return inputLost; }
 
+void CatchStopSignals() {
+  stopRequested.store(false);
+  InstallStopHandlers();
+}
+
+bool StopRequested() { return stopRequested.load(); }
+
+int OpenLiveInput(const std::string& device) {
+  const int opened = OpenAudioInput(device.c_str());
+  if (opened == AudioInputNoSuchSource) {
+    return Failed("no such input device '" + EchoArgument(device) +
+                  "' (kovra-dsc-cli devices lists them)");
+  }
+  return opened == AudioInputOk ? 0 : CannotReachServer();
+}
+
 int ListInputDevices(std::string& listing) {
   std::vector<AudioInputInfo> inputs(16);
   int count = AudioDeviceListInputs(inputs.data(), static_cast<int>(inputs.size()));

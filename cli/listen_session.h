@@ -15,6 +15,13 @@
 // input delivered nothing for 3 s).
 int ListenLive(const CliRequest& request);
 
+// For station and call, which listen as listen does: SIGINT and SIGTERM set a flag, cleared
+// now, that StopRequested reads; and the input `device` names (empty: the default) opened
+// as ListenLive opens it: 0, or 1 after its lines on standard error.
+void CatchStopSignals();
+bool StopRequested();
+int OpenLiveInput(const std::string& device);
+
 // Whether the last ListenLive ended because its input was lost.
 bool ListenLostItsInput();
 

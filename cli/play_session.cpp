@@ -144,6 +144,16 @@ int FinishPlaySession(std::int32_t handedSamples) {
 }
 
 // Main thread.
+bool TakePlaybackEnd() {
+  if (!playbackDone.try_acquire()) return false;
+  ReleaseFinishedBuffer();
+  return true;
+}
+
+// Main thread.
+void ClosePlaySession() { EndSession(0, true); }
+
+// Main thread.
 bool PlayLostItsOutput() { return outputLost; }
 
 // Main thread. Asks again when the server has more outputs than the first answer held.

@@ -25,6 +25,13 @@ int BeginPlaySession(int level, std::string_view device = {});
 // failed, interrupted or did not finish in time (saying how long it waited).
 int FinishPlaySession(std::int32_t handedSamples);
 
+// A session that plays buffer after buffer while its thread goes on (station, call): whether
+// the buffer handed last has ended since the last ask, its end then handled as
+// FinishPlaySession does ("Playback interrupted" when cut short); and the end of the
+// session, the level restored while the server answers and the output closed.
+bool TakePlaybackEnd();
+void ClosePlaySession();
+
 // Whether the last session's output was lost (its server went away or stopped answering)
 // when the session ended.
 bool PlayLostItsOutput();

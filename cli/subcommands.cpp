@@ -15,6 +15,7 @@
 #include "cli/listen_session.h"
 #include "cli/play_session.h"
 #include "cli/sample_output.h"
+#include "cli/station_session.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
 #include "synthesis/test_signals.h"
@@ -230,6 +231,41 @@ constexpr CliSubcommand CliSubcommands[CliSubcommandCount] = {
      "anything is read when the sound server cannot be asked or has no input of that name, "
      "and when the sound input is lost.",
      ListenLive},
+    {"station", CliCommand::Station, Bit(CliSignal::Live),
+     "runs a DSC station on the sound input and output: answers calls, sends, until interrupted",
+     "Listens to the sound server's default input, or --input, and sends on its output, or "
+     "--output, at --level, carrying out the automated procedures of a VHF ship or coast "
+     "station until SIGINT or SIGTERM (exit status 0). Every event is a line, or with --format "
+     "json a JSON object a line, beginning with the station's UTC time: a call received "
+     "(\"received\", with errors too: never acknowledged), a call sent (\"sent\"), a "
+     "procedure started, changed (its stage, the options open) or ended, an alarm started or "
+     "stopped, a warning. The channel counts as busy while the receiver reads a DSC frame, from "
+     "its phasing to its end. The receiver is muted while the station sends and for 40 ms "
+     "after, so that it never takes its own call for one received; a radio hears nothing while "
+     "it transmits either. The operator's choices are lines on standard input, a procedure "
+     "by its number: ack N able; ack N change CH [TXCH] (able with another channel); ack N "
+     "unable [REASON] (100 to 109, default 100; a position request is declined); resend N; "
+     "pause N; cancel N (our distress alert); end N; silence N; any of them with confirm at "
+     "the end goes on past the warning it gives. A line that is none of these, or a choice "
+     "the procedure does not offer, gets one line on standard error and changes nothing; "
+     "the end of standard input only means no more choices. --log appends a JSON line per "
+     "call sent or received, with the UTC date and time. Exit status 2 when the "
+     "configuration cannot run; 1 before anything is read when the log cannot be opened or "
+     "the sound output or input cannot, and when either is lost.",
+     RunStation},
+    {"call", CliCommand::Call, CallSignal,
+     "sends a call as a station does, and with --await waits for its acknowledgement",
+     "Listens on the input, or --input, waits for the channel as a station waits before it "
+     "sends (by the call's category, and again whenever the channel is busy), sends the call "
+     "on the output, or --output, at --level, its time the UTC time it goes out, and exits "
+     "0 once it has played. With --await it then waits for the acknowledgement the call asks "
+     "for: it prints the reply as decode prints a call (--format text or json) and exits 0; "
+     "when the reply is \"unable to comply\" (or a position reply that declines) it prints "
+     "it and exits 3, naming the reason on standard error; when none comes within SECONDS "
+     "of the call going out, or the call could not go out within them, exit status 4. A "
+     "call that asks for no acknowledgement exits 0 once played. Exit status 1 on a sound "
+     "fault, 2 for a refused call.",
+     RunCall},
 };
 
 namespace {

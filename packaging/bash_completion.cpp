@@ -77,8 +77,11 @@ constexpr const char* FileCompletion =
 std::string ValueCompletion(const CliOption& option) {
   const std::string_view value = option.Value;
   std::string body;
-  if (std::string_view(option.Name) == "--device") {
-    const std::string kind = (option.Commands & Bit(CliCommand::Listen)) != 0 ? "input" : "output";
+  const std::string_view name = option.Name;
+  if (name == "--device" || name == "--input" || name == "--output") {
+    const bool input = name == "--input" ||
+                       (name == "--device" && (option.Commands & Bit(CliCommand::Listen)) != 0);
+    const std::string kind = input ? "input" : "output";
     body =
         "mapfile -t COMPREPLY < <(compgen -W \"$(\"${COMP_WORDS[0]}\" devices 2>/dev/null |\n"
         "        while IFS=$'\\t' read -r kind name _; do\n"

@@ -136,6 +136,20 @@ const Key Keys[] = {
     {"BandPass", [](const CliRequest& r) { return std::to_string(int(r.Impair.BandPass)); }},
     {"Lead", [](const CliRequest& r) { return Number(r.Impair.LeadS); }},
     {"Tail", [](const CliRequest& r) { return Number(r.Impair.TailS); }},
+    // station and call
+    {"SendOn", [](const CliRequest& r) { return r.OutputDevice.empty() ? Text("routing") : r.OutputDevice; }},
+    {"Role", [](const CliRequest& r) { return Text(r.Coast ? "coast" : "ship"); }},
+    {"Position", [](const CliRequest& r) { return std::to_string(r.PositionHalves); }},
+    {"AutoAck", [](const CliRequest& r) { return std::to_string(r.AutoAck); }},
+    {"Channels",
+     [](const CliRequest& r) {
+       std::string list;
+       for (const std::int32_t c : r.Channels) list += (list.empty() ? "" : ",") + std::to_string(c);
+       return list.empty() ? Text("all") : list;
+     }},
+    {"Log", [](const CliRequest& r) { return r.LogPath.empty() ? Text("none") : r.LogPath; }},
+    {"StationSeed", [](const CliRequest& r) { return std::to_string(r.StationSeed); }},
+    {"Await", [](const CliRequest& r) { return std::to_string(r.AwaitS); }},
     {"Help", [](const CliRequest& r) { return std::to_string(int(r.Help)); }},
 };
 
@@ -570,6 +584,53 @@ const ParseRow ParseRows[] = {
      nullptr, "--seed: must be a whole number 0 to 18446744073709551615"},
     {"impairments are render's", {"tone", "1300", "--snr", "6", "-o", "-"},
      nullptr, "--snr: not an option of tone (see kovra-dsc-cli tone --help)"},
+    // station
+    {"a station", {"station", "--self-id", "232000002"},
+     "Command=station Signal=live SelfId=232000002 Device=routing SendOn=routing Role=ship "
+     "Position=0 AutoAck=0 Channels=all Log=none StationSeed=0 Records=text Level=-1", nullptr},
+    {"every option of a station",
+     {"station", "--self-id", "002320003", "--role", "coast", "--lat", "54:30:N", "--lon",
+      "010:15:E", "--auto-ack", "poll,position,test,channel,distress", "--channels", "06,16,1078",
+      "--input", "in.monitor", "--output", "out", "--level", "30000", "--log", "s.jsonl",
+      "--seed", "7", "--format", "json"},
+     "SelfId=002320003 Role=coast Lat=54:30:N Lon=010:15:E Position=3 AutoAck=31 "
+     "Channels=6,16,1078 Device=in.monitor SendOn=out Level=30000 Log=s.jsonl StationSeed=7 "
+     "Records=json", nullptr},
+    {"--auto-ack none", {"station", "--self-id", "232000002", "--auto-ack", "test", "--auto-ack", "none"},
+     "AutoAck=0", nullptr},
+    {"no position", {"station", "--self-id", "232000002", "--lat", "1:2:N", "--lat", "none"},
+     "Position=0", nullptr},
+    {"a station needs its identity", {"station"},
+     nullptr, "--self-id ID is missing: *"},
+    {"an --auto-ack word of another kind", {"station", "--self-id", "232000002", "--auto-ack", "test,dsc"},
+     nullptr, "--auto-ack: must be poll, position, test, channel or distress, separated by commas, or none"},
+    {"an empty --auto-ack word", {"station", "--self-id", "232000002", "--auto-ack", "test,"},
+     nullptr, "--auto-ack: must be *"},
+    {"a channel of five digits", {"station", "--self-id", "232000002", "--channels", "16,10780"},
+     nullptr, "--channels: must be up to 64 channel numbers (16, 06, 1078) separated by commas"},
+    {"an empty channel", {"station", "--self-id", "232000002", "--channels", "16,,6"},
+     nullptr, "--channels: must be *"},
+    {"--role of another kind", {"station", "--self-id", "232000002", "--role", "base"},
+     nullptr, "--role: must be ship or coast"},
+    {"a station prints no symbols", {"station", "--self-id", "232000002", "--format", "symbols"},
+     nullptr, "--format: must be text or json"},
+    {"a station takes no call", {"station", "--self-id", "232000002", "--to", "211000001"},
+     nullptr, "--to: not an option of station (see kovra-dsc-cli station --help)"},
+    // call
+    {"a call sent without waiting", {"call", "TestCall", "--to", "232000002"},
+     "Command=call Signal=call Call=24 Await=-1 CalledId=232000002", nullptr},
+    {"--await without seconds", {"call", "TestCall", "--await"}, "Await=30", nullptr},
+    {"--await before CALL", {"call", "--await", "TestCall"}, "Call=24 Await=30", nullptr},
+    {"--await with seconds", {"call", "TestCall", "--await", "20"}, "Call=24 Await=20", nullptr},
+    {"--await= with seconds", {"call", "--await=5", "24"}, "Call=24 Await=5", nullptr},
+    {"a number after --await is its seconds", {"call", "--await", "24"},
+     nullptr, "CALL is missing: *"},
+    {"--await 0", {"call", "TestCall", "--await", "0"},
+     nullptr, "--await: must be a whole number of seconds 1 to 86400"},
+    {"a call's time is when it goes out", {"call", "TestCall", "--utc", "12:00"},
+     nullptr, "--utc: not an option of call (see kovra-dsc-cli call --help)"},
+    {"--await is call's", {"play", "TestCall", "--await"},
+     nullptr, "--await: not an option of play (see kovra-dsc-cli play --help)"},
 };
 // clang-format on
 
@@ -697,6 +758,10 @@ std::vector<std::string> LeastArguments(const CliSubcommand& sub, CliSignal sign
   if (signal == CliSignal::Call && sub.Signals != 0) args.push_back(CallReading(option));
   if (signal == CliSignal::Tone) args.push_back("1300");
   if (OptionApplies(*FindOption("-o"), sub.Command, signal)) args.insert(args.end(), {"-o", "-"});
+  const CliOption& self = *FindOption("--self-id", sub.Command);
+  if (self.Required && OptionApplies(self, sub.Command, signal)) {
+    args.insert(args.end(), {"--self-id", "232000002"});
+  }
   return args;
 }
 
@@ -782,13 +847,25 @@ TEST(CliOptions, HelpListsWhatEachSubcommandTakes) {
     SCOPED_TRACE(sub.Name);
     const std::string help = CliHelpText(sub.Name);
     EXPECT_EQ(help.rfind(std::string("usage: kovra-dsc-cli ") + sub.Name, 0), 0u) << help;
-    for (const CliOption& option : CliOptions) {
+    const auto taken = [&](const CliOption& option) {
       bool takes = false;
       for (const CliSignalInfo& signal : CliSignals) {
         takes = takes || ((sub.Signals & Bit(signal.Signal)) != 0 &&
                           OptionApplies(option, sub.Command, signal.Signal));
       }
-      EXPECT_EQ(ListsOption(help, option), takes) << option.Name;
+      return takes;
+    };
+    for (const CliOption& option : CliOptions) {
+      const bool takes = taken(option);
+      // Rows spelled alike (--lat of a call and of a station) are one line of a help.
+      bool spelledAlikeTaken = takes;
+      for (const CliOption& other : CliOptions) {
+        spelledAlikeTaken = spelledAlikeTaken ||
+                            (std::string_view(other.Name) == option.Name && other.Value &&
+                             option.Value && std::string_view(other.Value) == option.Value &&
+                             taken(other));
+      }
+      EXPECT_EQ(ListsOption(help, option), spelledAlikeTaken) << option.Name;
       const std::string shown = option.Default(defaults);
       if (takes && !shown.empty()) {
         EXPECT_NE(Unwrapped(help).find("[" + shown + "]"), std::string::npos) << option.Name;

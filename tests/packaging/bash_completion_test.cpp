@@ -110,6 +110,8 @@ TEST_F(BashCompletionTest, OffersWhatMayBeTypedThere) {
       {"AnOutputByItsStart", {"play", "tone", "1300", "--device", "=", "kovra_b"}, {"kovra_b"}},
       {"StandardOutputForO", {"render", "1", "-o", ""}, {"-", "completion", "kovra-dsc-cli", "run"}},
       {"TheInputsForListen", {"listen", "--device", ""}, {"kovra_mic"}},
+      {"AStationsInputAndOutput", {"station", "--input", ""}, {"kovra_mic"}},
+      {"ACallsOutput", {"call", "1", "--output", ""}, {"kovra_a", "kovra_b"}},
       {"FilesAndStandardInputForDecode", {"decode", ""}, {"-", "completion", "kovra-dsc-cli", "run"}},
       {"NothingAfterDecodesFile", {"decode", "call.wav", ""}, {}},
       {"DecodesFormatsNotRenders", {"decode", "--format", ""}, {"text", "symbols", "json", "nmea"}},

@@ -1,0 +1,639 @@
+// The station's live loop. One process listens and sends on one channel, as a radio does: the
+// receiver is muted while our own call plays and for MuteGuardMs after its end (its samples
+// are replaced by silence), so the station never decodes its own transmission. A radio's
+// receiver hears nothing while it transmits either; and muting needs nothing of the signal on
+// air, which stays exactly the call, where marking our samples would change them. The guard
+// covers the input's latency (fragments of 10 ms) and is shorter than any station's wait
+// before it answers (at least one WaitUnitMs after the channel is free), so a reply is heard
+// whole.
+#include "cli/station_session.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/session.h"
+#include "audio/audio_input.h"
+#include "audio/audio_output.h"
+#include "cli/argument_echo.h"
+#include "cli/call_records.h"
+#include "cli/listen_session.h"
+#include "cli/play_session.h"
+#include "decoding/receiver.h"
+#include "encoding/symbol_vocabulary.h"
+#include "station/station.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int BlockSamples = 480;  // 10 ms
+constexpr int ReadWaitMs = 20;
+constexpr std::int64_t MuteGuardMs = 40;
+constexpr int CallCapacity = 8;
+constexpr std::int64_t PlaybackMostMs = 5000;
+
+int Failed(int status, const std::string& message) {
+  std::fprintf(stderr, "kovra-dsc-cli: %s\n", message.c_str());
+  return status;
+}
+
+// The operator's lines, read on a thread of their own so that a terminal or a pipe that
+// says nothing never holds the loop up. The thread is left to block in its read when the
+// station ends; what it shares lives as long as either side does.
+struct OperatorLines {
+  std::mutex Lock;
+  std::deque<std::string> Lines;
+};
+
+void ReadOperatorLines(std::shared_ptr<OperatorLines> lines) {
+  std::string partial;
+  char buffer[512];
+  for (;;) {
+    const auto n = read(0, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end of standard input: no more choices
+    partial.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end = partial.find('\n'); end != std::string::npos;
+         end = partial.find('\n')) {
+      std::string line = partial.substr(0, end);
+      partial.erase(0, end + 1);
+      const std::lock_guard<std::mutex> hold(lines->Lock);
+      lines->Lines.push_back(std::move(line));
+    }
+  }
+  if (!partial.empty()) {
+    const std::lock_guard<std::mutex> hold(lines->Lock);
+    lines->Lines.push_back(std::move(partial));
+  }
+}
+
+// "'hello'" ('' around the line as typed). Built piece by piece: GCC 12 warns of an overlap
+// that cannot happen in "'" + text + "'".
+std::string Quoted(const std::string& line) {
+  std::string quoted(1, '\'');
+  quoted += EchoArgument(line);
+  quoted += '\'';
+  return quoted;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : line + " ") {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// A whole number of at most `digits` digits, else -1.
+long Number(const std::string& text, std::size_t digits) {
+  if (text.empty() || text.size() > digits) return -1;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+constexpr const char* ChoiceSyntax =
+    "ack N able | ack N change CH [TXCH] | ack N unable [REASON] | resend N | pause N | "
+    "cancel N | end N | silence N, each with confirm at the end to go on past its warning";
+
+// The choice a line asks for; false with what is wrong.
+bool ParseChoice(const std::string& line, OperatorChoice& c, std::string& error) {
+  std::vector<std::string> w = Words(line);
+  c = OperatorChoice{};
+  if (!w.empty() && w.back() == "confirm") {
+    c.Confirmed = true;
+    w.pop_back();
+  }
+  struct Verb {
+    const char* Word;
+    Choice Kind;
+  };
+  constexpr Verb verbs[] = {{"resend", Choice::Resend}, {"pause", Choice::Pause},
+                            {"cancel", Choice::Cancel}, {"end", Choice::End},
+                            {"silence", Choice::Silence}};
+  const long id = w.size() >= 2 ? Number(w[1], 9) : -1;
+  if (id < 1) {
+    error = std::string("must be ") + ChoiceSyntax;
+    return false;
+  }
+  c.Procedure = static_cast<std::int32_t>(id);
+  for (const Verb& v : verbs) {
+    if (w[0] == v.Word && w.size() == 2) {
+      c.Kind = v.Kind;
+      return true;
+    }
+  }
+  if (w[0] == "ack" && w.size() == 3 && w[2] == "able") {
+    c.Kind = Choice::Able;
+    return true;
+  }
+  if (w[0] == "ack" && w.size() >= 3 && w.size() <= 4 && w[2] == "unable") {
+    c.Kind = Choice::Unable;
+    c.Reason = FirstReason;
+    if (w.size() == 4) {
+      const long reason = Number(w[3], 3);
+      if (reason < FirstReason || reason > LastReason) {
+        error = "the reason must be " + std::to_string(FirstReason) + " to " +
+                std::to_string(LastReason);
+        return false;
+      }
+      c.Reason = static_cast<std::int32_t>(reason);
+    }
+    return true;
+  }
+  if (w[0] == "ack" && w.size() >= 4 && w.size() <= 5 && w[2] == "change") {
+    c.Kind = Choice::AbleWithChange;
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      if (Number(w[i], 4) < 0) {
+        error = "a channel is up to four digits (16, 06, 1078)";
+        return false;
+      }
+      CopyField(i == 3 ? c.Channel : c.TxChannel, sizeof c.Channel, w[i].c_str());
+    }
+    return true;
+  }
+  error = std::string("must be ") + ChoiceSyntax;
+  return false;
+}
+
+// "17:02:03.456": the station's UTC time of day at `ms`.
+std::string UtcText(const Station& s, std::int64_t ms) {
+  const UtcTime t = StationUtc(s, ms);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.Hour, t.Minute, t.Second,
+                static_cast<int>(((ms % 1000) + 1000) % 1000));
+  return text;
+}
+
+// "2026-12-21T17:02:03.456Z": the system clock, for the log.
+std::string DateText() {
+  const auto now = std::chrono::system_clock::now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+  const std::time_t seconds = static_cast<std::time_t>(ms.count() / 1000);
+  const std::tm utc = *std::gmtime(&seconds);  // the loop's thread alone asks
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(ms.count() % 1000));
+  return text;
+}
+
+// Where a call sent, or one kept by a procedure, stands: `ms` since the station started.
+CallPlace PlaceAt(std::int64_t ms) {
+  return CallPlace{static_cast<double>(ms) / 1000.0, ms * (ProgramSampleFormat.RateHz / 1000)};
+}
+
+std::string WithoutNewline(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// "reason 108 (unable to use proposed channel)".
+std::string ReasonText(DscSymbol reason) {
+  const char* word = SymbolWord(InReason, reason);
+  return "reason " + std::to_string(reason) + (word != nullptr ? std::string(" (") + word + ")" : "");
+}
+
+constexpr const char* OptionWords[] = {"able", "change", "unable", "resend",
+                                       "pause", "cancel", "end", "silence"};
+
+struct Radio {
+  const CliRequest* Request = nullptr;
+  bool Json = false;
+  bool Quiet = false;  // call: only the reply is printed
+  std::unique_ptr<Station> St = std::make_unique<Station>();
+  std::unique_ptr<Receiver> Rx = std::make_unique<Receiver>();
+  std::unique_ptr<StationActions> Actions = std::make_unique<StationActions>();
+  std::unique_ptr<PreparedCall> Pending;  // a call to send once the output is free
+  Clock::time_point Zero;
+  std::FILE* Log = nullptr;
+  bool LogFailed = false;
+  bool Playing = false;
+  std::int64_t PlayedMs = 0;  // when the call playing now was handed to the output
+  std::int64_t MuteUntilMs = -1;
+  bool Busy = false;
+  int Fault = 0;  // an exit status once the sound failed
+  std::map<std::int32_t, std::string> Shown;  // the text line last printed for a procedure
+  std::int32_t LastSentProcedure = 0;
+  std::int64_t LastSentMs = -1;
+};
+
+std::int64_t NowMs(const Radio& r) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.Zero).count();
+}
+
+bool Print(Radio& r, const std::string& line) {
+  if (r.Quiet) return true;
+  if (std::fputs((line + "\n").c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    r.Fault = Failed(CliExitFailed, std::string("standard output: ") + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// One line of the log, written out at once: a crash or a full disk loses this line at most.
+// After a write that failed, perhaps halfway, the next line begins on a line of its own.
+void LogCall(Radio& r, const char* direction, const DecodedCall& call, bool clean,
+             std::int64_t ms) {
+  if (r.Log == nullptr) return;
+  const CallPlace place = PlaceAt(ms);
+  const std::string line = std::string(r.LogFailed ? "\n" : "") + "{\"utc\":\"" + DateText() +
+                           "\",\"ms\":" + std::to_string(ms) + ",\"direction\":\"" + direction +
+                           "\",\"clean\":" + (clean ? "true" : "false") +
+                           ",\"call\":" + WithoutNewline(CallJson(call, place)) + "}\n";
+  const bool written = std::fputs(line.c_str(), r.Log) >= 0 && std::fflush(r.Log) == 0;
+  if (!written && !r.LogFailed) {
+    Failed(0, EchoArgument(r.Request->LogPath) + ": " + std::strerror(errno) +
+                  " (calls are missing from the log)");
+  }
+  if (!written) std::clearerr(r.Log);
+  r.LogFailed = !written;
+}
+
+std::string Head(const Radio& r, std::int64_t ms, const char* event) {
+  if (r.Json) {
+    return "{\"utc\":\"" + UtcText(*r.St, ms) + "\",\"ms\":" + std::to_string(ms) +
+           ",\"event\":\"" + event + "\"";
+  }
+  return UtcText(*r.St, ms) + " " + event;
+}
+
+void PrintCall(Radio& r, const char* event, const DecodedCall& call, bool clean, std::int64_t ms,
+               const CallPlace& place) {
+  if (r.Json) {
+    Print(r, Head(r, ms, event) + ",\"clean\":" + (clean ? "true" : "false") +
+                 ",\"call\":" + WithoutNewline(CallJson(call, place)) + "}");
+  } else {
+    Print(r, Head(r, ms, event) + ": " + WithoutNewline(CallText(call)));
+  }
+}
+
+std::string OptionList(std::uint32_t options, bool json) {
+  std::string list;
+  for (int i = 0; i < 8; ++i) {
+    if ((options & (1u << i)) == 0) continue;
+    if (!list.empty()) list += json ? "," : ", ";
+    list += json ? std::string("\"") + OptionWords[i] + "\"" : OptionWords[i];
+  }
+  return list;
+}
+
+void PrintProcedure(Radio& r, const StationAction& a) {
+  const Procedure* p = FindProcedure(*r.St, a.Procedure);
+  const std::string id = std::to_string(a.Procedure);
+  const bool started = a.Kind == ActionKind::ProcedureStarted;
+  if (p == nullptr) return;
+  if (r.Json) {
+    std::string line = Head(r, a.AtMs, started ? "procedure started" : "procedure changed") +
+                       ",\"procedure\":" + id + ",\"kind\":\"" + ProcedureKindName(p->Kind) +
+                       "\",\"stage\":\"" + ProcedureStageName(p->Stage) + "\",\"peer\":\"" +
+                       JsonEscaped(p->Peer) + "\",\"options\":[" + OptionList(p->Options, true) +
+                       "],\"calls\":" + std::to_string(p->CallCount);
+    if (p->Stage == ProcedureStage::Unable) {
+      line += ",\"reason\":" + std::to_string(p->UnableReason);
+    }
+    if (started) {
+      line += std::string(",\"rebuilt\":") +
+              (a.Warning == StationWarning::Rebuilt ? "true" : "false");
+    }
+    Print(r, line + "}");
+    return;
+  }
+  std::string line = std::string(ProcedureKindName(p->Kind)) + ", " + ProcedureStageName(p->Stage);
+  if (p->Peer[0] != '\0') line += std::string(", peer ") + p->Peer;
+  if (p->Stage == ProcedureStage::Unable) {
+    line += ", " + ReasonText(p->UnableReason);
+  }
+  if (started && a.Warning == StationWarning::Rebuilt) line += ", rebuilt";
+  if (p->Options != 0) line += "; options " + OptionList(p->Options, false);
+  // A change the line does not show (another call of the same event) is not printed again.
+  std::string& shown = r.Shown[a.Procedure];
+  if (!started && line == shown) return;
+  shown = line;
+  Print(r, Head(r, a.AtMs, "procedure") + " " + id + (started ? " started: " : ": ") + line);
+}
+
+void PrintAction(Radio& r, const StationAction& a) {
+  const std::string id = std::to_string(a.Procedure);
+  switch (a.Kind) {
+    case ActionKind::Transmit:
+      return;  // printed as the call it sends
+    case ActionKind::ProcedureStarted:
+    case ActionKind::ProcedureChanged:
+      PrintProcedure(r, a);
+      return;
+    case ActionKind::ProcedureEnded: {
+      const char* by = a.By == EndedBy::Operator ? "the operator"
+                       : a.By == EndedBy::Timer  ? "its timer"
+                                                 : "itself";
+      if (r.Json) {
+        Print(r, Head(r, a.AtMs, "procedure ended") + ",\"procedure\":" + id + ",\"by\":\"" + by +
+                     "\"}");
+      } else {
+        Print(r, Head(r, a.AtMs, "procedure") + " " + id + " ended by " + by);
+      }
+      return;
+    }
+    case ActionKind::AlarmStart:
+    case ActionKind::AlarmStop: {
+      const bool start = a.Kind == ActionKind::AlarmStart;
+      if (r.Json) {
+        Print(r, Head(r, a.AtMs, start ? "alarm started" : "alarm stopped") + ",\"procedure\":" +
+                     id + ",\"alarm\":\"" + AlarmName(a.Alarm) + "\"}");
+      } else {
+        Print(r, Head(r, a.AtMs, "procedure") + " " + id + (start ? " alarm started: " : " alarm stopped: ") +
+                     AlarmName(a.Alarm));
+      }
+      return;
+    }
+    case ActionKind::Warning:
+      if (r.Json) {
+        Print(r, Head(r, a.AtMs, "warning") + ",\"procedure\":" + id + ",\"warning\":\"" +
+                     JsonEscaped(WarningText(a.Warning)) + "\"}");
+      } else {
+        Print(r, Head(r, a.AtMs, a.Procedure != 0 ? "procedure" : "warning") +
+                     (a.Procedure != 0 ? " " + id + " warning" : std::string()) + ": " +
+                     WarningText(a.Warning));
+      }
+      return;
+  }
+}
+
+// Our call on the output: through the session's CALL, as play sends one, at the level set at
+// the start; the receiver muted until it has ended.
+void Send(Radio& r, const PreparedCall& call, std::int64_t ms) {
+  if (r.Playing) {
+    r.Pending = std::make_unique<PreparedCall>(call);
+    return;
+  }
+  Session& session = TheSession();
+  session.CurrentBitStream = call.Bits;
+  if (TransmitCurrentBitStream(session, DefaultAmplitude) < 0) {
+    r.Fault = Failed(CliExitFailed, "the call could not be sent");
+    return;
+  }
+  r.Playing = true;
+  r.PlayedMs = ms;
+  const DecodedCall sent = ParseCall(call.Symbols.Symbols, call.Symbols.Count);
+  PrintCall(r, "sent", sent, true, ms, PlaceAt(ms));
+  LogCall(r, "sent", sent, true, ms);
+}
+
+void Handle(Radio& r) {
+  const StationActions& actions = *r.Actions;
+  for (int i = 0; i < actions.Count; ++i) {
+    const StationAction& a = actions.Items[i];
+    if (a.Kind == ActionKind::Transmit && actions.Sent.Symbols.Count > 0) {
+      r.LastSentProcedure = a.Procedure;
+      r.LastSentMs = a.AtMs;
+      Send(r, actions.Sent, a.AtMs);
+    }
+    PrintAction(r, a);
+  }
+}
+
+// The channel counts as busy while one of the receiver's readers reads a frame: from the
+// phasing found to the frame's end.
+bool HearsDsc(const Receiver& rx) {
+  for (const CallReader& reader : rx.Readers) {
+    if (reader.Stage == ReaderStage::Reading) return true;
+  }
+  return false;
+}
+
+// One block of the input through the receiver and the station, then the time. False when
+// the loop must end (r.Fault says why).
+bool Step(Radio& r) {
+  std::int16_t block[BlockSamples];
+  const int n = ReadAudioInput(block, BlockSamples, ReadWaitMs);
+  if (n < 0) {
+    r.Fault = Failed(CliExitFailed, "the sound input was lost");
+    return false;
+  }
+  std::int64_t now = NowMs(r);
+  if (r.Playing && TakePlaybackEnd()) {
+    r.Playing = false;
+    r.MuteUntilMs = now + MuteGuardMs;
+    if (IsAudioOutputLost()) {
+      r.Fault = Failed(CliExitFailed, "the sound output was lost");
+      return false;
+    }
+    if (r.Pending) {
+      const std::unique_ptr<PreparedCall> next = std::move(r.Pending);
+      Send(r, *next, now);
+    }
+  }
+  // A call lasts less than a second; a server that answers but never ends the buffer would
+  // keep the receiver muted for good.
+  if (r.Playing && now - r.PlayedMs > PlaybackMostMs + AudioOutputLatencyMs()) {
+    r.Fault = Failed(CliExitFailed, "playback did not finish within " +
+                                        std::to_string((now - r.PlayedMs) / 1000) + " s");
+    return false;
+  }
+  if (r.Playing || now < r.MuteUntilMs) std::memset(block, 0, sizeof block);
+
+  DecodedCall calls[CallCapacity];
+  for (int at = 0; at < n;) {
+    const FeedResult f = FeedReceiver(*r.Rx, block + at, n - at, calls, CallCapacity);
+    at += f.Consumed;
+    for (int i = 0; i < f.Calls; ++i) {
+      const DecodedCall& call = calls[i];
+      const bool clean = call.Kind == RecordKind::Call;
+      PrintCall(r, "received", call, clean, now,
+                CallPlace{static_cast<double>(call.FirstSample) / SampleRateHz, call.FirstSample});
+      LogCall(r, "received", call, clean, now);
+      StationReceive(*r.St, call, clean, now, *r.Actions);
+      Handle(r);
+    }
+  }
+  const bool busy = HearsDsc(*r.Rx);
+  if (busy != r.Busy) {
+    r.Busy = busy;
+    StationChannel(*r.St, busy, now, *r.Actions);
+    Handle(r);
+  }
+  StationTick(*r.St, now, *r.Actions);
+  Handle(r);
+  return r.Fault == 0;
+}
+
+// The position --lat and --lon set, as a call carries it.
+DecodedPosition PositionOf(const MessageDetails& d) {
+  DecodedPosition p{};
+  p.Known = true;
+  p.LatitudeDegrees = static_cast<int>(std::strtol(d.LatDeg, nullptr, 10));
+  p.LatitudeMinutes = static_cast<int>(std::strtol(d.LatMin, nullptr, 10));
+  p.LongitudeDegrees = static_cast<int>(std::strtol(d.LonDeg, nullptr, 10));
+  p.LongitudeMinutes = static_cast<int>(std::strtol(d.LonMin, nullptr, 10));
+  p.Quadrant = (d.LatNorth != 0 ? 0 : 2) + (d.LonWest != 0 ? 1 : 0);
+  return p;
+}
+
+// Everything before the first block: the configuration, the log, the output, the input.
+// 0, or the exit status after its line.
+int Open(Radio& r, const CliRequest& q, StationConfig& config) {
+  r.Request = &q;
+  r.Json = q.Records == RecordFormat::Json;
+  if (q.PositionHalves == 1 || q.PositionHalves == 2) {
+    return Failed(CliExitUsage, "--lat and --lon: the station's position needs both");
+  }
+  config.ChannelCount = static_cast<std::int32_t>(q.Channels.size());
+  std::copy(q.Channels.begin(), q.Channels.end(), config.Channels);
+  if (q.PositionHalves == 3) config.Position = PositionOf(q.Details);
+  config.Seed = q.StationSeed;
+  // The caller's milliseconds count from a whole second of UTC, which the station's times
+  // then carry.
+  const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  r.Zero = Clock::now() - sinceEpoch % 1000;
+  const auto secondOfDay = static_cast<int>(sinceEpoch.count() / 1000 % 86400);
+  config.UtcAtZero = UtcTime{secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
+  if (const char* refusal = CheckStationConfig(config)) {
+    const bool ours = std::strstr(refusal, "Self ID") != nullptr;
+    return Failed(CliExitUsage, ours ? NamedRefusal(refusal, DetailsField::SelfId) : refusal);
+  }
+
+  if (!q.LogPath.empty()) {
+    r.Log = std::fopen(q.LogPath.c_str(), "a");
+    if (r.Log == nullptr) {
+      return Failed(CliExitFailed, EchoArgument(q.LogPath) + ": " + std::strerror(errno));
+    }
+  }
+  CatchStopSignals();
+  if (const int status = BeginPlaySession(q.Level, q.OutputDevice); status != 0) return status;
+  if (const int status = OpenLiveInput(q.Device); status != 0) {
+    ClosePlaySession();
+    return status;
+  }
+  ReceiverSettings settings;
+  settings.ReportDamaged = true;  // a damaged call is shown, and never acknowledged
+  InitReceiver(*r.Rx, settings);
+  InitStation(*r.St, config, NowMs(r));
+  return 0;
+}
+
+int Close(Radio& r, int status) {
+  CloseAudioInput();
+  ClosePlaySession();
+  if (r.Log != nullptr) std::fclose(r.Log);
+  r.Log = nullptr;
+  return status;
+}
+
+}  // namespace
+
+int RunStation(const CliRequest& q) {
+  Radio r;
+  StationConfig config = DefaultStationConfig(q.Details.SelfId);
+  config.Role = q.Coast ? StationRole::Coast : StationRole::Ship;
+  config.AutoAck = q.AutoAck;
+  if (const int status = Open(r, q, config); status != 0) {
+    if (r.Log != nullptr) std::fclose(r.Log);
+    return status;
+  }
+  const auto lines = std::make_shared<OperatorLines>();
+  std::thread(ReadOperatorLines, lines).detach();
+  while (!StopRequested() && Step(r)) {
+    std::deque<std::string> choices;
+    {
+      const std::lock_guard<std::mutex> hold(lines->Lock);
+      choices.swap(lines->Lines);
+    }
+    for (const std::string& line : choices) {
+      if (Words(line).empty()) continue;
+      OperatorChoice choice;
+      std::string error;
+      const char* refusal = nullptr;
+      if (ParseChoice(line, choice, error)) {
+        refusal = StationChoose(*r.St, choice, NowMs(r), *r.Actions);
+        Handle(r);
+        if (refusal != nullptr) error = refusal;
+      }
+      if (!error.empty()) Failed(0, Quoted(line) + ": " + error);
+    }
+  }
+  return Close(r, r.Fault);
+}
+
+int RunCall(const CliRequest& q) {
+  PreparedCall check{};
+  std::string error;
+  if (!PickCliCall(q, check, error)) return Failed(CliExitUsage, error);
+  Radio r;
+  r.Quiet = true;
+  StationConfig config = DefaultStationConfig(q.Details.SelfId);
+  if (q.Details.SelfId[0] == '0' && q.Details.SelfId[1] == '0') config.Role = StationRole::Coast;
+  // The station sends its own position in a distress alert: the one --lat and --lon give.
+  if ((DetailsReadBy(*FindCall(q.Call)) & ReadsPosition) != 0 &&
+      std::strcmp(q.Details.LatDeg, "99") != 0) {
+    config.Position = PositionOf(q.Details);
+  }
+  if (const int status = Open(r, q, config); status != 0) {
+    if (r.Log != nullptr) std::fclose(r.Log);
+    return status;
+  }
+  const StartedCall started = StationSend(*r.St, q.Call, q.Details, NowMs(r), *r.Actions);
+  if (started.Refusal != nullptr) return Close(r, Failed(CliExitUsage, started.Refusal));
+  Handle(r);
+  const std::int64_t startMs = NowMs(r);
+  const std::int64_t awaitMs = std::int64_t{q.AwaitS} * 1000;
+  std::int64_t sentMs = -1;
+  while (Step(r)) {
+    if (StopRequested()) return Close(r, Failed(CliExitFailed, "interrupted"));
+    const std::int64_t now = NowMs(r);
+    if (sentMs < 0 && r.LastSentProcedure == started.Procedure) sentMs = r.LastSentMs;
+    const Procedure* p = FindProcedure(*r.St, started.Procedure);
+    if (p == nullptr) return Close(r, Failed(CliExitFailed, "the call's procedure is gone"));
+    const bool played = sentMs >= 0 && !r.Playing;
+    if (q.AwaitS < 0 || p->Stage == ProcedureStage::Sent) {
+      if (played) return Close(r, CliExitDone);
+    } else if (p->Stage == ProcedureStage::Acknowledged || p->Stage == ProcedureStage::Unable) {
+      // The reply: the latest call received.
+      const int kept = p->CallCount < MaxProcedureCalls ? p->CallCount : MaxProcedureCalls;
+      for (int i = kept - 1; i >= 0; --i) {
+        const ProcedureCall& c = p->Calls[i];
+        if (c.Sent) continue;
+        const DecodedCall reply = ParseCall(c.Symbols, c.Count);
+        std::fputs(CallRecord(reply, q.Records, PlaceAt(c.AtMs), true).c_str(), stdout);
+        break;
+      }
+      if (p->Stage == ProcedureStage::Acknowledged) return Close(r, CliExitDone);
+      return Close(r, Failed(CliExitUnable, "unable to comply, " + ReasonText(p->UnableReason)));
+    } else if (sentMs < 0 && now - startMs >= awaitMs) {
+      return Close(r, Failed(CliExitNoAnswer, "the call was not sent within " +
+                                                  std::to_string(q.AwaitS) +
+                                                  " s: the channel stayed busy"));
+    } else if (sentMs >= 0 && now - sentMs >= awaitMs) {
+      return Close(r, Failed(CliExitNoAnswer, "no acknowledgement within " +
+                                                  std::to_string(q.AwaitS) + " s"));
+    }
+  }
+  return Close(r, r.Fault);
+}
