@@ -759,6 +759,8 @@ constexpr std::uint8_t ReceivedSignals = Bit(CliSignal::Recording) | Bit(CliSign
 constexpr std::uint16_t StationCommands = Bit(CliCommand::Station) | Bit(CliCommand::Call);
 constexpr std::uint8_t StationSignals = Bit(CliSignal::Live) | Bit(CliSignal::Call);
 constexpr std::uint16_t StationOnly = Bit(CliCommand::Station);
+// Every command that prints received calls can send their NMEA sentences too.
+constexpr std::uint16_t NmeaCommands = DecodeCommands | StationOnly;
 constexpr std::uint8_t Live = Bit(CliSignal::Live);
 
 // The help of the rows that name the sample rate and the tones.
@@ -912,11 +914,11 @@ constexpr CliOption CliOptions[CliOptionCount] = {
     {"--nmea-udp", "HOST:PORT",
      "also sends each call's NMEA sentence, a UDP datagram each, to HOST (a name, an IPv4 "
      "address or [an IPv6 address]) at PORT",
-     ShowNothing, DecodeCommands, ReceivedSignals, 0, 0, false, SetNmeaUdp},
+     ShowNothing, NmeaCommands, ReceivedSignals, 0, 0, false, SetNmeaUdp},
     {"--nmea-tcp", "PORT",
      "also serves each call's NMEA sentence to every client of a TCP server on PORT, on all "
      "IPv4 interfaces; decode: to the clients connected as the call is decoded",
-     ShowNothing, DecodeCommands, ReceivedSignals, 0, 0, false, SetNmeaTcp},
+     ShowNothing, NmeaCommands, ReceivedSignals, 0, 0, false, SetNmeaTcp},
     {"--self-id", "ID", "the station's identity, nine digits; a coast station's begin 00",
      ShowNothing, StationOnly, Live, 0, 0, true, SetSelfId},
     {"--role", "ship|coast", "a ship or a coast station",

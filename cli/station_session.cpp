@@ -35,6 +35,7 @@
 #include "cli/argument_echo.h"
 #include "cli/call_records.h"
 #include "cli/listen_session.h"
+#include "cli/nmea_sink.h"
 #include "cli/play_session.h"
 #include "decoding/receiver.h"
 #include "encoding/symbol_vocabulary.h"
@@ -235,6 +236,7 @@ struct Radio {
   Clock::time_point Zero;
   std::FILE* Log = nullptr;
   bool LogFailed = false;
+  NmeaSink Nmea;  // --nmea-udp and --nmea-tcp: every call received
   bool Playing = false;
   std::int64_t PlayedMs = 0;  // when the call playing now was handed to the output
   std::int64_t MuteUntilMs = -1;
@@ -469,10 +471,12 @@ bool Step(Radio& r) {
       PrintCall(r, "received", call, clean, now,
                 CallPlace{static_cast<double>(call.FirstSample) / SampleRateHz, call.FirstSample});
       LogCall(r, "received", call, clean, now);
+      SendNmeaSentence(r.Nmea, CallNmea(call));
       StationReceive(*r.St, call, clean, now, *r.Actions);
       Handle(r);
     }
   }
+  ServeNmeaClients(r.Nmea);
   const bool busy = HearsDsc(*r.Rx);
   if (busy != r.Busy) {
     r.Busy = busy;
@@ -526,10 +530,16 @@ int Open(Radio& r, const CliRequest& q, StationConfig& config) {
       return Failed(CliExitFailed, EchoArgument(q.LogPath) + ": " + std::strerror(errno));
     }
   }
+  std::string error;
+  if (!OpenNmeaSink(q.Nmea, r.Nmea, error)) return Failed(CliExitFailed, error);
   CatchStopSignals();
-  if (const int status = BeginPlaySession(q.Level, q.OutputDevice); status != 0) return status;
+  if (const int status = BeginPlaySession(q.Level, q.OutputDevice); status != 0) {
+    CloseNmeaSink(r.Nmea);
+    return status;
+  }
   if (const int status = OpenLiveInput(q.Device); status != 0) {
     ClosePlaySession();
+    CloseNmeaSink(r.Nmea);
     return status;
   }
   ReceiverSettings settings;
@@ -542,6 +552,7 @@ int Open(Radio& r, const CliRequest& q, StationConfig& config) {
 int Close(Radio& r, int status) {
   CloseAudioInput();
   ClosePlaySession();
+  CloseNmeaSink(r.Nmea);
   if (r.Log != nullptr) std::fclose(r.Log);
   r.Log = nullptr;
   return status;

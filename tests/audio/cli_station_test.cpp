@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/support/nmea_receivers.h"
 
 namespace {
 
@@ -192,6 +194,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "distress 211000001, fire, explosion, position 54\u00b030'N 010\u00b015'E, ",
                     ""}),
     [](const ::testing::TestParamInfo<ExchangeRow>& row) { return row.param.Name; });
+
+// Every call the station receives goes out as its NMEA sentence, as listen sends it.
+TEST_F(CliStationTest, ACallReceivedGoesOutAsItsNmeaSentence) {
+  stem = server.Folder + "/b";
+  TestSocket udp(BoundToLoopback(AF_INET, SOCK_DGRAM));
+  ASSERT_GE(udp.Fd, 0);
+  StartStation({"--self-id", B, "--auto-ack", "test", "--nmea-udp",
+                "127.0.0.1:" + std::to_string(PortOf(udp.Fd))});
+  const ProcessResult a = Call({"TestCall", "--to", B, "--await", "20"});
+  EXPECT_EQ(a.ExitStatus, 0) << a.Err;
+  StopStation();
+  const std::vector<std::string> sentences = Receive(udp.Fd, 1000);
+  const ProcessResult expected =
+      RunProcess(Command({"nmea", "TestCall", "--self-id", A, "--to", B}), env, server.Folder, 10000);
+  ASSERT_EQ(sentences.size(), 1u);
+  EXPECT_EQ(sentences[0], expected.Out);
+}
 
 // No answer in time is exit status 4; operator lines that are no choice each get a line on
 // standard error and change nothing, and the end of standard input stops nothing.
