@@ -22,8 +22,11 @@ struct ReaderSettings {
   bool ReportDamaged = false;
   BitDetector Detector = BitDetector::WordCoherent;
   // A frame is a call only when the chance that any of its symbols is wrong (DecideFrame's
-  // doubt) is at most this.
-  double MaxDoubt = 1e-5;
+  // doubt) is at most this. The doubt comes out a few times too small with the tones far
+  // apart in level or off frequency, and where two symbols hold the same two bits swapped
+  // (the closest codewords, which the ECC cannot tell apart): hence a margin well below the
+  // one in 10^5 that it is meant to keep.
+  double MaxDoubt = 1e-6;
 };
 
 struct ToneGains {
