@@ -113,17 +113,23 @@ struct HalfBand {
 template <int Q>
 void FilterHalfBand(const float* e, const float* o, const float* taps, int q, float* y,
                     std::size_t n) {
-  if constexpr (Q > 0) q = Q;
   std::size_t j = 0;
-  for (; j + 8 <= n; j += 8) {
-    V4 a = Load(o + j) * 0.5f;
-    V4 b = Load(o + j + 4) * 0.5f;
-    for (int t = 0; t < q; ++t) {
-      a += (Load(e + j + t + 1) + Load(e + j - t)) * taps[t];
-      b += (Load(e + j + t + 5) + Load(e + j + 4 - t)) * taps[t];
+  if constexpr (Q > 0) {
+    q = Q;
+    // The taps in every lane, held in registers: the compiler does not unroll on its own.
+    V4 tap[Q];
+    for (int t = 0; t < Q; ++t) tap[t] = V4{} + taps[t];
+    for (; j + 8 <= n; j += 8) {
+      V4 a = Load(o + j) * 0.5f;
+      V4 b = Load(o + j + 4) * 0.5f;
+#pragma GCC unroll 16
+      for (int t = 0; t < Q; ++t) {
+        a += (Load(e + j + t + 1) + Load(e + j - t)) * tap[t];
+        b += (Load(e + j + t + 5) + Load(e + j + 4 - t)) * tap[t];
+      }
+      Store(y + j, a);
+      Store(y + j + 4, b);
     }
-    Store(y + j, a);
-    Store(y + j + 4, b);
   }
   for (; j + 4 <= n; j += 4) {
     V4 acc = Load(o + j) * 0.5f;
