@@ -330,10 +330,10 @@ Polyphase MakePolyphase(double inRateHz, double outRateHz, std::int64_t up, std:
   return p;
 }
 
-// Two sums in turn, so that each add waits less for the one before; with the width known
-// (W > 0), the loop unrolls.
+// The products of taps and samples summed in each lane, in two sums in turn, so that each
+// add waits less for the one before; with the width known (W > 0), the loop unrolls.
 template <int W>
-[[gnu::always_inline]] inline float Dot(const float* taps, const float* x, int width) {
+[[gnu::always_inline]] inline V4 DotLanes(const float* taps, const float* x, int width) {
   if constexpr (W > 0) width = W;
   V4 a = Load(taps) * Load(x);
   V4 b = {};
@@ -343,8 +343,30 @@ template <int W>
     b += Load(taps + k + 4) * Load(x + k + 4);
   }
   if (k < width) a += Load(taps + k) * Load(x + k);
-  a += b;
+  return a + b;
+}
+
+template <int W>
+[[gnu::always_inline]] inline float Dot(const float* taps, const float* x, int width) {
+  const V4 a = DotLanes<W>(taps, x, width);
   return (a[0] + a[1]) + (a[2] + a[3]);
+}
+
+// The four sums of the lanes of a, b, c and d, in that order, as the sums in Dot are made.
+V4 SumLanes(V4 a, V4 b, V4 c, V4 d) {
+#if defined(__clang__)
+#define KOVRA_SHUFFLE(x, y, ...) __builtin_shufflevector(x, y, __VA_ARGS__)
+#else
+  using Lanes = std::int32_t __attribute__((vector_size(16)));
+#define KOVRA_SHUFFLE(x, y, ...) __builtin_shuffle(x, y, Lanes{__VA_ARGS__})
+#endif
+  // (a0 + a1, b0 + b1, c0 + c1, d0 + d1) + (a2 + a3, ...)
+  const V4 ab01 = KOVRA_SHUFFLE(a, b, 0, 4, 1, 5), ab23 = KOVRA_SHUFFLE(a, b, 2, 6, 3, 7);
+  const V4 cd01 = KOVRA_SHUFFLE(c, d, 0, 4, 1, 5), cd23 = KOVRA_SHUFFLE(c, d, 2, 6, 3, 7);
+  const V4 first = KOVRA_SHUFFLE(ab01, cd01, 0, 1, 4, 5) + KOVRA_SHUFFLE(ab01, cd01, 2, 3, 6, 7);
+  const V4 second = KOVRA_SHUFFLE(ab23, cd23, 0, 1, 4, 5) + KOVRA_SHUFFLE(ab23, cd23, 2, 3, 6, 7);
+#undef KOVRA_SHUFFLE
+  return first + second;
 }
 
 // Outputs while their newest input is in, from `newest` and `fraction` on; gives how many.
@@ -356,6 +378,28 @@ std::size_t FilterPolyphase(Polyphase& p, const float* in, std::size_t end, floa
   const int width = p.Width;
   std::size_t newest = p.Newest, made = 0;
   std::int64_t fraction = p.Fraction;
+  const auto next = [&] {
+    newest += step;
+    fraction += stepFraction;
+    if (fraction >= up) {
+      fraction -= up;
+      ++newest;
+    }
+  };
+  // With a row for every phase, four outputs at a time: their sums of lanes are added in
+  // one go. The fourth output's newest input is at most 3 (step + 1) past the first's.
+  if (phases == up) {
+    while (newest + 3 * (step + 1) < end) {
+      V4 lanes[4];
+#pragma GCC unroll 4
+      for (V4& l : lanes) {
+        l = DotLanes<W>(taps + fraction * width, in + newest + 1 - width, width);
+        next();
+      }
+      Store(out + made, SumLanes(lanes[0], lanes[1], lanes[2], lanes[3]));
+      made += 4;
+    }
+  }
   for (; newest < end; ++made) {
     const float* window = in + newest + 1 - width;
     if (phases == up) {
@@ -368,12 +412,7 @@ std::size_t FilterPolyphase(Polyphase& p, const float* in, std::size_t end, floa
       const float y1 = Dot<W>(taps + (row + 1) * width, window, width);
       out[made] = y0 + a * (y1 - y0);
     }
-    newest += step;
-    fraction += stepFraction;
-    if (fraction >= up) {
-      fraction -= up;
-      ++newest;
-    }
+    next();
   }
   p.Newest = newest;
   p.Fraction = fraction;
