@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 #include "encoding/modem.h"
@@ -200,25 +202,66 @@ HalfBand MakeHalfBand(double inRateHz) {
 
 int DelayOf(const HalfBand& h) { return 2 * static_cast<int>(h.Taps.size()) - 1; }
 
-void Run(HalfBand& h, const float* x, std::size_t count) {
+// A 16-bit little-endian sample at full scale 1.0.
+float Short(const unsigned char* b) {
+  return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | b[1] << 8))) *
+         (1.0f / 32768.0f);
+}
+
+// Splits `count` samples (floats, or 16-bit little-endian integers converted on the way)
+// into the even and odd ones after those held.
+template <typename Sample>
+void Take(HalfBand& h, const Sample* x, std::size_t count) {
+  constexpr bool shorts = std::is_same_v<Sample, unsigned char>;
+  constexpr std::size_t size = shorts ? 2 : 1;  // of one sample in x's elements
+  const auto at = [&](std::size_t j) {
+    if constexpr (shorts) {
+      return Short(x + 2 * j);
+    } else {
+      return x[j];
+    }
+  };
   std::size_t i = 0;
-  if (count > 0 && h.Even.Count > h.Odd.Count) *h.Odd.Grow(1) = x[i++];
+  if (count > 0 && h.Even.Count > h.Odd.Count) *h.Odd.Grow(1) = at(i++);
   const std::size_t pairs = (count - i) / 2;
   float* e = h.Even.Grow(pairs);
   float* o = h.Odd.Grow(pairs);
   std::size_t k = 0;
   for (; k + 4 <= pairs; k += 4) {
     V4 even, odd;
-    Split(x + i + 2 * k, even, odd);
+    if constexpr (shorts) {
+      // Four pairs as four 32-bit integers: the even sample in the low half of each.
+      using Pairs = std::int32_t __attribute__((vector_size(16)));
+      Pairs p;
+      std::memcpy(&p, x + size * (i + 2 * k), sizeof p);
+      if constexpr (std::endian::native != std::endian::little) {
+        for (int lane = 0; lane < 4; ++lane) {
+          const unsigned char* b = x + size * (i + 2 * k + 2 * lane);
+          p[lane] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
+                                              static_cast<std::uint32_t>(b[1]) << 8 |
+                                              static_cast<std::uint32_t>(b[2]) << 16 |
+                                              static_cast<std::uint32_t>(b[3]) << 24);
+        }
+      }
+      even = __builtin_convertvector((p << 16) >> 16, V4) * (1.0f / 32768.0f);
+      odd = __builtin_convertvector(p >> 16, V4) * (1.0f / 32768.0f);
+    } else {
+      Split(x + i + 2 * k, even, odd);
+    }
     Store(e + k, even);
     Store(o + k, odd);
   }
   for (; k < pairs; ++k) {
-    e[k] = x[i + 2 * k];
-    o[k] = x[i + 2 * k + 1];
+    e[k] = at(i + 2 * k);
+    o[k] = at(i + 2 * k + 1);
   }
-  if ((count - i) % 2 != 0) *h.Even.Grow(1) = x[count - 1];
+  if ((count - i) % 2 != 0) *h.Even.Grow(1) = at(count - 1);
+}
 
+// Filters what Take has split.
+void Run(HalfBand& h) {
+  float* e;
+  float* o;
   // Output s takes e[s - Q + 1 .. s + Q] and o[s], from s = Q - 1.
   const auto q = static_cast<std::ptrdiff_t>(h.Taps.size());
   const auto first = q - 1;
@@ -447,6 +490,7 @@ struct Stages {
   std::vector<Doubler> Doublers;
   bool HasPolyphase;
   Polyphase Last;
+  std::vector<float> Floats;  // 16-bit samples converted for a first stage that is no half-band
 };
 
 }  // namespace
@@ -482,17 +526,16 @@ bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem
   return true;
 }
 
-const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
-                                        std::int32_t count) {
-  if (r.Stages == nullptr) {
-    r.Out.assign(samples, samples + count);
-    return r.Out;
-  }
-  auto* s = static_cast<Stages*>(r.Stages);
-  const float* x = samples;
-  auto n = static_cast<std::size_t>(count);
-  for (HalfBand& h : s->Halves) {
-    Run(h, x, n);
+namespace {
+
+// The stages from the first half-band stage's output on, or from the first stage when
+// `halvedFirst` is false.
+const std::vector<float>& RunStages(InputResampler& r, Stages* s, const float* x,
+                                    std::size_t n, bool halvedFirst) {
+  for (std::size_t k = halvedFirst ? 1 : 0; k < s->Halves.size(); ++k) {
+    HalfBand& h = s->Halves[k];
+    Take(h, x, n);
+    Run(h);
     x = h.Out.Store.data();
     n = h.Out.Count;
   }
@@ -508,6 +551,35 @@ const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
   }
   r.Out.assign(x, x + n);
   return r.Out;
+}
+
+}  // namespace
+
+const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
+                                        std::int32_t count) {
+  if (r.Stages == nullptr) {
+    r.Out.assign(samples, samples + count);
+    return r.Out;
+  }
+  return RunStages(r, static_cast<Stages*>(r.Stages), samples, static_cast<std::size_t>(count),
+                   false);
+}
+
+const std::vector<float>& ResampleShorts(InputResampler& r, const unsigned char* samples,
+                                         std::int32_t count) {
+  const auto n = static_cast<std::size_t>(count);
+  auto* s = static_cast<Stages*>(r.Stages);
+  if (s == nullptr || s->Halves.empty()) {
+    std::vector<float>& floats = s == nullptr ? r.Out : s->Floats;
+    floats.resize(n);
+    for (std::size_t i = 0; i < n; ++i) floats[i] = Short(samples + 2 * i);
+    return s == nullptr ? r.Out : RunStages(r, s, floats.data(), n, false);
+  }
+  // Converted as the first half-band stage splits them, with no pass of their own.
+  HalfBand& first = s->Halves.front();
+  Take(first, samples, n);
+  Run(first);
+  return RunStages(r, s, first.Out.Store.data(), first.Out.Count, true);
 }
 
 void FreeInputResampler(InputResampler& r) {
