@@ -1,5 +1,5 @@
 // The input resampler: half-band decimators by two while the rate stays at or above twice
-// the receiver's, or half-band interpolators by two while it stays at or below half of it,
+// the receiver's (down to three times it at most), or half-band interpolators by two while it stays at or below half of it,
 // then one polyphase stage by the exact ratio of the two rates where they still differ. The
 // receiver reads only its tones' band, so the filters keep just that band flat and stop only
 // its images and what would fold below CleanHz; short filters follow. Plain C++ with the
@@ -381,6 +381,7 @@ template <int W>
   V4 a = Load(taps) * Load(x);
   V4 b = {};
   int k = 4;
+#pragma GCC unroll 8
   for (; k + 8 <= width; k += 8) {
     a += Load(taps + k) * Load(x + k);
     b += Load(taps + k + 4) * Load(x + k + 4);
@@ -429,6 +430,31 @@ std::size_t FilterPolyphase(Polyphase& p, const float* in, std::size_t end, floa
       ++newest;
     }
   };
+  // Decimating by a whole number, one row, held in registers, four outputs at a time.
+  if constexpr (W > 0) {
+    if (up == 1) {
+      V4 row[W / 4];
+      for (int k = 0; k < W / 4; ++k) row[k] = Load(taps + 4 * k);
+      while (newest + 3 * step < end) {
+        V4 lanes[4];
+#pragma GCC unroll 4
+        for (V4& l : lanes) {
+          const float* x = in + newest + 1 - width;
+          V4 a = row[0] * Load(x), b = {};
+#pragma GCC unroll 8
+          for (int k = 1; k + 1 < W / 4; k += 2) {
+            a += row[k] * Load(x + 4 * k);
+            b += row[k + 1] * Load(x + 4 * k + 4);
+          }
+          if constexpr (W / 4 % 2 == 0) a += row[W / 4 - 1] * Load(x + W - 4);
+          l = a + b;
+          newest += step;
+        }
+        Store(out + made, SumLanes(lanes[0], lanes[1], lanes[2], lanes[3]));
+        made += 4;
+      }
+    }
+  }
   // With a row for every phase, four outputs at a time: their sums of lanes are added in
   // one go. The fourth output's newest input is at most 3 (step + 1) past the first's.
   if (phases == up) {
@@ -506,7 +532,9 @@ bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem
   r.Ratio = static_cast<double>(outRate) / inputRateHz;
   auto* s = new Stages{};
   int rate = inputRateHz;
-  while (rate % 2 == 0 && rate / 2 >= outRate) {
+  // At three times the receiver's rate, one polyphase stage by three takes fewer taps an
+  // output than a half-band stage and one by 3/2 after it (288 kHz: a third less time).
+  while (rate % 2 == 0 && rate / 2 >= outRate && rate != 3 * outRate) {
     s->Halves.push_back(MakeHalfBand(rate));
     r.DelayS += DelayOf(s->Halves.back()) / static_cast<double>(rate);
     rate /= 2;
