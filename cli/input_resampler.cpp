@@ -39,29 +39,27 @@ V4 Load(const float* p) {
 
 void Store(float* p, V4 v) { std::memcpy(p, &v, sizeof v); }
 
-// The even and the odd samples of the eight at `p`.
-void Split(const float* p, V4& even, V4& odd) {
-  const V4 a = Load(p), b = Load(p + 4);
+// The lanes of x and y (numbered on from x's) that the list names, as a vector of x's type.
 #if defined(__clang__)
-  even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-  odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+#define KOVRA_SHUFFLE(x, y, ...) __builtin_shufflevector(x, y, __VA_ARGS__)
 #else
-  using Lanes = std::int32_t __attribute__((vector_size(16)));
-  even = __builtin_shuffle(a, b, Lanes{0, 2, 4, 6});
-  odd = __builtin_shuffle(a, b, Lanes{1, 3, 5, 7});
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+#define KOVRA_SHUFFLE(x, y, ...) __builtin_shuffle(x, y, Lanes{__VA_ARGS__})
 #endif
+
+// The even and the odd ones of the eight values in a and b.
+void Split(V4 a, V4 b, V4& even, V4& odd) {
+  even = KOVRA_SHUFFLE(a, b, 0, 2, 4, 6);
+  odd = KOVRA_SHUFFLE(a, b, 1, 3, 5, 7);
 }
+
+// The even and the odd samples of the eight at `p`.
+void Split(const float* p, V4& even, V4& odd) { Split(Load(p), Load(p + 4), even, odd); }
 
 // The eight samples at `p`, even ones from `even` and odd ones from `odd`.
 void Interleave(V4 even, V4 odd, float* p) {
-#if defined(__clang__)
-  Store(p, __builtin_shufflevector(even, odd, 0, 4, 1, 5));
-  Store(p + 4, __builtin_shufflevector(even, odd, 2, 6, 3, 7));
-#else
-  using Lanes = std::int32_t __attribute__((vector_size(16)));
-  Store(p, __builtin_shuffle(even, odd, Lanes{0, 4, 1, 5}));
-  Store(p + 4, __builtin_shuffle(even, odd, Lanes{2, 6, 3, 7}));
-#endif
+  Store(p, KOVRA_SHUFFLE(even, odd, 0, 4, 1, 5));
+  Store(p + 4, KOVRA_SHUFFLE(even, odd, 2, 6, 3, 7));
 }
 
 double BesselI0(double x) {
@@ -111,10 +109,19 @@ struct HalfBand {
 
 // y[j] = o[j]/2 + sum_t taps[t] (e[j + t + 1] + e[j - t]), j < n, eight at a time in two
 // sums of four, so that each add waits less for the one before; with the number of taps
-// known (Q > 0), the loop over them unrolls and they stay in registers.
-template <int Q>
+// known (Q > 0), the loop over them unrolls and they stay in registers. With `yOdd`, an
+// even n of them come out split as the next stage takes them: y[2i] in y[i], y[2i + 1] in
+// yOdd[i].
+template <int Q, bool Splits>
 void FilterHalfBand(const float* e, const float* o, const float* taps, int q, float* y,
-                    std::size_t n) {
+                    float* yOdd, std::size_t n) {
+  const auto put = [&](std::size_t j, float v) {
+    if constexpr (!Splits) {
+      y[j] = v;
+    } else {
+      (j % 2 == 0 ? y : yOdd)[j / 2] = v;
+    }
+  };
   std::size_t j = 0;
   if constexpr (Q > 0) {
     q = Q;
@@ -129,27 +136,40 @@ void FilterHalfBand(const float* e, const float* o, const float* taps, int q, fl
         a += (Load(e + j + t + 1) + Load(e + j - t)) * tap[t];
         b += (Load(e + j + t + 5) + Load(e + j + 4 - t)) * tap[t];
       }
-      Store(y + j, a);
-      Store(y + j + 4, b);
+      if constexpr (!Splits) {
+        Store(y + j, a);
+        Store(y + j + 4, b);
+      } else {
+        V4 even, odd;
+        Split(a, b, even, odd);
+        Store(y + j / 2, even);
+        Store(yOdd + j / 2, odd);
+      }
     }
   }
   for (; j + 4 <= n; j += 4) {
     V4 acc = Load(o + j) * 0.5f;
     for (int t = 0; t < q; ++t) acc += (Load(e + j + t + 1) + Load(e + j - t)) * taps[t];
-    Store(y + j, acc);
+    for (int lane = 0; lane < 4; ++lane) put(j + static_cast<std::size_t>(lane), acc[lane]);
   }
   for (; j < n; ++j) {
     float acc = o[j] * 0.5f;
     for (int t = 0; t < q; ++t) acc += (e[j + t + 1] + e[j - t]) * taps[t];
-    y[j] = acc;
+    put(j, acc);
   }
 }
 
 constexpr int MaxHalfBandTaps = 9;
-using HalfBandFilter = void (*)(const float*, const float*, const float*, int, float*, std::size_t);
-constexpr HalfBandFilter HalfBandFilters[MaxHalfBandTaps] = {
-    FilterHalfBand<0>, FilterHalfBand<1>, FilterHalfBand<2>, FilterHalfBand<3>, FilterHalfBand<4>,
-    FilterHalfBand<5>, FilterHalfBand<6>, FilterHalfBand<7>, FilterHalfBand<8>};
+using HalfBandFilter = void (*)(const float*, const float*, const float*, int, float*, float*,
+                                std::size_t);
+template <bool Splits, int... Q>
+constexpr std::array<HalfBandFilter, sizeof...(Q)> HalfBandTable(std::integer_sequence<int, Q...>) {
+  return {FilterHalfBand<Q, Splits>...};
+}
+// By the number of taps (0 for any number), into one buffer and split.
+constexpr std::array<HalfBandFilter, MaxHalfBandTaps> HalfBandFilters[2] = {
+    HalfBandTable<false>(std::make_integer_sequence<int, MaxHalfBandTaps>{}),
+    HalfBandTable<true>(std::make_integer_sequence<int, MaxHalfBandTaps>{})};
 
 // h_q for `q` taps a side, windowed for `db`.
 std::vector<double> HalfBandTaps(int q, double db) {
@@ -258,21 +278,25 @@ void Take(HalfBand& h, const Sample* x, std::size_t count) {
   if ((count - i) % 2 != 0) *h.Even.Grow(1) = at(count - 1);
 }
 
-// Filters what Take has split.
-void Run(HalfBand& h) {
-  float* e;
-  float* o;
+// Filters what Take has split; into `next`'s even and odd samples where it is given, else
+// into Out. Into `next`, an even number of outputs at a time, so that its two halves stay
+// as long as each other: an odd one waits for the next call.
+void Run(HalfBand& h, HalfBand* next) {
   // Output s takes e[s - Q + 1 .. s + Q] and o[s], from s = Q - 1.
   const auto q = static_cast<std::ptrdiff_t>(h.Taps.size());
   const auto first = q - 1;
   const auto last = static_cast<std::ptrdiff_t>(h.Even.Count) - 1 - q;
   h.Out.Count = 0;
   if (last < first) return;
-  const auto n = static_cast<std::size_t>(last - first + 1);
-  float* y = h.Out.Grow(n);
-  e = h.Even.Store.data() + first;
-  o = h.Odd.Store.data() + first;
-  HalfBandFilters[q < MaxHalfBandTaps ? q : 0](e, o, h.Taps.data(), static_cast<int>(q), y, n);
+  auto n = static_cast<std::size_t>(last - first + 1);
+  if (next != nullptr) n -= n % 2;
+  if (n == 0) return;
+  float* y = next != nullptr ? next->Even.Grow(n / 2) : h.Out.Grow(n);
+  float* yOdd = next != nullptr ? next->Odd.Grow(n / 2) : nullptr;
+  const float* e = h.Even.Store.data() + first;
+  const float* o = h.Odd.Store.data() + first;
+  const auto filter = HalfBandFilters[next != nullptr][q < MaxHalfBandTaps ? q : 0];
+  filter(e, o, h.Taps.data(), static_cast<int>(q), y, yOdd, n);
   h.Even.Drop(n);
   h.Odd.Drop(n);
 }
@@ -398,18 +422,11 @@ template <int W>
 
 // The four sums of the lanes of a, b, c and d, in that order, as the sums in Dot are made.
 V4 SumLanes(V4 a, V4 b, V4 c, V4 d) {
-#if defined(__clang__)
-#define KOVRA_SHUFFLE(x, y, ...) __builtin_shufflevector(x, y, __VA_ARGS__)
-#else
-  using Lanes = std::int32_t __attribute__((vector_size(16)));
-#define KOVRA_SHUFFLE(x, y, ...) __builtin_shuffle(x, y, Lanes{__VA_ARGS__})
-#endif
   // (a0 + a1, b0 + b1, c0 + c1, d0 + d1) + (a2 + a3, ...)
   const V4 ab01 = KOVRA_SHUFFLE(a, b, 0, 4, 1, 5), ab23 = KOVRA_SHUFFLE(a, b, 2, 6, 3, 7);
   const V4 cd01 = KOVRA_SHUFFLE(c, d, 0, 4, 1, 5), cd23 = KOVRA_SHUFFLE(c, d, 2, 6, 3, 7);
   const V4 first = KOVRA_SHUFFLE(ab01, cd01, 0, 1, 4, 5) + KOVRA_SHUFFLE(ab01, cd01, 2, 3, 6, 7);
   const V4 second = KOVRA_SHUFFLE(ab23, cd23, 0, 1, 4, 5) + KOVRA_SHUFFLE(ab23, cd23, 2, 3, 6, 7);
-#undef KOVRA_SHUFFLE
   return first + second;
 }
 
@@ -556,16 +573,17 @@ bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem
 
 namespace {
 
-// The stages from the first half-band stage's output on, or from the first stage when
-// `halvedFirst` is false.
+// The stages after the first half-band stage has taken its input, or all of them when
+// there is none (`x` and `n` the input then).
 const std::vector<float>& RunStages(InputResampler& r, Stages* s, const float* x,
-                                    std::size_t n, bool halvedFirst) {
-  for (std::size_t k = halvedFirst ? 1 : 0; k < s->Halves.size(); ++k) {
-    HalfBand& h = s->Halves[k];
-    Take(h, x, n);
-    Run(h);
-    x = h.Out.Store.data();
-    n = h.Out.Count;
+                                    std::size_t n) {
+  for (std::size_t k = 0; k < s->Halves.size(); ++k) {
+    HalfBand* next = k + 1 < s->Halves.size() ? &s->Halves[k + 1] : nullptr;
+    Run(s->Halves[k], next);
+  }
+  if (!s->Halves.empty()) {
+    x = s->Halves.back().Out.Store.data();
+    n = s->Halves.back().Out.Count;
   }
   for (Doubler& d : s->Doublers) {
     Run(d, x, n);
@@ -589,8 +607,10 @@ const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
     r.Out.assign(samples, samples + count);
     return r.Out;
   }
-  return RunStages(r, static_cast<Stages*>(r.Stages), samples, static_cast<std::size_t>(count),
-                   false);
+  auto* s = static_cast<Stages*>(r.Stages);
+  const auto n = static_cast<std::size_t>(count);
+  if (!s->Halves.empty()) Take(s->Halves.front(), samples, n);
+  return RunStages(r, s, samples, n);
 }
 
 const std::vector<float>& ResampleShorts(InputResampler& r, const unsigned char* samples,
@@ -601,13 +621,11 @@ const std::vector<float>& ResampleShorts(InputResampler& r, const unsigned char*
     std::vector<float>& floats = s == nullptr ? r.Out : s->Floats;
     floats.resize(n);
     for (std::size_t i = 0; i < n; ++i) floats[i] = Short(samples + 2 * i);
-    return s == nullptr ? r.Out : RunStages(r, s, floats.data(), n, false);
+    return s == nullptr ? r.Out : RunStages(r, s, floats.data(), n);
   }
   // Converted as the first half-band stage splits them, with no pass of their own.
-  HalfBand& first = s->Halves.front();
-  Take(first, samples, n);
-  Run(first);
-  return RunStages(r, s, first.Out.Store.data(), first.Out.Count, true);
+  Take(s->Halves.front(), samples, n);
+  return RunStages(r, s, nullptr, 0);
 }
 
 void FreeInputResampler(InputResampler& r) {
