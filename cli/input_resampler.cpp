@@ -1,10 +1,10 @@
 // The input resampler: half-band decimators by two while the rate stays at or above twice
-// the receiver's (down to three times it at most), or half-band interpolators by two while it stays at or below half of it,
-// then one polyphase stage by the exact ratio of the two rates where they still differ. The
-// receiver reads only its tones' band, so the filters keep just that band flat and stop only
-// its images and what would fold below CleanHz; short filters follow. Plain C++ with the
-// compiler's vector types and the program's own sine, the same taps and samples on every
-// platform.
+// the receiver's, or half-band interpolators by two while it stays at or below half of it,
+// each stopping at three times or a third of it; then one polyphase stage by the exact ratio
+// of the two rates where they still differ. The receiver reads only its tones' band, so the
+// filters keep just that band flat and stop only its images and what would fold below
+// CleanHz; short filters follow. Plain C++ with the compiler's vector types and the
+// program's own sine, the same taps and samples on every platform.
 #include "cli/input_resampler.h"
 
 #include <algorithm>
@@ -556,7 +556,8 @@ bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem
     r.DelayS += DelayOf(s->Halves.back()) / static_cast<double>(rate);
     rate /= 2;
   }
-  while (2 * rate <= outRate) {
+  // Likewise rising: from a third of the receiver's rate, one polyphase stage by three.
+  while (2 * rate <= outRate && 3 * rate != outRate) {
     s->Doublers.push_back(MakeDoubler(rate));
     r.DelayS += static_cast<double>(s->Doublers.back().Taps.size()) / rate;
     rate *= 2;
