@@ -250,6 +250,9 @@ void Take(HalfBand& h, const Sample* x, std::size_t count) {
   for (; k + 4 <= pairs; k += 4) {
     V4 even, odd;
     if constexpr (shorts) {
+      // Read straight from the file's pages, which the processor's own prefetch does not
+      // fetch across: a few pages ahead, once a cache line.
+      if (k % 16 == 0) __builtin_prefetch(x + size * (i + 2 * k) + 8192);
       // Four pairs as four 32-bit integers: the even sample in the low half of each.
       using Pairs = std::int32_t __attribute__((vector_size(16)));
       Pairs p;
@@ -621,7 +624,16 @@ const std::vector<float>& ResampleShorts(InputResampler& r, const unsigned char*
   if (s == nullptr || s->Halves.empty()) {
     std::vector<float>& floats = s == nullptr ? r.Out : s->Floats;
     floats.resize(n);
-    for (std::size_t i = 0; i < n; ++i) floats[i] = Short(samples + 2 * i);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      using Shorts = std::int16_t __attribute__((vector_size(8)));
+      for (; i + 4 <= n; i += 4) {
+        Shorts v;
+        std::memcpy(&v, samples + 2 * i, sizeof v);
+        Store(floats.data() + i, __builtin_convertvector(v, V4) * (1.0f / 32768.0f));
+      }
+    }
+    for (; i < n; ++i) floats[i] = Short(samples + 2 * i);
     return s == nullptr ? r.Out : RunStages(r, s, floats.data(), n);
   }
   // Converted as the first half-band stage splits them, with no pass of their own.
