@@ -181,10 +181,10 @@ std::vector<double> HalfBandTaps(int q, double db) {
   return taps;
 }
 
-// The largest response from `stop` to half the rate (in cycles per sample). A half-band
+// Whether the response stays within StopBandGain from `stop` to half the rate (in cycles
+// per sample), looked at from `stop` up, where a filter too short fails first. A half-band
 // filter's pass band is its stop band mirrored, so it is as flat as it stops.
-double WorstStop(const std::vector<double>& taps, double stop) {
-  double worst = 0.0;
+bool Stops(const std::vector<double>& taps, double stop) {
   constexpr int Points = 512;
   for (int i = 0; i <= Points; ++i) {
     const double f = stop + (0.5 - stop) * i / Points;
@@ -192,9 +192,9 @@ double WorstStop(const std::vector<double>& taps, double stop) {
     for (std::size_t q = 0; q < taps.size(); ++q) {
       h += 2.0 * taps[q] * Sine(2.0 * Pi * f * static_cast<double>(2 * q + 1) + Pi / 2);
     }
-    worst = std::max(worst, std::abs(h));
+    if (std::abs(h) > StopBandGain) return false;
   }
-  return worst;
+  return true;
 }
 
 // The shortest half-band filter measured to stop StopBandDb from `stop` (in cycles per
@@ -203,7 +203,7 @@ std::vector<double> HalfBandFor(double stop) {
   for (int q = 2;; ++q) {
     for (const double db : {StopBandDb, StopBandDb + 5, StopBandDb + 10, StopBandDb + 15}) {
       std::vector<double> t = HalfBandTaps(q, db);
-      if (WorstStop(t, stop) <= StopBandGain) return t;
+      if (Stops(t, stop)) return t;
     }
   }
 }
