@@ -251,7 +251,7 @@ void Take(HalfBand& h, const Sample* x, std::size_t count) {
     V4 even, odd;
     if constexpr (shorts) {
       // Read straight from the file's pages, which the processor's own prefetch does not
-      // fetch across: a few pages ahead, once a cache line.
+      // fetch across: two pages ahead, once a cache line.
       if (k % 16 == 0) __builtin_prefetch(x + size * (i + 2 * k) + 8192);
       // Four pairs as four 32-bit integers: the even sample in the low half of each.
       using Pairs = std::int32_t __attribute__((vector_size(16)));
