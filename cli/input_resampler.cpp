@@ -626,11 +626,13 @@ const std::vector<float>& ResampleShorts(InputResampler& r, const unsigned char*
     floats.resize(n);
     std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-      using Shorts = std::int16_t __attribute__((vector_size(8)));
-      for (; i + 4 <= n; i += 4) {
+      using Shorts = std::int16_t __attribute__((vector_size(16)));
+      using Floats = float __attribute__((vector_size(32)));
+      for (; i + 8 <= n; i += 8) {
         Shorts v;
         std::memcpy(&v, samples + 2 * i, sizeof v);
-        Store(floats.data() + i, __builtin_convertvector(v, V4) * (1.0f / 32768.0f));
+        const Floats f = __builtin_convertvector(v, Floats) * (1.0f / 32768.0f);
+        std::memcpy(floats.data() + i, &f, sizeof f);
       }
     }
     for (; i < n; ++i) floats[i] = Short(samples + 2 * i);
