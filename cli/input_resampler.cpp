@@ -246,13 +246,10 @@ void Take(HalfBand& h, const Sample* x, std::size_t count) {
   const std::size_t pairs = (count - i) / 2;
   float* e = h.Even.Grow(pairs);
   float* o = h.Odd.Grow(pairs);
-  std::size_t k = 0;
-  for (; k + 4 <= pairs; k += 4) {
+  // Four pairs from pair k on.
+  const auto four = [&](std::size_t k) {
     V4 even, odd;
     if constexpr (shorts) {
-      // Read straight from the file's pages, which the processor's own prefetch does not
-      // fetch across: two pages ahead, once a cache line.
-      if (k % 16 == 0) __builtin_prefetch(x + size * (i + 2 * k) + 8192);
       // Four pairs as four 32-bit integers: the even sample in the low half of each.
       using Pairs = std::int32_t __attribute__((vector_size(16)));
       Pairs p;
@@ -273,7 +270,20 @@ void Take(HalfBand& h, const Sample* x, std::size_t count) {
     }
     Store(e + k, even);
     Store(o + k, odd);
+  };
+  std::size_t k = 0;
+  if constexpr (shorts) {
+    // Read straight from the file's pages, which the processor's own prefetch does not
+    // fetch across: two pages ahead, once a cache line (16 pairs).
+    for (; k + 16 <= pairs; k += 16) {
+      __builtin_prefetch(x + size * (i + 2 * k) + 8192);
+      four(k);
+      four(k + 4);
+      four(k + 8);
+      four(k + 12);
+    }
   }
+  for (; k + 4 <= pairs; k += 4) four(k);
   for (; k < pairs; ++k) {
     e[k] = at(i + 2 * k);
     o[k] = at(i + 2 * k + 1);
