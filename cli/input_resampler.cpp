@@ -119,7 +119,13 @@ void FilterHalfBand(const float* e, const float* o, const float* taps, int q, fl
     if constexpr (!Splits) {
       y[j] = v;
     } else {
-      (j % 2 == 0 ? y : yOdd)[j / 2] = v;
+      // Two stores: GCC 12 with UBSan's checks of shifts got a store through either pointer
+      // chosen by the parity wrong.
+      if (j % 2 == 0) {
+        y[j / 2] = v;
+      } else {
+        yOdd[j / 2] = v;
+      }
     }
   };
   std::size_t j = 0;
