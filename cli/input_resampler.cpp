@@ -104,7 +104,7 @@ struct Buffer {
 struct HalfBand {
   std::vector<float> Taps;  // h_q, q < Q
   Buffer Even, Odd;         // from the same pair of input samples; Even may hold one more
-  Buffer Out;
+  Buffer Out;               // the last half-band stage's; the others write into the next
 };
 
 // y[j] = o[j]/2 + sum_t taps[t] (e[j + t + 1] + e[j - t]), j < n, eight at a time in two
