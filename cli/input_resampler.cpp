@@ -1,18 +1,20 @@
 // The input resampler: half-band decimators by two while the rate stays at or above twice
 // the receiver's, or half-band interpolators by two while it stays at or below half of it,
-// then one polyphase stage by the exact ratio of the two rates where they still differ. The
-// receiver reads only its tones' band, so the filters keep just that band flat and stop only
-// its images and what would fold below CleanHz; short filters follow. Plain C++ with the
-// compiler's vector types and the program's own sine, the same taps and samples on every
-// platform.
+// each stopping at three times or a third of it; then one polyphase stage by the exact ratio
+// of the two rates where they still differ. The receiver reads only its tones' band, so the
+// filters keep just that band flat and stop only its images and what would fold below
+// CleanHz; short filters follow. Plain C++ with the compiler's vector types and the
+// program's own sine, the same taps and samples on every platform.
 #include "cli/input_resampler.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 #include "encoding/modem.h"
@@ -37,29 +39,27 @@ V4 Load(const float* p) {
 
 void Store(float* p, V4 v) { std::memcpy(p, &v, sizeof v); }
 
-// The even and the odd samples of the eight at `p`.
-void Split(const float* p, V4& even, V4& odd) {
-  const V4 a = Load(p), b = Load(p + 4);
+// The lanes of x and y (numbered on from x's) that the list names, as a vector of x's type.
 #if defined(__clang__)
-  even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-  odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+#define KOVRA_SHUFFLE(x, y, ...) __builtin_shufflevector(x, y, __VA_ARGS__)
 #else
-  using Lanes = std::int32_t __attribute__((vector_size(16)));
-  even = __builtin_shuffle(a, b, Lanes{0, 2, 4, 6});
-  odd = __builtin_shuffle(a, b, Lanes{1, 3, 5, 7});
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+#define KOVRA_SHUFFLE(x, y, ...) __builtin_shuffle(x, y, Lanes{__VA_ARGS__})
 #endif
+
+// The even and the odd ones of the eight values in a and b.
+void Split(V4 a, V4 b, V4& even, V4& odd) {
+  even = KOVRA_SHUFFLE(a, b, 0, 2, 4, 6);
+  odd = KOVRA_SHUFFLE(a, b, 1, 3, 5, 7);
 }
+
+// The even and the odd samples of the eight at `p`.
+void Split(const float* p, V4& even, V4& odd) { Split(Load(p), Load(p + 4), even, odd); }
 
 // The eight samples at `p`, even ones from `even` and odd ones from `odd`.
 void Interleave(V4 even, V4 odd, float* p) {
-#if defined(__clang__)
-  Store(p, __builtin_shufflevector(even, odd, 0, 4, 1, 5));
-  Store(p + 4, __builtin_shufflevector(even, odd, 2, 6, 3, 7));
-#else
-  using Lanes = std::int32_t __attribute__((vector_size(16)));
-  Store(p, __builtin_shuffle(even, odd, Lanes{0, 4, 1, 5}));
-  Store(p + 4, __builtin_shuffle(even, odd, Lanes{2, 6, 3, 7}));
-#endif
+  Store(p, KOVRA_SHUFFLE(even, odd, 0, 4, 1, 5));
+  Store(p + 4, KOVRA_SHUFFLE(even, odd, 2, 6, 3, 7));
 }
 
 double BesselI0(double x) {
@@ -104,44 +104,78 @@ struct Buffer {
 struct HalfBand {
   std::vector<float> Taps;  // h_q, q < Q
   Buffer Even, Odd;         // from the same pair of input samples; Even may hold one more
-  Buffer Out;
+  Buffer Out;               // the last half-band stage's; the others write into the next
 };
 
 // y[j] = o[j]/2 + sum_t taps[t] (e[j + t + 1] + e[j - t]), j < n, eight at a time in two
 // sums of four, so that each add waits less for the one before; with the number of taps
-// known (Q > 0), the loop over them unrolls and they stay in registers.
-template <int Q>
+// known (Q > 0), the loop over them unrolls and they stay in registers. With `yOdd`, an
+// even n of them come out split as the next stage takes them: y[2i] in y[i], y[2i + 1] in
+// yOdd[i].
+template <int Q, bool Splits>
 void FilterHalfBand(const float* e, const float* o, const float* taps, int q, float* y,
-                    std::size_t n) {
-  if constexpr (Q > 0) q = Q;
-  std::size_t j = 0;
-  for (; j + 8 <= n; j += 8) {
-    V4 a = Load(o + j) * 0.5f;
-    V4 b = Load(o + j + 4) * 0.5f;
-    for (int t = 0; t < q; ++t) {
-      a += (Load(e + j + t + 1) + Load(e + j - t)) * taps[t];
-      b += (Load(e + j + t + 5) + Load(e + j + 4 - t)) * taps[t];
+                    float* yOdd, std::size_t n) {
+  const auto put = [&](std::size_t j, float v) {
+    if constexpr (!Splits) {
+      y[j] = v;
+    } else {
+      // Two stores: GCC 12 with UBSan's checks of shifts got a store through either pointer
+      // chosen by the parity wrong.
+      if (j % 2 == 0) {
+        y[j / 2] = v;
+      } else {
+        yOdd[j / 2] = v;
+      }
     }
-    Store(y + j, a);
-    Store(y + j + 4, b);
+  };
+  std::size_t j = 0;
+  if constexpr (Q > 0) {
+    q = Q;
+    // The taps in every lane, held in registers: the compiler does not unroll on its own.
+    V4 tap[Q];
+    for (int t = 0; t < Q; ++t) tap[t] = V4{} + taps[t];
+    for (; j + 8 <= n; j += 8) {
+      V4 a = Load(o + j) * 0.5f;
+      V4 b = Load(o + j + 4) * 0.5f;
+#pragma GCC unroll 16
+      for (int t = 0; t < Q; ++t) {
+        a += (Load(e + j + t + 1) + Load(e + j - t)) * tap[t];
+        b += (Load(e + j + t + 5) + Load(e + j + 4 - t)) * tap[t];
+      }
+      if constexpr (!Splits) {
+        Store(y + j, a);
+        Store(y + j + 4, b);
+      } else {
+        V4 even, odd;
+        Split(a, b, even, odd);
+        Store(y + j / 2, even);
+        Store(yOdd + j / 2, odd);
+      }
+    }
   }
   for (; j + 4 <= n; j += 4) {
     V4 acc = Load(o + j) * 0.5f;
     for (int t = 0; t < q; ++t) acc += (Load(e + j + t + 1) + Load(e + j - t)) * taps[t];
-    Store(y + j, acc);
+    for (int lane = 0; lane < 4; ++lane) put(j + static_cast<std::size_t>(lane), acc[lane]);
   }
   for (; j < n; ++j) {
     float acc = o[j] * 0.5f;
     for (int t = 0; t < q; ++t) acc += (e[j + t + 1] + e[j - t]) * taps[t];
-    y[j] = acc;
+    put(j, acc);
   }
 }
 
 constexpr int MaxHalfBandTaps = 9;
-using HalfBandFilter = void (*)(const float*, const float*, const float*, int, float*, std::size_t);
-constexpr HalfBandFilter HalfBandFilters[MaxHalfBandTaps] = {
-    FilterHalfBand<0>, FilterHalfBand<1>, FilterHalfBand<2>, FilterHalfBand<3>, FilterHalfBand<4>,
-    FilterHalfBand<5>, FilterHalfBand<6>, FilterHalfBand<7>, FilterHalfBand<8>};
+using HalfBandFilter = void (*)(const float*, const float*, const float*, int, float*, float*,
+                                std::size_t);
+template <bool Splits, int... Q>
+constexpr std::array<HalfBandFilter, sizeof...(Q)> HalfBandTable(std::integer_sequence<int, Q...>) {
+  return {FilterHalfBand<Q, Splits>...};
+}
+// By the number of taps (0 for any number), into one buffer and split.
+constexpr std::array<HalfBandFilter, MaxHalfBandTaps> HalfBandFilters[2] = {
+    HalfBandTable<false>(std::make_integer_sequence<int, MaxHalfBandTaps>{}),
+    HalfBandTable<true>(std::make_integer_sequence<int, MaxHalfBandTaps>{})};
 
 // h_q for `q` taps a side, windowed for `db`.
 std::vector<double> HalfBandTaps(int q, double db) {
@@ -153,10 +187,10 @@ std::vector<double> HalfBandTaps(int q, double db) {
   return taps;
 }
 
-// The largest response from `stop` to half the rate (in cycles per sample). A half-band
+// Whether the response stays within StopBandGain from `stop` to half the rate (in cycles
+// per sample), looked at from `stop` up, where a filter too short fails first. A half-band
 // filter's pass band is its stop band mirrored, so it is as flat as it stops.
-double WorstStop(const std::vector<double>& taps, double stop) {
-  double worst = 0.0;
+bool Stops(const std::vector<double>& taps, double stop) {
   constexpr int Points = 512;
   for (int i = 0; i <= Points; ++i) {
     const double f = stop + (0.5 - stop) * i / Points;
@@ -164,9 +198,9 @@ double WorstStop(const std::vector<double>& taps, double stop) {
     for (std::size_t q = 0; q < taps.size(); ++q) {
       h += 2.0 * taps[q] * Sine(2.0 * Pi * f * static_cast<double>(2 * q + 1) + Pi / 2);
     }
-    worst = std::max(worst, std::abs(h));
+    if (std::abs(h) > StopBandGain) return false;
   }
-  return worst;
+  return true;
 }
 
 // The shortest half-band filter measured to stop StopBandDb from `stop` (in cycles per
@@ -175,7 +209,7 @@ std::vector<double> HalfBandFor(double stop) {
   for (int q = 2;; ++q) {
     for (const double db : {StopBandDb, StopBandDb + 5, StopBandDb + 10, StopBandDb + 15}) {
       std::vector<double> t = HalfBandTaps(q, db);
-      if (WorstStop(t, stop) <= StopBandGain) return t;
+      if (Stops(t, stop)) return t;
     }
   }
 }
@@ -194,36 +228,94 @@ HalfBand MakeHalfBand(double inRateHz) {
 
 int DelayOf(const HalfBand& h) { return 2 * static_cast<int>(h.Taps.size()) - 1; }
 
-void Run(HalfBand& h, const float* x, std::size_t count) {
+// A 16-bit little-endian sample at full scale 1.0.
+float Short(const unsigned char* b) {
+  return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | b[1] << 8))) *
+         (1.0f / 32768.0f);
+}
+
+// Splits `count` samples (floats, or 16-bit little-endian integers converted on the way)
+// into the even and odd ones after those held.
+template <typename Sample>
+void Take(HalfBand& h, const Sample* x, std::size_t count) {
+  constexpr bool shorts = std::is_same_v<Sample, unsigned char>;
+  constexpr std::size_t size = shorts ? 2 : 1;  // of one sample in x's elements
+  const auto at = [&](std::size_t j) {
+    if constexpr (shorts) {
+      return Short(x + 2 * j);
+    } else {
+      return x[j];
+    }
+  };
   std::size_t i = 0;
-  if (count > 0 && h.Even.Count > h.Odd.Count) *h.Odd.Grow(1) = x[i++];
+  if (count > 0 && h.Even.Count > h.Odd.Count) *h.Odd.Grow(1) = at(i++);
   const std::size_t pairs = (count - i) / 2;
   float* e = h.Even.Grow(pairs);
   float* o = h.Odd.Grow(pairs);
-  std::size_t k = 0;
-  for (; k + 4 <= pairs; k += 4) {
+  // Four pairs from pair k on.
+  const auto four = [&](std::size_t k) {
     V4 even, odd;
-    Split(x + i + 2 * k, even, odd);
+    if constexpr (shorts) {
+      // Four pairs as four 32-bit integers: the even sample in the low half of each.
+      using Pairs = std::int32_t __attribute__((vector_size(16)));
+      Pairs p;
+      std::memcpy(&p, x + size * (i + 2 * k), sizeof p);
+      if constexpr (std::endian::native != std::endian::little) {
+        for (int lane = 0; lane < 4; ++lane) {
+          const unsigned char* b = x + size * (i + 2 * k + 2 * lane);
+          p[lane] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
+                                              static_cast<std::uint32_t>(b[1]) << 8 |
+                                              static_cast<std::uint32_t>(b[2]) << 16 |
+                                              static_cast<std::uint32_t>(b[3]) << 24);
+        }
+      }
+      even = __builtin_convertvector((p << 16) >> 16, V4) * (1.0f / 32768.0f);
+      odd = __builtin_convertvector(p >> 16, V4) * (1.0f / 32768.0f);
+    } else {
+      Split(x + i + 2 * k, even, odd);
+    }
     Store(e + k, even);
     Store(o + k, odd);
+  };
+  std::size_t k = 0;
+  if constexpr (shorts) {
+    // Read straight from the file's pages, which the processor's own prefetch does not
+    // fetch across: two pages ahead, once a cache line (16 pairs).
+    for (; k + 16 <= pairs; k += 16) {
+      __builtin_prefetch(x + size * (i + 2 * k) + 8192);
+      four(k);
+      four(k + 4);
+      four(k + 8);
+      four(k + 12);
+    }
   }
+  for (; k + 4 <= pairs; k += 4) four(k);
   for (; k < pairs; ++k) {
-    e[k] = x[i + 2 * k];
-    o[k] = x[i + 2 * k + 1];
+    e[k] = at(i + 2 * k);
+    o[k] = at(i + 2 * k + 1);
   }
-  if ((count - i) % 2 != 0) *h.Even.Grow(1) = x[count - 1];
+  if ((count - i) % 2 != 0) *h.Even.Grow(1) = at(count - 1);
+}
 
+// Filters what Take has split; into `next`'s even and odd samples where it is given, else
+// into Out. Into `next`, an even number of outputs at a time, so that its two halves stay
+// as long as each other: an odd one waits for the next call.
+void Run(HalfBand& h, HalfBand* next) {
   // Output s takes e[s - Q + 1 .. s + Q] and o[s], from s = Q - 1.
   const auto q = static_cast<std::ptrdiff_t>(h.Taps.size());
   const auto first = q - 1;
   const auto last = static_cast<std::ptrdiff_t>(h.Even.Count) - 1 - q;
   h.Out.Count = 0;
   if (last < first) return;
-  const auto n = static_cast<std::size_t>(last - first + 1);
-  float* y = h.Out.Grow(n);
-  e = h.Even.Store.data() + first;
-  o = h.Odd.Store.data() + first;
-  HalfBandFilters[q < MaxHalfBandTaps ? q : 0](e, o, h.Taps.data(), static_cast<int>(q), y, n);
+  auto n = static_cast<std::size_t>(last - first + 1);
+  if (next != nullptr) n -= n % 2;
+  if (n == 0) return;
+  float* y = next != nullptr ? next->Even.Grow(n / 2) : h.Out.Grow(n);
+  float* yOdd = next != nullptr ? next->Odd.Grow(n / 2) : nullptr;
+  const float* e = h.Even.Store.data() + first;
+  const float* o = h.Odd.Store.data() + first;
+  const auto filter = HalfBandFilters[next != nullptr][q < MaxHalfBandTaps ? q : 0];
+  filter(e, o, h.Taps.data(), static_cast<int>(q), y, yOdd, n);
   h.Even.Drop(n);
   h.Odd.Drop(n);
 }
@@ -324,21 +416,37 @@ Polyphase MakePolyphase(double inRateHz, double outRateHz, std::int64_t up, std:
   return p;
 }
 
-// Two sums in turn, so that each add waits less for the one before; with the width known
-// (W > 0), the loop unrolls.
+// The products of taps and samples summed in each lane, in two sums in turn, so that each
+// add waits less for the one before; with the width known (W > 0), the loop unrolls.
 template <int W>
-[[gnu::always_inline]] inline float Dot(const float* taps, const float* x, int width) {
+[[gnu::always_inline]] inline V4 DotLanes(const float* taps, const float* x, int width) {
   if constexpr (W > 0) width = W;
   V4 a = Load(taps) * Load(x);
   V4 b = {};
   int k = 4;
+#pragma GCC unroll 8
   for (; k + 8 <= width; k += 8) {
     a += Load(taps + k) * Load(x + k);
     b += Load(taps + k + 4) * Load(x + k + 4);
   }
   if (k < width) a += Load(taps + k) * Load(x + k);
-  a += b;
+  return a + b;
+}
+
+template <int W>
+[[gnu::always_inline]] inline float Dot(const float* taps, const float* x, int width) {
+  const V4 a = DotLanes<W>(taps, x, width);
   return (a[0] + a[1]) + (a[2] + a[3]);
+}
+
+// The four sums of the lanes of a, b, c and d, in that order, as the sums in Dot are made.
+V4 SumLanes(V4 a, V4 b, V4 c, V4 d) {
+  // (a0 + a1, b0 + b1, c0 + c1, d0 + d1) + (a2 + a3, ...)
+  const V4 ab01 = KOVRA_SHUFFLE(a, b, 0, 4, 1, 5), ab23 = KOVRA_SHUFFLE(a, b, 2, 6, 3, 7);
+  const V4 cd01 = KOVRA_SHUFFLE(c, d, 0, 4, 1, 5), cd23 = KOVRA_SHUFFLE(c, d, 2, 6, 3, 7);
+  const V4 first = KOVRA_SHUFFLE(ab01, cd01, 0, 1, 4, 5) + KOVRA_SHUFFLE(ab01, cd01, 2, 3, 6, 7);
+  const V4 second = KOVRA_SHUFFLE(ab23, cd23, 0, 1, 4, 5) + KOVRA_SHUFFLE(ab23, cd23, 2, 3, 6, 7);
+  return first + second;
 }
 
 // Outputs while their newest input is in, from `newest` and `fraction` on; gives how many.
@@ -350,6 +458,53 @@ std::size_t FilterPolyphase(Polyphase& p, const float* in, std::size_t end, floa
   const int width = p.Width;
   std::size_t newest = p.Newest, made = 0;
   std::int64_t fraction = p.Fraction;
+  const auto next = [&] {
+    newest += step;
+    fraction += stepFraction;
+    if (fraction >= up) {
+      fraction -= up;
+      ++newest;
+    }
+  };
+  // Decimating by a whole number, one row, held in registers, four outputs at a time.
+  if constexpr (W > 0) {
+    if (up == 1) {
+      V4 row[W / 4];
+      for (int k = 0; k < W / 4; ++k) row[k] = Load(taps + 4 * k);
+      while (newest + 3 * step < end) {
+        V4 lanes[4];
+#pragma GCC unroll 4
+        for (V4& l : lanes) {
+          const float* x = in + newest + 1 - width;
+          V4 a = row[0] * Load(x), b = {};
+#pragma GCC unroll 8
+          for (int k = 1; k + 1 < W / 4; k += 2) {
+            a += row[k] * Load(x + 4 * k);
+            b += row[k + 1] * Load(x + 4 * k + 4);
+          }
+          if constexpr (W / 4 % 2 == 0) a += row[W / 4 - 1] * Load(x + W - 4);
+          l = a + b;
+          newest += step;
+        }
+        Store(out + made, SumLanes(lanes[0], lanes[1], lanes[2], lanes[3]));
+        made += 4;
+      }
+    }
+  }
+  // With a row for every phase, four outputs at a time: their sums of lanes are added in
+  // one go. The fourth output's newest input is at most 3 (step + 1) past the first's.
+  if (phases == up) {
+    while (newest + 3 * (step + 1) < end) {
+      V4 lanes[4];
+#pragma GCC unroll 4
+      for (V4& l : lanes) {
+        l = DotLanes<W>(taps + fraction * width, in + newest + 1 - width, width);
+        next();
+      }
+      Store(out + made, SumLanes(lanes[0], lanes[1], lanes[2], lanes[3]));
+      made += 4;
+    }
+  }
   for (; newest < end; ++made) {
     const float* window = in + newest + 1 - width;
     if (phases == up) {
@@ -362,12 +517,7 @@ std::size_t FilterPolyphase(Polyphase& p, const float* in, std::size_t end, floa
       const float y1 = Dot<W>(taps + (row + 1) * width, window, width);
       out[made] = y0 + a * (y1 - y0);
     }
-    newest += step;
-    fraction += stepFraction;
-    if (fraction >= up) {
-      fraction -= up;
-      ++newest;
-    }
+    next();
   }
   p.Newest = newest;
   p.Fraction = fraction;
@@ -402,6 +552,7 @@ struct Stages {
   std::vector<Doubler> Doublers;
   bool HasPolyphase;
   Polyphase Last;
+  std::vector<float> Floats;  // 16-bit samples converted for a first stage that is no half-band
 };
 
 }  // namespace
@@ -417,12 +568,15 @@ bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem
   r.Ratio = static_cast<double>(outRate) / inputRateHz;
   auto* s = new Stages{};
   int rate = inputRateHz;
-  while (rate % 2 == 0 && rate / 2 >= outRate) {
+  // At three times the receiver's rate, one polyphase stage by three takes fewer taps an
+  // output than a half-band stage and one by 3/2 after it (288 kHz: a third less time).
+  while (rate % 2 == 0 && rate / 2 >= outRate && rate != 3 * outRate) {
     s->Halves.push_back(MakeHalfBand(rate));
     r.DelayS += DelayOf(s->Halves.back()) / static_cast<double>(rate);
     rate /= 2;
   }
-  while (2 * rate <= outRate) {
+  // Likewise rising: from a third of the receiver's rate, one polyphase stage by three.
+  while (2 * rate <= outRate && 3 * rate != outRate) {
     s->Doublers.push_back(MakeDoubler(rate));
     r.DelayS += static_cast<double>(s->Doublers.back().Taps.size()) / rate;
     rate *= 2;
@@ -437,19 +591,19 @@ bool InitInputResampler(InputResampler& r, int inputRateHz, std::string& problem
   return true;
 }
 
-const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
-                                        std::int32_t count) {
-  if (r.Stages == nullptr) {
-    r.Out.assign(samples, samples + count);
-    return r.Out;
+namespace {
+
+// The stages after the first half-band stage has taken its input, or all of them when
+// there is none (`x` and `n` the input then).
+const std::vector<float>& RunStages(InputResampler& r, Stages* s, const float* x,
+                                    std::size_t n) {
+  for (std::size_t k = 0; k < s->Halves.size(); ++k) {
+    HalfBand* next = k + 1 < s->Halves.size() ? &s->Halves[k + 1] : nullptr;
+    Run(s->Halves[k], next);
   }
-  auto* s = static_cast<Stages*>(r.Stages);
-  const float* x = samples;
-  auto n = static_cast<std::size_t>(count);
-  for (HalfBand& h : s->Halves) {
-    Run(h, x, n);
-    x = h.Out.Store.data();
-    n = h.Out.Count;
+  if (!s->Halves.empty()) {
+    x = s->Halves.back().Out.Store.data();
+    n = s->Halves.back().Out.Count;
   }
   for (Doubler& d : s->Doublers) {
     Run(d, x, n);
@@ -463,6 +617,46 @@ const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
   }
   r.Out.assign(x, x + n);
   return r.Out;
+}
+
+}  // namespace
+
+const std::vector<float>& ResampleInput(InputResampler& r, const float* samples,
+                                        std::int32_t count) {
+  if (r.Stages == nullptr) {
+    r.Out.assign(samples, samples + count);
+    return r.Out;
+  }
+  auto* s = static_cast<Stages*>(r.Stages);
+  const auto n = static_cast<std::size_t>(count);
+  if (!s->Halves.empty()) Take(s->Halves.front(), samples, n);
+  return RunStages(r, s, samples, n);
+}
+
+const std::vector<float>& ResampleShorts(InputResampler& r, const unsigned char* samples,
+                                         std::int32_t count) {
+  const auto n = static_cast<std::size_t>(count);
+  auto* s = static_cast<Stages*>(r.Stages);
+  if (s == nullptr || s->Halves.empty()) {
+    std::vector<float>& floats = s == nullptr ? r.Out : s->Floats;
+    floats.resize(n);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      using Shorts = std::int16_t __attribute__((vector_size(16)));
+      using Floats = float __attribute__((vector_size(32)));
+      for (; i + 8 <= n; i += 8) {
+        Shorts v;
+        std::memcpy(&v, samples + 2 * i, sizeof v);
+        const Floats f = __builtin_convertvector(v, Floats) * (1.0f / 32768.0f);
+        std::memcpy(floats.data() + i, &f, sizeof f);
+      }
+    }
+    for (; i < n; ++i) floats[i] = Short(samples + 2 * i);
+    return s == nullptr ? r.Out : RunStages(r, s, floats.data(), n);
+  }
+  // Converted as the first half-band stage splits them, with no pass of their own.
+  Take(s->Halves.front(), samples, n);
+  return RunStages(r, s, nullptr, 0);
 }
 
 void FreeInputResampler(InputResampler& r) {

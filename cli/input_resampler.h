@@ -24,4 +24,9 @@ bool InitInputResampler(InputResampler& resampler, int inputRateHz, std::string&
 const std::vector<float>& ResampleInput(InputResampler& resampler, const float* samples,
                                         std::int32_t count);
 
+// The same for `count` 16-bit little-endian samples (of full scale 32768), converted as the
+// first stage reads them.
+const std::vector<float>& ResampleShorts(InputResampler& resampler, const unsigned char* samples,
+                                         std::int32_t count);
+
 void FreeInputResampler(InputResampler& resampler);

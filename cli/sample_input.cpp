@@ -135,6 +135,21 @@ bool ReadSampleInput(SampleInput& in, std::vector<float>& out, std::string& erro
   const bool resampled = in.Resampler.Stages != nullptr;
   std::vector<float>& mono = resampled ? in.Frames : out;
   // Left at its length, so that making room for the next block writes nothing.
+  if (in.File != nullptr && resampled && SoundFileHasShorts(in.File)) {
+    // One channel of 16-bit samples: straight from the file into the resampler.
+    const unsigned char* samples = nullptr;
+    std::string problem;
+    const std::int64_t count = ReadSoundFileShorts(in.File, BlockFrames, samples, problem);
+    if (count < 0) return Refuse(in, problem, error);
+    in.FramesRead += count;
+    if (count == 0) {
+      out.clear();
+      return FlushResampler(in, out);
+    }
+    ResampleShorts(in.Resampler, samples, static_cast<std::int32_t>(count));
+    out.swap(in.Resampler.Out);
+    return true;
+  }
   if (in.File != nullptr) {
     std::vector<float>& frames = in.Channels == 1 ? mono : in.Interleaved;
     frames.resize(static_cast<std::size_t>(BlockFrames) * static_cast<std::size_t>(in.Channels));
@@ -175,6 +190,13 @@ bool ReadSampleInput(SampleInput& in, std::vector<float>& out, std::string& erro
       return FlushResampler(in, out);
     }
     const std::size_t bytes = in.PendingBytes + static_cast<std::size_t>(n);
+    if (resampled) {
+      ResampleShorts(in.Resampler, in.Raw.data(), static_cast<std::int32_t>(bytes / 2));
+      out.swap(in.Resampler.Out);
+      in.PendingBytes = bytes % 2;
+      if (in.PendingBytes != 0) in.Raw[0] = in.Raw[bytes - 1];
+      return true;
+    }
     mono.resize(bytes / 2);
     for (std::size_t i = 0; i < mono.size(); ++i) {
       const auto v = static_cast<std::int16_t>(

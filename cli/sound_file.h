@@ -23,6 +23,15 @@ SoundFile* OpenSoundFile(int fd, int& rateHz, int& channels, std::string& proble
 std::int64_t ReadSoundFile(SoundFile* file, float* interleaved, std::int32_t frames,
                            std::string& problem);
 
+// Whether ReadSoundFileShorts reads the file: one channel of 16-bit integers that the
+// program's own WAV reader reads, so that they need no conversion before the resampler.
+bool SoundFileHasShorts(const SoundFile* file);
+
+// Up to `frames` samples of such a file as 16-bit little-endian integers, at `samples`
+// until the next read. Gives how many as ReadSoundFile does.
+std::int64_t ReadSoundFileShorts(SoundFile* file, std::int32_t frames,
+                                 const unsigned char*& samples, std::string& problem);
+
 // The frames the file's header gives; -1 when it gives none or the reader does not say.
 std::int64_t SoundFileFrames(const SoundFile* file);
 

@@ -152,6 +152,13 @@ std::int64_t ReadSoundFile(SoundFile* f, float* interleaved, std::int32_t frames
   return count > 0 ? count : 0;
 }
 
+bool SoundFileHasShorts(const SoundFile* f) { return f->File == nullptr && WavHasShorts(f->Wav); }
+
+std::int64_t ReadSoundFileShorts(SoundFile* f, std::int32_t frames, const unsigned char*& samples,
+                                 std::string& problem) {
+  return ReadWavShorts(f->Wav, frames, samples, problem);
+}
+
 std::int64_t SoundFileFrames(const SoundFile* f) {
   // libsndfile gives the largest count for a length it does not know (that of an Ogg file
   // whose last page is missing).

@@ -29,6 +29,13 @@ std::int64_t ReadSoundFile(SoundFile* file, float* interleaved, std::int32_t fra
   return ReadWavFrames(file->Wav, interleaved, frames, problem);
 }
 
+bool SoundFileHasShorts(const SoundFile* file) { return WavHasShorts(file->Wav); }
+
+std::int64_t ReadSoundFileShorts(SoundFile* file, std::int32_t frames,
+                                 const unsigned char*& samples, std::string& problem) {
+  return ReadWavShorts(file->Wav, frames, samples, problem);
+}
+
 // A WAV file's length is checked against its header before it is opened.
 std::int64_t SoundFileFrames(const SoundFile*) { return -1; }
 

@@ -146,6 +146,9 @@ void Convert(const WavReader& w, const unsigned char* b, std::size_t n, float* o
   }
 }
 
+std::int64_t ReadWavBytes(WavReader& w, std::int32_t frames, const unsigned char*& bytes,
+                          std::string& problem);
+
 #ifndef _WIN32
 // Bytes of the file mapped at a time: few enough mappings that making them costs nothing,
 // few enough pages that the reader's memory stays small.
@@ -156,7 +159,7 @@ constexpr std::size_t WindowBytes = std::size_t{8} << 20;
 // is read as from a pipe. A file cut shorter by another program in the moment between that
 // length and the samples' conversion ends decode with SIGBUS, as it would any program that
 // maps it.
-std::int64_t ReadMappedFrames(WavReader& w, float* interleaved, std::int32_t frames,
+std::int64_t ReadMappedFrames(WavReader& w, std::int32_t frames, const unsigned char*& bytes,
                               std::string& problem) {
   const std::size_t frameBytes = static_cast<std::size_t>(w.SampleBytes) * w.Channels;
   std::uint64_t want = frameBytes * static_cast<std::uint64_t>(frames > 0 ? frames : 0);
@@ -175,28 +178,60 @@ std::int64_t ReadMappedFrames(WavReader& w, float* interleaved, std::int32_t fra
     win = WavWindow{};
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t start = w.Position / page * page;
-    const std::uint64_t bytes = std::min(
+    const std::uint64_t mapped = std::min(
         std::max<std::uint64_t>(WindowBytes, w.Position - start + want), fileBytes - start);
-    void* at = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, w.Fd, static_cast<off_t>(start));
+    void* at = mmap(nullptr, mapped, PROT_READ, MAP_SHARED, w.Fd, static_cast<off_t>(start));
     if (at == MAP_FAILED) {
       w.Mapped = false;
       if (lseek(w.Fd, static_cast<off_t>(w.Position), SEEK_SET) < 0) {
         problem = std::strerror(errno);
         return -1;
       }
-      return ReadWavFrames(w, interleaved, frames, problem);
+      return ReadWavBytes(w, frames, bytes, problem);
     }
-    madvise(at, bytes, MADV_SEQUENTIAL);
+    madvise(at, mapped, MADV_SEQUENTIAL);
     win.Start = static_cast<const unsigned char*>(at);
-    win.Bytes = bytes;
+    win.Bytes = mapped;
     win.Offset = start;
   }
-  Convert(w, win.Start + (w.Position - win.Offset), want / w.SampleBytes, interleaved);
+  bytes = win.Start + (w.Position - win.Offset);
   w.Position += want;
   if (!w.ToTheEnd) w.DataLeft -= want;
   return static_cast<std::int64_t>(want / frameBytes);
 }
 #endif
+
+// Up to `frames` frames as they lie in the file, at `bytes` until the next read: mapped, or
+// read into Bytes after the part of a frame held from the read before.
+std::int64_t ReadWavBytes(WavReader& w, std::int32_t frames, const unsigned char*& bytes,
+                          std::string& problem) {
+#ifndef _WIN32
+  if (w.Mapped) return ReadMappedFrames(w, frames, bytes, problem);
+#endif
+  if (w.HeldBytes != 0 && w.HeldAt != 0) {
+    std::memmove(w.Bytes.data(), w.Bytes.data() + w.HeldAt, w.HeldBytes);
+  }
+  w.HeldAt = 0;
+  const std::size_t frameBytes = static_cast<std::size_t>(w.SampleBytes) * w.Channels;
+  std::size_t want = frameBytes * static_cast<std::size_t>(frames > 0 ? frames : 0);
+  if (!w.ToTheEnd && want > w.DataLeft + w.HeldBytes) {
+    want = static_cast<std::size_t>(w.DataLeft) + w.HeldBytes;
+  }
+  if (want <= w.HeldBytes) return 0;
+  w.Bytes.resize(want);
+  const std::int64_t n = ReadFully(w.Fd, w.Bytes.data() + w.HeldBytes, want - w.HeldBytes);
+  if (n < 0) {
+    problem = std::strerror(errno);
+    return -1;
+  }
+  if (!w.ToTheEnd) w.DataLeft -= static_cast<std::uint64_t>(n);
+  const std::size_t got = w.HeldBytes + static_cast<std::size_t>(n);
+  const std::size_t count = got / frameBytes;
+  bytes = w.Bytes.data();
+  w.HeldBytes = got - count * frameBytes;
+  w.HeldAt = count * frameBytes;
+  return static_cast<std::int64_t>(count);
+}
 
 }  // namespace
 
@@ -268,26 +303,18 @@ bool OpenWavReader(int fd, WavReader& w, std::string& problem) {
 
 std::int64_t ReadWavFrames(WavReader& w, float* interleaved, std::int32_t frames,
                            std::string& problem) {
-#ifndef _WIN32
-  if (w.Mapped) return ReadMappedFrames(w, interleaved, frames, problem);
-#endif
-  const std::size_t frameBytes = static_cast<std::size_t>(w.SampleBytes) * w.Channels;
-  std::size_t want = frameBytes * static_cast<std::size_t>(frames > 0 ? frames : 0);
-  if (!w.ToTheEnd && want > w.DataLeft + w.HeldBytes) {
-    want = static_cast<std::size_t>(w.DataLeft) + w.HeldBytes;
-  }
-  if (want <= w.HeldBytes) return 0;
-  w.Bytes.resize(want);
-  const std::int64_t n = ReadFully(w.Fd, w.Bytes.data() + w.HeldBytes, want - w.HeldBytes);
-  if (n < 0) {
-    problem = std::strerror(errno);
-    return -1;
-  }
-  if (!w.ToTheEnd) w.DataLeft -= static_cast<std::uint64_t>(n);
-  const std::size_t bytes = w.HeldBytes + static_cast<std::size_t>(n);
-  const std::size_t count = bytes / frameBytes;
-  Convert(w, w.Bytes.data(), count * w.Channels, interleaved);
-  w.HeldBytes = bytes - count * frameBytes;
-  if (w.HeldBytes != 0) std::memmove(w.Bytes.data(), w.Bytes.data() + count * frameBytes, w.HeldBytes);
-  return static_cast<std::int64_t>(count);
+  const unsigned char* bytes = nullptr;
+  const std::int64_t count = ReadWavBytes(w, frames, bytes, problem);
+  if (count > 0) Convert(w, bytes, static_cast<std::size_t>(count) * w.Channels, interleaved);
+  return count;
+}
+
+bool WavHasShorts(const WavReader& w) {
+  return std::endian::native == std::endian::little && !w.Float && w.SampleBytes == 2 &&
+         w.Channels == 1;
+}
+
+std::int64_t ReadWavShorts(WavReader& w, std::int32_t frames, const unsigned char*& samples,
+                           std::string& problem) {
+  return ReadWavBytes(w, frames, samples, problem);
 }

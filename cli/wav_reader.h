@@ -32,7 +32,8 @@ struct WavReader {
   std::uint64_t DataLeft;   // bytes of the data chunk not read yet
   bool ToTheEnd;            // a data chunk of size 0 or all ones: a writer to a pipe's
   std::vector<unsigned char> Bytes;  // one block as read
-  std::size_t HeldBytes;    // of a frame split between two reads, at the start of Bytes
+  std::size_t HeldBytes;    // of a frame split between two reads, at HeldAt in Bytes
+  std::size_t HeldAt;       // moved to the start of Bytes by the next read
   bool Mapped;              // read through Window, not into Bytes
   std::uint64_t Position;   // in the file of the next sample, when mapped
   WavWindow Window;
@@ -47,4 +48,14 @@ bool OpenWavReader(int fd, WavReader& reader, std::string& problem);
 // 0 at the end of the data chunk or of the file; -1 with a phrase in `problem` when a read
 // fails. A last frame cut short by the end is no frame.
 std::int64_t ReadWavFrames(WavReader& reader, float* interleaved, std::int32_t frames,
+                           std::string& problem);
+
+// Whether ReadWavShorts reads the file: one channel of 16-bit integers, on a little-endian
+// host.
+bool WavHasShorts(const WavReader& reader);
+
+// Up to `frames` samples of such a file as 16-bit little-endian integers, as they lie in the
+// file: `samples` points at them (mapped, or as read) until the next read. Gives how many
+// as ReadWavFrames does.
+std::int64_t ReadWavShorts(WavReader& reader, std::int32_t frames, const unsigned char*& samples,
                            std::string& problem);

@@ -121,4 +121,43 @@ TEST(InputResampler, WhatWouldFoldBelow12KHzIsStopped) {
   }
 }
 
+// 16-bit samples, converted as the first stage reads them, come out exactly as the same
+// samples converted first: with a half-band stage first, with none, and with no resampler;
+// in uneven blocks, odd ones among them.
+TEST(InputResampler, ShortsComeOutAsTheSameSamplesAsFloats) {
+  for (const int rate : {8000, 44100, 48000, 96000, 288000, 384000}) {
+    SCOPED_TRACE(rate);
+    InputResampler fromFloats{}, fromShorts{};
+    std::string problem;
+    ASSERT_TRUE(InitInputResampler(fromFloats, rate, problem)) << problem;
+    ASSERT_TRUE(InitInputResampler(fromShorts, rate, problem)) << problem;
+    std::vector<unsigned char> bytes;
+    std::vector<float> floats;
+    for (int i = 0; i < rate / 5; ++i) {
+      // Both ends of the range among them.
+      const auto v = static_cast<std::int16_t>(
+          i % 97 == 0 ? -32768 : i % 89 == 0 ? 32767 : 20000.0 * std::sin(0.3 * i) + i % 7);
+      bytes.push_back(static_cast<unsigned char>(static_cast<std::uint16_t>(v) & 0xff));
+      bytes.push_back(static_cast<unsigned char>(static_cast<std::uint16_t>(v) >> 8));
+      floats.push_back(static_cast<float>(v) / 32768.0f);
+    }
+    std::vector<float> want, got;
+    std::size_t at = 0;
+    for (std::size_t block = 1; at < floats.size(); block = block * 7 % 4099 + 1) {
+      const std::size_t n = std::min(block, floats.size() - at);
+      const std::vector<float>& a =
+          ResampleInput(fromFloats, floats.data() + at, static_cast<std::int32_t>(n));
+      want.insert(want.end(), a.begin(), a.end());
+      const std::vector<float>& b =
+          ResampleShorts(fromShorts, bytes.data() + 2 * at, static_cast<std::int32_t>(n));
+      got.insert(got.end(), b.begin(), b.end());
+      at += n;
+    }
+    EXPECT_GT(got.size(), static_cast<std::size_t>(SampleRateHz / 6));
+    EXPECT_EQ(got, want);
+    FreeInputResampler(fromFloats);
+    FreeInputResampler(fromShorts);
+  }
+}
+
 }  // namespace
