@@ -348,8 +348,12 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
                           SecondTelecommandWord(c)};
   for (int i = 0; i < 2; ++i) {
     if (commands[i] == 0) continue;
-    telecommands += (telecommands.empty() ? "" : ",") + std::to_string(commands[i]);
-    texts += (texts.empty() ? "" : ",") + JsonText(words[i]);
+    if (!telecommands.empty()) {
+      telecommands += ',';
+      texts += ',';
+    }
+    telecommands += std::to_string(commands[i]);
+    texts += JsonText(words[i]);
   }
   std::string symbols;
   for (int i = 0; i < c.Count; ++i) {
@@ -359,7 +363,9 @@ std::string CallJson(const DecodedCall& c, const CallPlace& place) {
   const Doubt d = DoubtOf(c);
   std::string doubtful;
   for (int i = 0; i < c.Count; ++i) {
-    if (d.Of(i)) doubtful += (doubtful.empty() ? "" : ",") + std::to_string(i);
+    if (!d.Of(i)) continue;
+    if (!doubtful.empty()) doubtful += ',';
+    doubtful += std::to_string(i);
   }
 
   std::string j = "{";

@@ -134,12 +134,14 @@ std::string ValueCases() {
     }
     const std::string completion = ValueCompletion(option);
     if (completion.empty()) {
-      others += (others.empty() ? "" : "|") + std::string(option.Name);
+      if (!others.empty()) others += '|';
+      others += option.Name;
     } else {
       cases += "    " + std::string(option.Name) + ")\n      " + completion + "\n      return ;;\n";
     }
   }
-  return cases + (others.empty() ? "" : "    " + others + ")\n      return ;;\n");
+  if (!others.empty()) cases += "    " + others + ")\n      return ;;\n";
+  return cases;
 }
 
 // The case of the options of `sub` making `signal` (nullptr: it makes none): "play:tone)"

@@ -103,7 +103,8 @@ std::string TakenBy(const CliOption& option) {
     }
     if (taken == 0) continue;
     if (taken == signals || name.empty()) name = sub.Name;
-    names += (names.empty() ? "" : ", ") + name;
+    if (!names.empty()) names += ", ";
+    names += name;
   }
   return names;
 }

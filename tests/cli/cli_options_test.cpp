@@ -144,7 +144,10 @@ const Key Keys[] = {
     {"Channels",
      [](const CliRequest& r) {
        std::string list;
-       for (const std::int32_t c : r.Channels) list += (list.empty() ? "" : ",") + std::to_string(c);
+       for (const std::int32_t c : r.Channels) {
+         if (!list.empty()) list += ',';
+         list += std::to_string(c);
+       }
        return list.empty() ? Text("all") : list;
      }},
     {"Log", [](const CliRequest& r) { return r.LogPath.empty() ? Text("none") : r.LogPath; }},
