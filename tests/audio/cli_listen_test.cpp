@@ -36,17 +36,6 @@ class CliListenTest : public ::testing::Test {
   }
   void TearDown() override { StopPrivatePulseServer(server); }
 
-  // Whether `until` holds within `timeoutMs`, asked every 20 ms.
-  template <typename Until>
-  bool Within(int timeoutMs, Until until) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!until()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
   PrivatePulseServer server;
   std::vector<std::string> env;
 };

@@ -50,16 +50,6 @@ class CliStationTest : public ::testing::Test {
     StopPrivatePulseServer(server);
   }
 
-  template <typename Until>
-  bool Within(int timeoutMs, Until until) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!until()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
   int Recorders() {
     const ProcessResult outputs =
         RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000);

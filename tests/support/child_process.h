@@ -6,8 +6,21 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Whether `until` holds within `timeoutMs`, asked every 20 ms.
+template <typename Until>
+bool Within(int timeoutMs, Until until) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!until()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 // What a child gets beside its arguments and environment.
 struct ChildSetup {

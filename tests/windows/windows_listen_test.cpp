@@ -23,17 +23,6 @@ namespace {
 const std::string linuxCli = KOVRA_CLI_PATH;
 const std::string windowsCli = KOVRA_WINDOWS_CLI_PATH;
 
-// Whether `until` holds within `timeoutMs`, asked every 20 ms.
-template <typename Until>
-bool Within(int timeoutMs, Until until) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!until()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 class WindowsListenTest : public testing::Test {
  protected:
   void SetUp() override {
