@@ -172,7 +172,7 @@ TEST(Procedures, CommunicationsProcedure) {
   h.RunUntil(10000 + 60000 - TerminationWarningMs);
   EXPECT_TRUE(h.Warned(StationWarning::TerminationSoon));
   h.RunUntil(10000 + 60000);
-  EXPECT_EQ(FindProcedure(h.S, started.Procedure)->Id, started.Procedure);
+  EXPECT_EQ(h.Log.back().Procedure, started.Procedure);
   EXPECT_EQ(h.Log.back().Kind, ActionKind::ProcedureEnded);
   EXPECT_EQ(h.Log.back().By, EndedBy::Timer);
 
@@ -242,8 +242,8 @@ TEST(Procedures, AutoVhfEndOfCallAcknowledged) {
   CopyField(ack.DurationHours, "00");
   CopyField(ack.DurationMinutes, "02");
   CopyField(ack.DurationSeconds, "05");
-  const std::int64_t heardAt = ship.Calls.back().AtMs / 10 * 10 + 10;  // the next step heard it
-  ASSERT_LT(heardAt - ackAt, 126000);
+  // Heard at the step after it went out: 125 s and a part after our acknowledgement.
+  ASSERT_LT(ship.Calls.back().AtMs + 10 - ackAt, 126000);
   EXPECT_EQ(coast.Calls[1].Symbols,
             Expected(CallType::AutoVhfEndOfCallAck, ack, StationUtc(coast.S, coast.Calls[1].AtMs)));
   EXPECT_EQ(FindProcedure(coast.S, call)->Stage, ProcedureStage::Acknowledged);
