@@ -584,6 +584,10 @@ const Procedure* FindProcedure(const Station& s, std::int32_t id) {
   return nullptr;
 }
 
+bool WaitsForActiveProcedure(const Station& s, const Procedure& p) {
+  return p.Id != 0 && p.Queued && WaitsForActive(s, p);
+}
+
 std::int64_t ProcedureElapsedMs(const Procedure& p, std::int64_t nowMs) {
   if (p.AckMs >= 0) return nowMs - p.AckMs;
   for (int i = 0; i < p.CallCount && i < MaxProcedureCalls; ++i) {

@@ -352,6 +352,10 @@ const char* AlarmName(AlarmKind alarm);
 // The procedure `id`, running or ended lately; nullptr when there is none.
 const Procedure* FindProcedure(const Station& station, std::int32_t id);
 
+// Whether the procedure's call waits for the active procedure: an automatic acknowledgement
+// goes only while no other procedure is active (its stage says Waiting meanwhile).
+bool WaitsForActiveProcedure(const Station& station, const Procedure& procedure);
+
 // What a procedure shows: the time since its acknowledgement, else since its first call.
 std::int64_t ProcedureElapsedMs(const Procedure& procedure, std::int64_t nowMs);
 

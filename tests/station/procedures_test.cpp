@@ -59,9 +59,11 @@ TEST(Procedures, AutomaticAcknowledgementWaitsWhileAnotherIsActive) {
     h.RunUntil(60000);
     EXPECT_EQ(h.Calls.size(), 1u) << "the polling acknowledgement waits";
     EXPECT_EQ(Get(h, polled).Stage, ProcedureStage::Waiting);
+    EXPECT_TRUE(WaitsForActiveProcedure(h.S, Get(h, polled)));
 
     row.Release(h, ours, 60000);
     EXPECT_EQ(h.S.ActiveId, 0);
+    EXPECT_FALSE(WaitsForActiveProcedure(h.S, Get(h, polled)));
     h.RunUntil(61000);
     ASSERT_EQ(h.Calls.size(), 2u);
     EXPECT_EQ(h.Calls[1].Symbols, Expected(CallType::PollingAck, Details(Us, Coast),
