@@ -155,6 +155,7 @@ void AckWarnings(StationRole role, CallType request, Warnings& w) {
 void SendWarnings(const Station& s, CallType type, const MessageDetails& d, Warnings& w) {
   const CallCatalogueRow& row = *FindCall(type);
   const bool ship = s.Config.Role == StationRole::Ship;
+  // A distress relay, or its acknowledgement: the relay telecommand is fixed in its row.
   bool relay = false;
   for (const CallPart& part : row.Parts) {
     relay = relay || (part.Field == CallField::Symbol && part.Symbol == TelecommandDistressRelay);
@@ -189,8 +190,8 @@ void SendWarnings(const Station& s, CallType type, const MessageDetails& d, Warn
   if (!IndividuallyAddressed(type)) w.Add(StationWarning::RelayNotIndividual);
 }
 
-// The acknowledgement a change of mode is composed into, when it cannot carry the mode:
-// an urgency or safety acknowledgement sends telephony only. Its refusal, else nullptr.
+// The refusal of a change to `mode` that our acknowledgement cannot carry (an urgency or
+// safety acknowledgement sends telephony only); nullptr when it can.
 const char* ModeRefusal(const Procedure& p, std::int32_t mode) {
   const ReplyRow* row = FindReply(p.Request);
   if (mode == 0 || mode == ModeTelephony || row == nullptr) return nullptr;
