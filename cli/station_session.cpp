@@ -122,7 +122,8 @@ long Number(const std::string& text, std::size_t digits) {
 
 constexpr const char* ChoiceSyntax =
     "ack N able | ack N change CH [TXCH] | ack N unable [REASON] | resend N | pause N | "
-    "cancel N | end N | silence N, each with confirm at the end to go on past its warning";
+    "cancel N | end N | silence N | activate N | hold N | communications [MMSI], each with "
+    "confirm at the end to go on past its warning";
 
 // The choice a line asks for; false with what is wrong.
 bool ParseChoice(const std::string& line, OperatorChoice& c, std::string& error) {
@@ -138,7 +139,18 @@ bool ParseChoice(const std::string& line, OperatorChoice& c, std::string& error)
   };
   constexpr Verb verbs[] = {{"resend", Choice::Resend}, {"pause", Choice::Pause},
                             {"cancel", Choice::Cancel}, {"end", Choice::End},
-                            {"silence", Choice::Silence}};
+                            {"silence", Choice::Silence}, {"activate", Choice::Activate},
+                            {"hold", Choice::Hold}};
+  // A communications procedure of our own, with the station we work if known.
+  if (!w.empty() && w[0] == "communications" && w.size() <= 2) {
+    c.Kind = Choice::Communications;
+    if (w.size() == 2 && (w[1].size() != 9 || Number(w[1], 9) < 0)) {
+      error = "the station worked is nine digits";
+      return false;
+    }
+    if (w.size() == 2) CopyField(c.Peer, w[1].c_str());
+    return true;
+  }
   const long id = w.size() >= 2 ? Number(w[1], 9) : -1;
   if (id < 1) {
     error = std::string("must be ") + ChoiceSyntax;
@@ -222,8 +234,8 @@ std::string ReasonText(DscSymbol reason) {
   return "reason " + std::to_string(reason) + (word != nullptr ? std::string(" (") + word + ")" : "");
 }
 
-constexpr const char* OptionWords[] = {"able", "change", "unable", "resend",
-                                       "pause", "cancel", "end", "silence"};
+constexpr const char* OptionWords[] = {"able",   "change", "unable",  "resend",   "pause",
+                                       "cancel", "end",    "silence", "activate", "hold"};
 
 struct Radio {
   const CliRequest* Request = nullptr;
@@ -299,7 +311,7 @@ void PrintCall(Radio& r, const char* event, const DecodedCall& call, bool clean,
 
 std::string OptionList(std::uint32_t options, bool json) {
   std::string list;
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < std::size(OptionWords); ++i) {
     if ((options & (1u << i)) == 0) continue;
     if (!list.empty()) list += json ? "," : ", ";
     list += json ? std::string("\"") + OptionWords[i] + "\"" : OptionWords[i];

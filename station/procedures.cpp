@@ -52,13 +52,62 @@ bool ObjectiveReached(const Procedure& p) {
     case ProcedureStage::Received:
       return !p.Answerable;
     default:
-      return false;
+      return false;  // Communicating: the traffic is its objective, until it ends
   }
+}
+
+bool InCommunication(const Procedure& p) {
+  if (p.Kind == ProcedureKind::Communications) return true;
+  const ReplyRow* row = FindReply(p.Request);
+  if (row == nullptr || !row->ProposesChannel || p.Stage != ProcedureStage::Acknowledged) {
+    return false;
+  }
+  // Our acknowledgement complied, or the one that came did (Stage Unable otherwise).
+  return p.Kind == ProcedureKind::SendingNonDistress ||
+         (p.Kind == ProcedureKind::ReceivedNonDistress && p.Next == row->Able);
+}
+
+namespace {
+
+// A procedure holds the transmitter and the working receiver while it has work for them: a
+// call of its own to send or to be answered, an answer of ours to choose, or its
+// communication on the working channel. Once its objective is reached and no communication
+// follows (a test call answered, our acknowledgement of a polling call sent), it goes on hold
+// by itself, so that the automatic acknowledgements waiting for the transmitter may go.
+bool KeepsActive(const Procedure& p) { return !ObjectiveReached(p) || InCommunication(p); }
+
+}  // namespace
+
+void SetActive(Station& s, Procedure* p, StationActions& a) {
+  const std::int32_t id = p != nullptr ? p->Id : 0;
+  if (s.ActiveId == id) return;
+  Procedure* old = Running(s, s.ActiveId);
+  s.ActiveId = id;
+  s.ActiveSinceMs = s.NowMs;
+  if (old != nullptr) {
+    old->Active = false;
+    Changed(s, *old, a);
+  }
+  if (p != nullptr) p->Active = true;
+}
+
+// The automatic acknowledgements of polling, position request and test calls (and our
+// "unable to comply" for a channel we cannot use, and the end-of-call acknowledgement) go
+// only while every procedure is on hold: with another active, they wait until none is. A
+// distress procedure's calls never wait: distress goes before the procedure in the
+// foreground. Calls the operator chose made their procedure active, so they do not wait.
+bool WaitsForActive(const Station& s, const Procedure& p) {
+  return p.Automatic && !IsDistressKind(p.Kind) && s.ActiveId != 0 && s.ActiveId != p.Id;
 }
 
 std::uint32_t OptionsOf(const Procedure& p) {
   std::uint32_t o = OptionEnd;
   if (p.Alarm != AlarmKind::None) o |= OptionSilence;
+  if (p.Active) {
+    o |= OptionHold;
+  } else if (KeepsActive(p)) {
+    o |= OptionActivate;
+  }
   const bool alertRunning = p.Kind == ProcedureKind::SendingDistress &&
                             p.Stage != ProcedureStage::Acknowledged &&
                             p.Stage != ProcedureStage::Cancelled;
@@ -95,6 +144,11 @@ std::uint32_t OptionsOf(const Procedure& p) {
 }
 
 void Changed(Station& s, Procedure& p, StationActions& a) {
+  if (p.Active && !KeepsActive(p)) {
+    p.Active = false;
+    s.ActiveId = 0;
+    s.ActiveSinceMs = s.NowMs;
+  }
   p.Options = OptionsOf(p);
   Emit(a, ActionKind::ProcedureChanged, s.NowMs, p.Id);
 }
@@ -149,6 +203,11 @@ void StartAlarm(Station& s, Procedure& p, AlarmKind alarm, StationActions& a) {
 void EndProcedure(Station& s, Procedure& p, EndedBy by, StationActions& a) {
   StopAlarm(s, p, a);
   if (s.WaitingFor == p.Id) s.WaitingFor = 0;
+  if (p.Active) {
+    s.ActiveId = 0;
+    s.ActiveSinceMs = s.NowMs;
+  }
+  p.Active = false;
   p.Queued = false;
   p.Options = 0;
   p.RepeatAtMs = p.WarnAtMs = p.EndAtMs = -1;

@@ -1,6 +1,8 @@
 // The received calls: for us or not, pertinent to which procedure (the answer to our call, the
 // same distress event, the same call again) or starting one, and answered by themselves or
 // by the operator's choice.
+#include <cstring>
+
 #include "encoding/field_encoders.h"
 #include "encoding/symbol_vocabulary.h"
 #include "station/station_internal.h"
@@ -125,10 +127,11 @@ CallType AutomaticAnswer(const Station& s, const DecodedCall& call, bool clean, 
   return CallType::None;
 }
 
-// Composes our answer to the first call of `p` and gives it to the transmitter; the refusal
-// when it cannot be composed.
-const char* Answer(Station& s, Procedure& p, const ReplyChoice& choice) {
-  const DecodedCall call = ParseCall(p.Calls[0].Symbols, p.Calls[0].Count);
+namespace {
+
+// Composes our answer to `call` and gives it to the transmitter; the refusal when it cannot
+// be composed.
+const char* AnswerCall(Station& s, Procedure& p, const DecodedCall& call, const ReplyChoice& choice) {
   MessageDetails d{};
   UtcTime utc{};
   const CallType type = ReplyDetails(call, s.Config.SelfId, s.Config.Position,
@@ -139,6 +142,28 @@ const char* Answer(Station& s, Procedure& p, const ReplyChoice& choice) {
   const bool distress = p.Kind == ProcedureKind::ReceivedDistress;
   Queue(s, p, type, d, distress ? &utc : nullptr);
   return nullptr;
+}
+
+// The received automatic VHF call, acknowledged by us as able to comply, that `call` goes
+// on: from the same ship, for the same number.
+Procedure* AutoVhfCallOf(Station& s, const DecodedCall& call) {
+  for (Procedure& p : s.Procedures) {
+    if (p.Id == 0 || p.Kind != ProcedureKind::ReceivedNonDistress ||
+        p.Request != CallType::AutoVhfRequest || !InCommunication(p) ||
+        !SameId(p.Peer, call.SelfId)) {
+      continue;
+    }
+    const DecodedCall first = ParseCall(p.Calls[0].Symbols, p.Calls[0].Count);
+    if (std::strcmp(first.Number, call.Number) == 0) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Composes our answer to the first call of `p`.
+const char* Answer(Station& s, Procedure& p, const ReplyChoice& choice) {
+  return AnswerCall(s, p, ParseCall(p.Calls[0].Symbols, p.Calls[0].Count), choice);
 }
 
 void ReceiveDistress(Station& s, const DecodedCall& call, bool clean, StationActions& a) {
@@ -190,9 +215,8 @@ void ReceiveDistress(Station& s, const DecodedCall& call, bool clean, StationAct
   p->Category = call.Category;
   p->Nature = call.Nature;
   p->Clean = clean;
-  const ReplyRow* row = FindReply(call.Type);
-  p->Answerable = clean && row != nullptr &&
-                  (call.Eos == EosAckRequested || call.Type == CallType::AlertDistressRt);
+  // The alert and the all-ships relay ask for nothing, and are answered all the same.
+  p->Answerable = clean && FindReply(call.Type) != nullptr;
   p->Stage = ProcedureStage::Received;
   Record(s, *p, false, call.Type, call.Symbols, call.Count);
   if (!clean) Warn(s, a, p->Id, StationWarning::CallWithErrors);
@@ -223,6 +247,23 @@ void ReceiveNonDistress(Station& s, const DecodedCall& call, bool clean, Station
       }
     }
     if (Rebuild(s, call, a)) return;
+    // The start and the end of an automatic VHF call we set up, on the working channel:
+    // pertinent to its procedure. The end-of-call request is acknowledged by itself, with
+    // the call's duration as the procedure shows it (since our acknowledgement); the call is
+    // over, and the procedure ends once the acknowledgement is out. A request for a call we
+    // did not set up starts its own procedure below, for the operator (duration 00 00 00).
+    const bool end = call.Type == CallType::AutoVhfEndOfCallRequest;
+    if (end || call.Type == CallType::AutoVhfStartOfCall) {
+      if (Procedure* p = AutoVhfCallOf(s, call)) {
+        Record(s, *p, false, call.Type, call.Symbols, call.Count);
+        ReplyChoice choice{};
+        choice.DurationS = static_cast<std::int32_t>(ProcedureElapsedMs(*p, s.NowMs) / 1000);
+        if (end && AnswerCall(s, *p, call, choice) == nullptr) p->Automatic = true;
+        Touch(s, *p);
+        Changed(s, *p, a);
+        return;
+      }
+    }
   }
   for (Procedure& p : s.Procedures) {
     // The same call again from the same station: the same event, no new indication.

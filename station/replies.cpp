@@ -19,9 +19,15 @@ const ReplyRow ReplyRows[ReplyRowCount] = {
     {T::IndividualSafety, T::UrgencySafetyAck, T::UrgencySafetyUnable, 0, true},
     {T::RoutineIndividual, T::RoutineAck, T::RoutineUnable, 0, true},
     {T::AutoVhfRequest, T::AutoVhfAck, T::AutoVhfUnable, 0, true},
+    // Asked on the working channel at the end of the call we set up: acknowledged with the
+    // call's duration, by itself (received.cpp).
+    {T::AutoVhfEndOfCallRequest, T::AutoVhfEndOfCallAck, T::None, 0, false},
     {T::AlertDistressRt, T::AckDistressRt, T::None, AutoAckDistress, false},
     {T::RelayIndividualRt, T::RelayAckIndividualRt, T::None, 0, false},
     {T::RelayMobIndividual, T::RelayAckMobIndividual, T::None, 0, false},
+    // Asks for nothing, as the alert does; a station may acknowledge it all the same, after
+    // the warnings of a call not individually addressed (and by a ship).
+    {T::RelayAllShips, T::RelayAckAllShips, T::None, 0, false},
 };
 
 const ReplyRow* FindReply(CallType request) {
@@ -92,6 +98,13 @@ CallType ReplyDetails(const DecodedCall& call, const char* selfId, const Decoded
   d.Mode = call.FirstTelecommand == ModeDuplexTelephony ? ModeTelephony : call.FirstTelecommand;
   if (choice.Mode != 0) d.Mode = choice.Mode;
 
+  if (type == CallType::AutoVhfEndOfCallAck) {
+    const std::int32_t most = 99 * 3600 + 59 * 60 + 59;
+    const std::int32_t t = choice.DurationS < 0 ? 0 : choice.DurationS > most ? most : choice.DurationS;
+    std::snprintf(d.DurationHours, sizeof d.DurationHours, "%02d", t / 3600);
+    std::snprintf(d.DurationMinutes, sizeof d.DurationMinutes, "%02d", t / 60 % 60);
+    std::snprintf(d.DurationSeconds, sizeof d.DurationSeconds, "%02d", t % 60);
+  }
   if (call.Type == CallType::PositionRequest) {
     d.Refuse = choice.Unable ? 1 : 0;
     WritePosition(position, d);

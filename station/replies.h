@@ -18,7 +18,7 @@ struct ReplyRow {
   bool ProposesChannel;  // it proposes subsequent communication: a channel and a mode
 };
 
-inline constexpr int ReplyRowCount = 10;
+inline constexpr int ReplyRowCount = 12;
 extern const ReplyRow ReplyRows[ReplyRowCount];
 
 // The row of `request`, or nullptr when nothing answers it.
@@ -40,13 +40,16 @@ struct ReplyChoice {
   char Channel[5];
   char TxChannel[5];
   std::int32_t Mode;  // 0: as proposed
+  // The end-of-call acknowledgement: the call's duration in seconds (at most 99:59:59).
+  std::int32_t DurationS;
 };
 
 // The details of our answer to `call` from `selfId`, and the UTC time it carries, to compose
 // with the row's Able or Unable type: addresses swapped, the same category, the channels as
 // proposed or as changed, a duplex request answered with telephony; a position request with
 // `position` at `utc` (or declined); a distress alert acknowledged with its own identity,
-// nature, position and time. Gives the call type to compose; None when nothing answers `call`.
+// nature, position and time; an automatic VHF end-of-call request with the call's duration.
+// Gives the call type to compose; None when nothing answers `call`.
 CallType ReplyDetails(const DecodedCall& call, const char* selfId, const DecodedPosition& position,
                       const UtcTime& utc, const ReplyChoice& choice, MessageDetails& details,
                       UtcTime& replyUtc);

@@ -98,6 +98,12 @@ ProcedureOption OptionOf(Choice choice) {
       return OptionEnd;
     case Choice::Silence:
       return OptionSilence;
+    case Choice::Activate:
+      return OptionActivate;
+    case Choice::Hold:
+      return OptionHold;
+    case Choice::Communications:
+      break;  // no procedure's option: it starts one
   }
   return OptionEnd;
 }
@@ -108,21 +114,104 @@ const char* NeedsConfirming(Station& s, Procedure& p, StationWarning w, StationA
   return WarningText(w);
 }
 
+// The warnings that come before a call or a choice, as many as apply.
+struct Warnings {
+  StationWarning Items[4];
+  int Count = 0;
+  void Add(StationWarning w) {
+    if (Count < 4) Items[Count++] = w;
+  }
+  // Unless confirmed: each warning for `procedure` (0: the station), and the first one's
+  // text as the refusal; nullptr when nothing waits for confirming.
+  const char* Unconfirmed(Station& s, std::int32_t procedure, bool confirmed,
+                          StationActions& a) const {
+    if (confirmed || Count == 0) return nullptr;
+    for (int i = 0; i < Count; ++i) Warn(s, a, procedure, Items[i]);
+    return WarningText(Items[0]);
+  }
+};
+
+// Whether a call of `type` is addressed to one station (or answers one that was): an
+// individual call, or an automatic VHF call to or from a coast station.
+bool IndividuallyAddressed(CallType type) {
+  const DscSymbol format = FindCall(type)->Format;
+  return format == FormatIndividual || format == FormatAutoVhf;
+}
+
+// The warnings before acknowledging the call `request`, as `role`: a distress alert by a
+// ship (a coast station acknowledges alerts: that is its part, and no warning), an all-ships
+// relay by a ship, and any other call not individually addressed.
+void AckWarnings(StationRole role, CallType request, Warnings& w) {
+  const bool ship = role == StationRole::Ship;
+  if (request == CallType::AlertDistressRt) {
+    if (ship) w.Add(StationWarning::DistressAckByShip);
+    return;
+  }
+  if (request == CallType::RelayAllShips && ship) w.Add(StationWarning::RelayAckByShip);
+  if (!IndividuallyAddressed(request)) w.Add(StationWarning::AckNotIndividual);
+}
+
+// The warnings before we send a call of `type` with `d` on a procedure of its own.
+void SendWarnings(const Station& s, CallType type, const MessageDetails& d, Warnings& w) {
+  const CallCatalogueRow& row = *FindCall(type);
+  const bool ship = s.Config.Role == StationRole::Ship;
+  // A distress relay, or its acknowledgement: the relay telecommand is fixed in its row.
+  bool relay = false;
+  for (const CallPart& part : row.Parts) {
+    relay = relay || (part.Field == CallField::Symbol && part.Symbol == TelecommandDistressRelay);
+  }
+  switch (type) {
+    case CallType::AckDistressRt:
+    case CallType::AckDistressEpirb:
+      if (ship) w.Add(StationWarning::DistressAckByShip);
+      return;
+    case CallType::AckSelfCancel:
+      w.Add(StationWarning::Cancel);
+      return;
+    case CallType::RelayAckAllShips:
+      AckWarnings(s.Config.Role, CallType::RelayAllShips, w);
+      return;
+    case CallType::RelayAckMobGroup:
+      AckWarnings(s.Config.Role, CallType::RelayMobGroup, w);
+      return;
+    default:
+      break;
+  }
+  if (!relay || row.Eos == EosAckGiven) return;
+  // A relay so soon after the alert we heard: the ship in distress may still be heard, or
+  // acknowledged, by a coast station.
+  for (const Procedure& p : s.Procedures) {
+    if (p.Id != 0 && p.Kind == ProcedureKind::ReceivedDistress && SameId(p.Peer, d.DistressId) &&
+        s.NowMs - p.StartedMs < RelayWarningMs) {
+      w.Add(StationWarning::RelaySoon);
+      break;
+    }
+  }
+  if (!IndividuallyAddressed(type)) w.Add(StationWarning::RelayNotIndividual);
+}
+
+// The refusal of a change to `mode` that our acknowledgement cannot carry (an urgency or
+// safety acknowledgement sends telephony only); nullptr when it can.
+const char* ModeRefusal(const Procedure& p, std::int32_t mode) {
+  const ReplyRow* row = FindReply(p.Request);
+  if (mode == 0 || mode == ModeTelephony || row == nullptr) return nullptr;
+  if ((DetailsReadBy(*FindCall(row->Able)) & ReadsMode) != 0) return nullptr;
+  return "This acknowledgement proposes telephony only (unable to comply, 109, says the proposed "
+         "mode cannot be used)";
+}
+
 const char* Choose(Station& s, Procedure& p, const OperatorChoice& c, StationActions& a) {
   switch (c.Kind) {
     case Choice::Able:
     case Choice::AbleWithChange:
     case Choice::Unable: {
-      if (p.Kind == ProcedureKind::ReceivedDistress && s.Config.Role == StationRole::Ship &&
-          !c.Confirmed) {
-        return NeedsConfirming(s, p, StationWarning::DistressAckByShip, a);
-      }
       ReplyChoice choice{};
       if (c.Kind == Choice::AbleWithChange) {
         if (!CanUseChannel(s.Config, c.Channel)) return "Channel must be one of our working channels";
         if (c.TxChannel[0] != '\0' && !CanUseChannel(s.Config, c.TxChannel)) {
           return "Second channel must be one of our working channels";
         }
+        if (const char* refusal = ModeRefusal(p, c.Mode)) return refusal;
         CopyField(choice.Channel, c.Channel);
         CopyField(choice.TxChannel, c.TxChannel);
         choice.Mode = c.Mode;
@@ -131,9 +220,20 @@ const char* Choose(Station& s, Procedure& p, const OperatorChoice& c, StationAct
         choice.Unable = true;
         choice.Reason = c.Reason;
       }
-      return Answer(s, p, choice);
+      Warnings w;
+      AckWarnings(s.Config.Role, p.Request, w);
+      if (const char* refusal = w.Unconfirmed(s, p.Id, c.Confirmed, a)) return refusal;
+      if (const char* refusal = Answer(s, p, choice)) return refusal;
+      SetActive(s, &p, a);
+      return nullptr;
     }
     case Choice::Resend:
+      // Our acknowledgement again, after it went out: a call after the objective. A call that
+      // asks for no answer (Sent) may be repeated until the procedure ends.
+      if (ObjectiveReached(p) && p.Stage != ProcedureStage::Sent && !c.Confirmed) {
+        return NeedsConfirming(s, p, StationWarning::AfterObjective, a);
+      }
+      SetActive(s, &p, a);
       if (p.Kind == ProcedureKind::SendingDistress) {
         p.RepeatAtMs = -1;
         Queue(s, p, CallType::AlertDistressRt, p.NextDetails, nullptr);
@@ -150,18 +250,53 @@ const char* Choose(Station& s, Procedure& p, const OperatorChoice& c, StationAct
       p.RepeatAtMs = -1;
       MessageDetails d = p.NextDetails;
       Queue(s, p, CallType::AckSelfCancel, d, nullptr);
+      SetActive(s, &p, a);
       return nullptr;
     }
     case Choice::End:
-      if (!ObjectiveReached(p) && !c.Confirmed) {
+      if (!c.Confirmed && InCommunication(p)) {
+        return NeedsConfirming(s, p, StationWarning::EndDuringCommunication, a);
+      }
+      if (!c.Confirmed && !ObjectiveReached(p)) {
         return NeedsConfirming(s, p, StationWarning::EndBeforeObjective, a);
       }
       EndProcedure(s, p, EndedBy::Operator, a);
       return nullptr;
     case Choice::Silence:
       return nullptr;
+    case Choice::Activate:
+      SetActive(s, &p, a);
+      return nullptr;
+    case Choice::Hold:
+      SetActive(s, nullptr, a);
+      return nullptr;
+    case Choice::Communications:
+      break;  // taken by StationChoose
   }
   return nullptr;
+}
+
+// A nine-digit identity, or none.
+bool IsPeerId(const char* id) {
+  int n = 0;
+  for (; id[n] != '\0'; ++n) {
+    if (id[n] < '0' || id[n] > '9' || n == 9) return false;
+  }
+  return n == 0 || n == 9;
+}
+
+StartedCall StartCommunications(Station& s, const char* peer, StationActions& a) {
+  if (!IsPeerId(peer)) return {"The station worked must be nine digits, or none", 0};
+  Procedure* p = NewProcedure(s, ProcedureKind::Communications, a);
+  if (p == nullptr) return {WarningText(StationWarning::NoProcedureFree), 0};
+  CopyField(p->Peer, peer);
+  p->Stage = ProcedureStage::Communicating;
+  p->Clean = true;
+  SetActive(s, p, a);
+  Touch(s, *p);
+  Changed(s, *p, a);
+  RunTransmitter(s, a);
+  return {nullptr, p->Id};
 }
 
 // nullptr for no position or one on the globe, as a call can carry it.
@@ -248,6 +383,18 @@ const char* WarningText(StationWarning w) {
       return "received a call that fits no call type: not acted on";
     case StationWarning::NotComposed:
       return "our call could not be composed: not sent";
+    case StationWarning::RelaySoon:
+      return "the distress alert came less than 3 minutes ago: confirm to relay it";
+    case StationWarning::RelayNotIndividual:
+      return "this distress relay is not addressed to one station: confirm";
+    case StationWarning::RelayAckByShip:
+      return "a ship acknowledges an all-ships distress relay only when told to: confirm";
+    case StationWarning::AckNotIndividual:
+      return "the call is not addressed to us alone: confirm to acknowledge it";
+    case StationWarning::AfterObjective:
+      return "the procedure has reached its objective: confirm to send again";
+    case StationWarning::EndDuringCommunication:
+      return "communication is under way: confirm to end the procedure";
   }
   return "";
 }
@@ -262,6 +409,8 @@ const char* ProcedureKindName(ProcedureKind kind) {
       return "received";
     case ProcedureKind::SendingNonDistress:
       return "sending";
+    case ProcedureKind::Communications:
+      return "communications";
   }
   return "";
 }
@@ -284,6 +433,8 @@ const char* ProcedureStageName(ProcedureStage stage) {
       return "paused";
     case ProcedureStage::Cancelled:
       return "cancelled";
+    case ProcedureStage::Communicating:
+      return "in communication";
   }
   return "";
 }
@@ -310,6 +461,7 @@ const char* InitStation(Station& s, const StationConfig& config, std::int64_t no
   s.Random = config.Seed;
   s.NextId = 1;
   s.ChannelFreeMs = nowMs;
+  s.ActiveSinceMs = nowMs;
   return nullptr;
 }
 
@@ -347,6 +499,7 @@ void StationChannel(Station& s, bool busy, std::int64_t nowMs, StationActions& a
 const char* StationChoose(Station& s, const OperatorChoice& c, std::int64_t nowMs,
                           StationActions& a) {
   Advance(s, nowMs, a);
+  if (c.Kind == Choice::Communications) return StartCommunications(s, c.Peer, a).Refusal;
   Procedure* p = Running(s, c.Procedure);
   if (p == nullptr) return "no such procedure";
   if ((p->Options & OptionOf(c.Kind)) == 0) return "the procedure does not offer that now";
@@ -365,6 +518,11 @@ const char* StationChoose(Station& s, const OperatorChoice& c, std::int64_t nowM
 
 StartedCall StationSend(Station& s, CallType type, const MessageDetails& details,
                         std::int64_t nowMs, StationActions& a) {
+  return StationSendChecked(s, type, details, true, nowMs, a);
+}
+
+StartedCall StationSendChecked(Station& s, CallType type, const MessageDetails& details,
+                               bool confirmed, std::int64_t nowMs, StationActions& a) {
   Advance(s, nowMs, a);
   if (FindCall(type) == nullptr) return {"no such call type", 0};
   MessageDetails d = details;
@@ -372,6 +530,9 @@ StartedCall StationSend(Station& s, CallType type, const MessageDetails& details
   if (CarriesOurPosition(type)) WritePosition(s.Config.Position, d);
   const PreparedCall check = PrepareCall(type, d, StationUtc(s, s.NowMs));
   if (check.Refusal != nullptr) return {check.Refusal, 0};
+  Warnings w;
+  SendWarnings(s, type, d, w);
+  if (const char* refusal = w.Unconfirmed(s, 0, confirmed, a)) return {refusal, 0};
   const bool alert = type == CallType::AlertDistressRt;
   if (alert) {
     for (const Procedure& p : s.Procedures) {
@@ -390,10 +551,17 @@ StartedCall StationSend(Station& s, CallType type, const MessageDetails& details
   p->Nature = own.Nature;
   p->Clean = true;
   Queue(s, *p, type, d, nullptr);
+  SetActive(s, p, a);
   Touch(s, *p);
   Changed(s, *p, a);
   RunTransmitter(s, a);
   return {nullptr, p->Id};
+}
+
+StartedCall StationStartCommunications(Station& s, const char* peer, std::int64_t nowMs,
+                                       StationActions& a) {
+  Advance(s, nowMs, a);
+  return StartCommunications(s, peer, a);
 }
 
 const char* StationSetPosition(Station& s, const DecodedPosition& position) {
@@ -415,6 +583,10 @@ const Procedure* FindProcedure(const Station& s, std::int32_t id) {
     if (p.Id == id) return &p;
   }
   return nullptr;
+}
+
+bool WaitsForActiveProcedure(const Station& s, const Procedure& p) {
+  return p.Id != 0 && p.Queued && WaitsForActive(s, p);
 }
 
 std::int64_t ProcedureElapsedMs(const Procedure& p, std::int64_t nowMs) {

@@ -83,6 +83,7 @@ enum class ProcedureKind : std::uint8_t {
   SendingDistress,      // our own distress alert attempts
   ReceivedNonDistress,  // any other call for us
   SendingNonDistress,   // our own call, and its acknowledgement
+  Communications,       // traffic set up without DSC, started by the operator
 };
 
 enum class ProcedureStage : std::uint8_t {
@@ -94,6 +95,7 @@ enum class ProcedureStage : std::uint8_t {
   Received,      // a call came: the operator may acknowledge it or has nothing to do
   Paused,        // our distress alert's repeat countdown is stopped
   Cancelled,     // our self-cancel went out, or the ship in distress cancelled its alert
+  Communicating,  // a communications procedure: the traffic is under way
 };
 
 // The operator's choices, as a set of what a procedure offers now.
@@ -106,6 +108,8 @@ enum ProcedureOption : std::uint32_t {
   OptionCancel = 1u << 5,          // cancel our distress alert: the self-cancel call
   OptionEnd = 1u << 6,             // end the procedure
   OptionSilence = 1u << 7,         // silence its alarm or indication
+  OptionActivate = 1u << 8,        // make it the active procedure, the others on hold
+  OptionHold = 1u << 9,            // put the active procedure on hold: none is active
 };
 
 enum class AlarmKind : std::uint8_t {
@@ -143,6 +147,9 @@ struct Procedure {
   bool ChannelUsable;           // received: we can use the channel its first call proposes
   bool Automatic;               // answered by itself; a non-distress one then ends by itself
   std::uint32_t Options;        // ProcedureOption set open now
+  // The active procedure owns the transmitter and the working receiver; the others are on
+  // hold (all keep listening on channel 70). One at most is active: Station::ActiveId.
+  bool Active;
   ProcedureCall Calls[MaxProcedureCalls];  // the first, then the latest
   std::int32_t CallCount;                  // all calls so far
 
@@ -189,6 +196,10 @@ struct Station {
   std::int64_t OnAirUntilMs;   // our own call on air until then
   std::int32_t WaitingFor;     // the procedure whose call the running wait is for; 0 none
   std::int64_t WaitDueMs;      // when that wait is over
+
+  // The active procedure, since ActiveSinceMs; 0 when every procedure is on hold.
+  std::int32_t ActiveId;
+  std::int64_t ActiveSinceMs;
 };
 
 enum class ActionKind : std::uint8_t {
@@ -214,7 +225,16 @@ enum class StationWarning : std::uint8_t {
   CallWithErrors,      // a call received with errors: shown, never acknowledged
   NoCallType,          // a call received that fits no call type: not acted on
   NotComposed,         // our call could not be composed when its turn came: not sent
+  RelaySoon,           // confirm: a distress relay within RelayWarningMs of the alert
+  RelayNotIndividual,  // confirm: a distress relay not individually addressed
+  RelayAckByShip,      // confirm: a ship acknowledges an all-ships distress relay
+  AckNotIndividual,    // confirm: acknowledge a call not individually addressed
+  AfterObjective,      // confirm: a call after the procedure reached its objective
+  EndDuringCommunication,  // confirm: end while its communication is under way
 };
+
+// A distress relay this soon after the distress alert was received asks for confirming.
+inline constexpr std::int64_t RelayWarningMs = 3 * 60 * 1000;
 
 // The text of a warning, as the operator reads it.
 const char* WarningText(StationWarning warning);
@@ -249,6 +269,9 @@ enum class Choice : std::uint8_t {
   Cancel,
   End,
   Silence,
+  Activate,        // make the procedure active
+  Hold,            // put the active procedure on hold
+  Communications,  // start a communications procedure (Procedure not read)
 };
 
 struct OperatorChoice {
@@ -259,6 +282,7 @@ struct OperatorChoice {
   std::int32_t Mode;       // AbleWithChange: ModeTelephony or ModeData; 0: as proposed
   std::int32_t Reason;  // Unable: FirstReason to LastReason; not read for a position request
   bool Confirmed;       // go on past the warning the choice gives
+  char Peer[IdentityTextSize];  // Communications: the station we work, or empty
 };
 
 // Sets `station` to run `config` from `nowMs`; gives CheckStationConfig's refusal, and leaves
@@ -281,7 +305,8 @@ void StationChannel(Station& station, bool busy, std::int64_t nowMs, StationActi
 
 // An operator's choice; nullptr when taken, else why not ("no such procedure"), and the choice
 // changed nothing. A choice that needs confirming (OperatorChoice::Confirmed) gives its
-// warning as an action and as the refusal.
+// warning as an action and as the refusal. A choice that sends a call, and Activate, make the
+// procedure active; Communications starts one as StationStartCommunications does.
 const char* StationChoose(Station& station, const OperatorChoice& choice, std::int64_t nowMs,
                           StationActions& actions);
 
@@ -291,10 +316,25 @@ struct StartedCall {
 };
 
 // Starts a sending procedure for our call of `type` with `details` (their SelfId is ours
-// whatever they hold). A distress alert carries our position and the UTC time when it goes
-// out, and repeats until acknowledged.
+// whatever they hold), as the active procedure. A distress alert carries our position and
+// the UTC time when it goes out, and repeats until acknowledged.
 StartedCall StationSend(Station& station, CallType type, const MessageDetails& details,
                         std::int64_t nowMs, StationActions& actions);
+
+// StationSend with the warnings that come before some calls: a distress relay within
+// RelayWarningMs of the alert or not individually addressed, a distress acknowledgement or
+// an all-ships relay acknowledgement by a ship, an acknowledgement of a call not
+// individually addressed, a self-cancel. Unless `confirmed`, such a call gives its warnings
+// as actions and the first one's text as the refusal, and starts nothing. StationSend takes
+// every call as confirmed.
+StartedCall StationSendChecked(Station& station, CallType type, const MessageDetails& details,
+                               bool confirmed, std::int64_t nowMs, StationActions& actions);
+
+// Starts a communications procedure (traffic set up without DSC) with `peer` (nine digits,
+// or empty when the station is not known), active, with the termination timer; the
+// operator ends it.
+StartedCall StationStartCommunications(Station& station, const char* peer, std::int64_t nowMs,
+                                       StationActions& actions);
 
 // Our position from now on, for position replies and the next distress alert attempt; the
 // refusal, and the position kept, when it is not on the globe.
@@ -311,6 +351,10 @@ const char* AlarmName(AlarmKind alarm);
 
 // The procedure `id`, running or ended lately; nullptr when there is none.
 const Procedure* FindProcedure(const Station& station, std::int32_t id);
+
+// Whether the procedure's call waits for the active procedure: an automatic acknowledgement
+// goes only while no other procedure is active (its stage says Waiting meanwhile).
+bool WaitsForActiveProcedure(const Station& station, const Procedure& procedure);
 
 // What a procedure shows: the time since its acknowledgement, else since its first call.
 std::int64_t ProcedureElapsedMs(const Procedure& procedure, std::int64_t nowMs);

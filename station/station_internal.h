@@ -31,6 +31,14 @@ void Record(Station& s, Procedure& p, bool sent, CallType type, const DscSymbol*
 void StopAlarm(Station& s, Procedure& p, StationActions& a);
 void StartAlarm(Station& s, Procedure& p, AlarmKind alarm, StationActions& a);
 void EndProcedure(Station& s, Procedure& p, EndedBy by, StationActions& a);
+// The active procedure: `p` (nullptr: none, every procedure on hold), with ProcedureChanged
+// for the one put on hold; the caller reports the change of `p`.
+void SetActive(Station& s, Procedure* p, StationActions& a);
+// Its communication is under way: a communications procedure, or a call proposing
+// subsequent communication that was acknowledged as able to comply.
+bool InCommunication(const Procedure& p);
+// An automatic acknowledgement that waits for the transmitter: another procedure is active.
+bool WaitsForActive(const Station& s, const Procedure& p);
 // Whether a procedure of `kind` may start: the reserve is for distress events only.
 bool RoomFor(const Station& s, ProcedureKind kind);
 Procedure* NewProcedure(Station& s, ProcedureKind kind, StationActions& a);

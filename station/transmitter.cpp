@@ -93,6 +93,8 @@ void Transmit(Station& s, Procedure& p, StationActions& a) {
       p.Stage = ProcedureStage::Acknowledged;
       if (p.AckMs < 0) p.AckMs = s.NowMs;
       break;
+    case ProcedureKind::Communications:
+      break;  // it sends no DSC call
   }
   Touch(s, p);
   if (p.Automatic && p.Kind == ProcedureKind::ReceivedNonDistress) {
@@ -102,7 +104,8 @@ void Transmit(Station& s, Procedure& p, StationActions& a) {
   Changed(s, p, a);
 }
 
-// The prioritised wait: the call of fewest units first, then the one queued first. It waits
+// The prioritised wait: the call of fewest units first, then the one queued first (of those
+// that need not wait for the active procedure: WaitsForActive). It waits
 // for the channel to be free, then its units and a random part, and restarts whenever the
 // channel is busy again; a distress alert goes as soon as the channel is free, or after
 // AlertMostWaitMs whatever the channel.
@@ -111,7 +114,7 @@ void RunTransmitter(Station& s, StationActions& a) {
   if (s.NowMs < s.OnAirUntilMs || a.Sent.Symbols.Count > 0) return;
   Procedure* best = nullptr;
   for (Procedure& p : s.Procedures) {
-    if (p.Id == 0 || !p.Queued) continue;
+    if (p.Id == 0 || !p.Queued || WaitsForActive(s, p)) continue;
     if (best == nullptr || p.NextUnits < best->NextUnits ||
         (p.NextUnits == best->NextUnits && p.QueuedMs < best->QueuedMs)) {
       best = &p;
@@ -133,6 +136,11 @@ void RunTransmitter(Station& s, StationActions& a) {
     std::int64_t from = s.ChannelFreeMs;
     if (best->QueuedMs > from) from = best->QueuedMs;
     if (s.OnAirUntilMs > from) from = s.OnAirUntilMs;
+    // An automatic acknowledgement that waited for another active procedure waits from when
+    // the active one changed.
+    if (best->Automatic && !IsDistressKind(best->Kind) && s.ActiveSinceMs > from) {
+      from = s.ActiveSinceMs;
+    }
     s.WaitingFor = best->Id;
     s.WaitDueMs = from + best->NextUnits * WaitUnitMs + RandomMs(s, 0, WaitUnitMs);
   }

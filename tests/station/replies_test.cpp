@@ -11,9 +11,7 @@ namespace {
 TEST(Replies, EveryCallAskingForAnAcknowledgementHasAnAnswer) {
   for (const CallCatalogueRow& row : CallCatalogue) {
     SCOPED_TRACE(row.Enumerator);
-    // The end-of-call acknowledgement carries the call's duration, which only the exchange
-    // on the working channel knows: the operator's business, not the station's.
-    if (row.Eos != EosAckRequested || row.Type == CallType::AutoVhfEndOfCallRequest) continue;
+    if (row.Eos != EosAckRequested) continue;
     EXPECT_NE(FindReply(row.Type), nullptr);
   }
 }
@@ -21,9 +19,11 @@ TEST(Replies, EveryCallAskingForAnAcknowledgementHasAnAnswer) {
 TEST(Replies, AnswersGiveTheAcknowledgement) {
   for (const ReplyRow& reply : ReplyRows) {
     SCOPED_TRACE(FindCall(reply.Request)->Enumerator);
-    // A distress alert asks for nothing, and its acknowledgement goes to all ships.
+    // A distress alert asks for nothing, and its acknowledgement goes to all ships; an
+    // all-ships relay asks for nothing, and its acknowledgement gives one.
     const bool alert = reply.Request == CallType::AlertDistressRt;
-    EXPECT_EQ(FindCall(reply.Request)->Eos, alert ? EosOtherCall : EosAckRequested);
+    const bool relay = reply.Request == CallType::RelayAllShips;
+    EXPECT_EQ(FindCall(reply.Request)->Eos, alert || relay ? EosOtherCall : EosAckRequested);
     EXPECT_EQ(FindCall(reply.Able)->Eos, alert ? EosOtherCall : EosAckGiven);
     if (reply.Unable != CallType::None) {
       EXPECT_EQ(FindCall(reply.Unable)->Eos, EosAckGiven);

@@ -213,7 +213,7 @@ TEST(Station, OptionsOfReceivedCalls) {
     MessageDetails in = Details(Ship, Us);
     row.Call(in);
     h.Receive(Heard(row.Type, in), 1000);
-    EXPECT_EQ(h.Only().Options & ~(OptionEnd | OptionSilence), row.Options);
+    EXPECT_EQ(h.Only().Options & ~(OptionEnd | OptionSilence | OptionActivate), row.Options);
     EXPECT_EQ(h.Only().Stage, ProcedureStage::Received);
   }
 }
@@ -409,12 +409,15 @@ TEST(Station, ResendAndTheTimeShown) {
   EXPECT_EQ(h.Calls.size(), 2u);
   EXPECT_EQ(h.Only().Stage, ProcedureStage::Acknowledged);
 
-  // Our acknowledgement sent again is the same call, and the time since the first stands.
+  // Our acknowledgement sent again, once confirmed (a call after the objective), is the same
+  // call, and the time since the first stands.
   Harness r(ShipConfig());
   r.Receive(Heard(CallType::Polling, Details(Ship, Us)), 0);
   ASSERT_EQ(r.Choose(Pick(Choice::Able, r.Only().Id), 0), nullptr);
   r.RunUntil(30000);
-  ASSERT_EQ(r.Choose(Pick(Choice::Resend, r.Only().Id), 30000), nullptr);
+  EXPECT_NE(r.Choose(Pick(Choice::Resend, r.Only().Id), 30000), nullptr);
+  EXPECT_TRUE(r.Warned(StationWarning::AfterObjective));
+  ASSERT_EQ(r.Choose(Pick(Choice::Resend, r.Only().Id, true), 30000), nullptr);
   r.RunUntil(31000);
   ASSERT_EQ(r.Calls.size(), 2u);
   EXPECT_EQ(r.Calls[1].Symbols, r.Calls[0].Symbols);
@@ -780,17 +783,25 @@ TEST(Station, LateTicksLoseNothing) {
   }
 }
 
-// Every stage and warning has its own words for a front end to show.
+// Every kind, stage and warning has its own words for a front end to show.
 TEST(Station, EveryStageAndWarningHasItsWords) {
-  std::set<std::string> stages, warnings;
-  for (int v = 0; v <= static_cast<int>(ProcedureStage::Cancelled); ++v) {
+  constexpr ProcedureKind lastKind = ProcedureKind::Communications;
+  constexpr ProcedureStage lastStage = ProcedureStage::Communicating;
+  constexpr StationWarning lastWarning = StationWarning::EndDuringCommunication;
+  std::set<std::string> kinds, stages, warnings;
+  for (int v = 0; v <= static_cast<int>(lastKind); ++v) {
+    kinds.insert(ProcedureKindName(static_cast<ProcedureKind>(v)));
+  }
+  for (int v = 0; v <= static_cast<int>(lastStage); ++v) {
     stages.insert(ProcedureStageName(static_cast<ProcedureStage>(v)));
   }
-  for (int v = 1; v <= static_cast<int>(StationWarning::NotComposed); ++v) {
+  for (int v = 1; v <= static_cast<int>(lastWarning); ++v) {
     warnings.insert(WarningText(static_cast<StationWarning>(v)));
   }
-  EXPECT_EQ(stages.size(), static_cast<std::size_t>(ProcedureStage::Cancelled) + 1);
-  EXPECT_EQ(warnings.size(), static_cast<std::size_t>(StationWarning::NotComposed));
+  EXPECT_EQ(kinds.size(), static_cast<std::size_t>(lastKind) + 1);
+  EXPECT_EQ(stages.size(), static_cast<std::size_t>(lastStage) + 1);
+  EXPECT_EQ(warnings.size(), static_cast<std::size_t>(lastWarning));
+  EXPECT_EQ(kinds.count(""), 0u);
   EXPECT_EQ(stages.count(""), 0u);
   EXPECT_EQ(warnings.count(""), 0u);
 }
