@@ -16,44 +16,21 @@
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/support/cli_command.h"
 #include "tests/support/nmea_receivers.h"
+#include "tests/support/private_server_test.h"
 
 namespace {
 
-const std::string cli = KOVRA_CLI_PATH;
 const std::string A = "211000001";  // the ship that calls
 const std::string B = "232000002";  // the station that answers
 const std::string Coast = "002320003";  // the coast station that answers a distress alert
 
-std::vector<std::string> Command(std::vector<std::string> args) {
-  args.insert(args.begin(), cli);
-  return args;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
-class CliStationTest : public ::testing::Test {
+class CliStationTest : public PrivateServerTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
-    env = PrivatePulseEnvironment(server);
-  }
   void TearDown() override {
     if (station > 0) StopProcess(station, SIGKILL, 1000);
-    StopPrivatePulseServer(server);
-  }
-
-  int Recorders() {
-    const ProcessResult outputs =
-        RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000);
-    return outputs.ExitStatus == 0 ? static_cast<int>(Count(outputs.Out, "\n")) : -1;
+    PrivateServerTest::TearDown();
   }
 
   // A station on the sink and its monitor, with `args`, standard input from `input`
@@ -66,7 +43,7 @@ class CliStationTest : public ::testing::Test {
     setup.Input = input;
     station = SpawnProcess(Command(command), env, stem + ".out", stem + ".err", setup);
     ASSERT_GT(station, 0);
-    ASSERT_TRUE(Within(10000, [&] { return Recorders() == 1; })) << ReadWholeFile(stem + ".err");
+    ASSERT_TRUE(Within(10000, [&] { return RecordStreams() == 1; })) << ReadWholeFile(stem + ".err");
   }
 
   // SIGTERM ends the station with exit status 0.
@@ -98,8 +75,6 @@ class CliStationTest : public ::testing::Test {
     return RunProcess(Command({"decode", path}), env, server.Folder, 10000).Out;
   }
 
-  PrivatePulseServer server;
-  std::vector<std::string> env;
   std::string stem;
   pid_t station = -1;
 };
@@ -236,9 +211,9 @@ TEST_F(CliStationTest, AnOperatorsLineAcknowledgesACall) {
   const int operatorLines = open(choices.c_str(), O_RDWR);
   ASSERT_GE(operatorLines, 0);
   StartStation({"--self-id", B}, choices);
-  std::vector<std::string> call = {cli, "call", "RoutineIndividual", "--to", B, "--channel",
-                                   "06", "--await", "30", "--self-id", A, "--input",
-                                   server.Sink + ".monitor", "--output", server.Sink};
+  const std::vector<std::string> call =
+      Command({"call", "RoutineIndividual", "--to", B, "--channel", "06", "--await", "30",
+               "--self-id", A, "--input", server.Sink + ".monitor", "--output", server.Sink});
   const pid_t a = SpawnProcess(call, env, stem + "-a.out", stem + "-a.err");
   ASSERT_GT(a, 0);
   const bool shown = Within(20000, [&] {
