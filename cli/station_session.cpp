@@ -565,6 +565,11 @@ int RunStation(const CliRequest& q) {
   StationConfig config = DefaultStationConfig(q.Details.SelfId);
   config.Role = q.Coast ? StationRole::Coast : StationRole::Ship;
   config.AutoAck = q.AutoAck;
+  config.GroupCount = static_cast<std::int32_t>(q.Groups.size());
+  for (std::size_t i = 0; i < q.Groups.size(); ++i) {
+    CopyField(config.Groups[i], q.Groups[i].c_str());
+  }
+  config.TerminationMs = std::int64_t{q.TerminationS} * 1000;
   if (const int status = Open(r, q, config); status != 0) {
     if (r.Log != nullptr) std::fclose(r.Log);
     return status;

@@ -235,6 +235,26 @@ TEST_F(CliStationTest, AnOperatorsLineAcknowledgesACall) {
   EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
 }
 
+// A group call is for the station when --groups names the group, and not otherwise; its
+// procedure ends by the --termination timer, 10 s after the warning.
+TEST_F(CliStationTest, AGroupCallToOurGroupEndsByTheTerminationTimer) {
+  stem = server.Folder + "/b";
+  StartStation({"--self-id", B, "--groups", "021000000,023200000", "--termination", "11"});
+  for (const char* group : {"029900000", "023200000"}) {
+    const ProcessResult a = Call({"RoutineGroup", "--to", group, "--channel", "06"});
+    ASSERT_TRUE(a.Finished);
+    EXPECT_EQ(a.ExitStatus, 0) << a.Err;
+  }
+  const auto out = [&] { return ReadWholeFile(stem + ".out"); };
+  EXPECT_TRUE(Within(30000, [&] { return out().find("ended by its timer") != std::string::npos; }))
+      << out();
+  StopStation();
+  EXPECT_EQ(Count(out(), " received: Group call from 211000001 to group 0"), 2u) << out();
+  EXPECT_EQ(Count(out(), " started: received, received, peer 211000001"), 1u) << out();
+  EXPECT_EQ(Count(out(), "procedure 1 warning: the procedure ends in 10 s\n"), 1u) << out();
+  EXPECT_EQ(Count(out(), "procedure 1 ended by its timer\n"), 1u) << out();
+}
+
 // A log on a full disk says so once and the station goes on answering.
 TEST_F(CliStationTest, ALogOnAFullDiskIsOneWarning) {
   stem = server.Folder + "/b";
