@@ -122,7 +122,8 @@ long Number(const std::string& text, std::size_t digits) {
 
 constexpr const char* ChoiceSyntax =
     "ack N able | ack N change CH [TXCH] | ack N unable [REASON] | resend N | pause N | "
-    "cancel N | end N | silence N, each with confirm at the end to go on past its warning";
+    "cancel N | end N | silence N, each with confirm at the end to go on past its warning; "
+    "or send CALL [DETAILS]";
 
 // The choice a line asks for; false with what is wrong.
 bool ParseChoice(const std::string& line, OperatorChoice& c, std::string& error) {
@@ -182,6 +183,72 @@ bool ParseChoice(const std::string& line, OperatorChoice& c, std::string& error)
   }
   error = std::string("must be ") + ChoiceSyntax;
   return false;
+}
+
+// The words of a send line as a shell splits them: blanks between words, and '...' or "..."
+// around what a word holds as it is (a nature of distress by its caption, "Fire, explosion").
+// False when a quote is left open.
+bool ShellWords(const std::string& line, std::vector<std::string>& words) {
+  words.clear();
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  for (const char c : line) {
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      inWord = true;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return quote == 0;
+}
+
+// "send CALL [DETAILS]", `words` after a shell's splitting: our own call, its CALL and details
+// read by the parser of `kovra-dsc-cli call`. What call's other options say (our identity,
+// where and how it sends, the log) is the station's configuration here: they are refused.
+// `positionGiven`: --lat or --lon among the details.
+bool ParseSend(const std::vector<std::string>& words, CliRequest& send, bool& positionGiven,
+               std::string& error) {
+  std::vector<const char*> argv = {"call"};
+  positionGiven = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    argv.push_back(word.c_str());
+    if (word.size() < 2 || word[0] != '-') continue;
+    const std::string name =
+        word.substr(0, word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos);
+    const CliOption* option = FindOption(name, CliCommand::Call);
+    // One that is no option of call at all the parser refuses.
+    if (option == nullptr || !OptionApplies(*option, CliCommand::Call, CliSignal::Call)) continue;
+    if ((option->Fields & DetailsFieldBit(DetailsField::SelfId)) != 0) {
+      error = name + ": the station sends as its own --self-id";
+      return false;
+    }
+    if (option->Detail == 0) {
+      error = name + ": not a detail of a call; send takes CALL and its details";
+      return false;
+    }
+    if ((option->Detail & ReadsPosition) != 0) positionGiven = true;
+  }
+  if (!ParseCliRequest(static_cast<int>(argv.size()), argv.data(), send, error)) return false;
+  if (send.Help) {
+    error = "send takes CALL and its details as kovra-dsc-cli call does (see its --help)";
+    return false;
+  }
+  return true;
 }
 
 // "17:02:03.456": the station's UTC time of day at `ms`.
@@ -321,6 +388,7 @@ void PrintProcedure(Radio& r, const StationAction& a) {
     if (p->Stage == ProcedureStage::Unable) {
       line += ",\"reason\":" + std::to_string(p->UnableReason);
     }
+    if (p->RepeatAtMs >= 0) line += ",\"next_attempt_ms\":" + std::to_string(p->RepeatAtMs);
     if (started) {
       line += std::string(",\"rebuilt\":") +
               (a.Warning == StationWarning::Rebuilt ? "true" : "false");
@@ -333,6 +401,7 @@ void PrintProcedure(Radio& r, const StationAction& a) {
   if (p->Stage == ProcedureStage::Unable) {
     line += ", " + ReasonText(p->UnableReason);
   }
+  if (p->RepeatAtMs >= 0) line += ", next attempt " + UtcText(*r.St, p->RepeatAtMs);
   if (started && a.Warning == StationWarning::Rebuilt) line += ", rebuilt";
   if (p->Options != 0) line += "; options " + OptionList(p->Options, false);
   // A change the line does not show (another call of the same event) is not printed again.
@@ -500,6 +569,43 @@ DecodedPosition PositionOf(const MessageDetails& d) {
   return p;
 }
 
+// A send line: the call refused as `call` refuses it (false with `error`), else a sending
+// procedure. A distress
+// alert (and a self-cancel) carries the station's position: --lat and --lon on its line move
+// the station there, as an operator types the position into the alert, and its repeats and
+// position replies carry it from then on; the position stays as it was when the call is
+// refused.
+bool SendLine(Radio& r, const std::vector<std::string>& words, std::string& error) {
+  CliRequest send;
+  bool positionGiven = false;
+  if (!ParseSend(words, send, positionGiven, error)) return false;
+  const std::int64_t now = NowMs(r);
+  MessageDetails d = send.Details;
+  CopyField(d.SelfId, r.St->Config.SelfId);
+  const PreparedCall check = PrepareCall(send.Call, d, StationUtc(*r.St, now));
+  if (check.Refusal != nullptr) {
+    error = NamedRefusal(check.Refusal, check.Refused);
+    return false;
+  }
+  const DecodedPosition kept = r.St->Config.Position;
+  const bool moves = positionGiven && (send.Call == CallType::AlertDistressRt ||
+                                       send.Call == CallType::AckSelfCancel);
+  if (moves) {
+    const DecodedPosition typed =
+        std::strcmp(d.LatDeg, "99") == 0 ? DecodedPosition{} : PositionOf(d);
+    if (const char* refusal = StationSetPosition(*r.St, typed)) {
+      error = refusal;
+      return false;
+    }
+  }
+  const StartedCall started = StationSend(*r.St, send.Call, d, now, *r.Actions);
+  Handle(r);
+  if (started.Refusal == nullptr) return true;
+  if (moves) StationSetPosition(*r.St, kept);
+  error = started.Refusal;
+  return false;
+}
+
 // Everything before the first block: the configuration, the log, the output, the input.
 // 0, or the exit status after its line.
 int Open(Radio& r, const CliRequest& q, StationConfig& config) {
@@ -583,12 +689,19 @@ int RunStation(const CliRequest& q) {
       choices.swap(lines->Lines);
     }
     for (const std::string& line : choices) {
-      if (Words(line).empty()) continue;
+      const std::vector<std::string> words = Words(line);
+      if (words.empty()) continue;
       OperatorChoice choice;
       std::string error;
-      const char* refusal = nullptr;
-      if (ParseChoice(line, choice, error)) {
-        refusal = StationChoose(*r.St, choice, NowMs(r), *r.Actions);
+      if (words[0] == "send") {
+        std::vector<std::string> shellWords;
+        if (!ShellWords(line, shellWords)) {
+          error = "a quote is not closed";
+        } else {
+          SendLine(r, shellWords, error);
+        }
+      } else if (ParseChoice(line, choice, error)) {
+        const char* refusal = StationChoose(*r.St, choice, NowMs(r), *r.Actions);
         Handle(r);
         if (refusal != nullptr) error = refusal;
       }
