@@ -997,8 +997,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      "routing",
      ShowNothing, StationCommands, StationSignals, 0, 0, false, SetStationOutput},
     {"--log", "FILE",
-     "appends every call sent and received, with its times, as a JSON line, each written out "
-     "at once",
+     "appends every call sent and received, with its times, as a JSON line, each on the disk "
+     "before the station goes on: a crash or a power loss loses the last line at most",
      ShowNothing, StationCommands, StationSignals, 0, 0, false, SetLog},
     {"--seed", "N", "of the random part of the wait before sending: the same seed, the same waits",
      [](const Request& r) { return std::to_string(r.StationSeed); }, StationCommands,

@@ -36,6 +36,7 @@
 #include "cli/call_records.h"
 #include "cli/listen_session.h"
 #include "cli/nmea_sink.h"
+#include "cli/output_file.h"
 #include "cli/play_session.h"
 #include "decoding/receiver.h"
 #include "encoding/symbol_vocabulary.h"
@@ -301,7 +302,7 @@ struct Radio {
   std::unique_ptr<StationActions> Actions = std::make_unique<StationActions>();
   std::unique_ptr<PreparedCall> Pending;  // a call to send once the output is free
   Clock::time_point Zero;
-  std::FILE* Log = nullptr;
+  LineFile Log;  // --log: written through, line by line
   bool LogFailed = false;
   NmeaSink Nmea;  // --nmea-udp and --nmea-tcp: every call received
   bool Playing = false;
@@ -327,22 +328,20 @@ bool Print(Radio& r, const std::string& line) {
   return true;
 }
 
-// One line of the log, written out at once: a crash or a full disk loses this line at most.
-// After a write that failed, perhaps halfway, the next line begins on a line of its own.
+// One line of the log, on the disk before the station goes on: a crash, a power loss or a
+// full disk loses this line at most. After a write that failed, perhaps halfway, the next
+// line begins on a line of its own.
 void LogCall(Radio& r, const char* direction, const DecodedCall& call, bool clean,
              std::int64_t ms) {
-  if (r.Log == nullptr) return;
+  if (r.Log.Handle == -1) return;
   const CallPlace place = PlaceAt(ms);
   const std::string line = std::string(r.LogFailed ? "\n" : "") + "{\"utc\":\"" + DateText() +
                            "\",\"ms\":" + std::to_string(ms) + ",\"direction\":\"" + direction +
                            "\",\"clean\":" + (clean ? "true" : "false") +
                            ",\"call\":" + WithoutNewline(CallJson(call, place)) + "}\n";
-  const bool written = std::fputs(line.c_str(), r.Log) >= 0 && std::fflush(r.Log) == 0;
-  if (!written && !r.LogFailed) {
-    Failed(0, EchoArgument(r.Request->LogPath) + ": " + std::strerror(errno) +
-                  " (calls are missing from the log)");
-  }
-  if (!written) std::clearerr(r.Log);
+  std::string error;
+  const bool written = AppendLine(r.Log, line, error);
+  if (!written && !r.LogFailed) Failed(0, error + " (calls are missing from the log)");
   r.LogFailed = !written;
 }
 
@@ -630,13 +629,10 @@ int Open(Radio& r, const CliRequest& q, StationConfig& config) {
     return Failed(CliExitUsage, ours ? NamedRefusal(refusal, DetailsField::SelfId) : refusal);
   }
 
-  if (!q.LogPath.empty()) {
-    r.Log = std::fopen(q.LogPath.c_str(), "a");
-    if (r.Log == nullptr) {
-      return Failed(CliExitFailed, EchoArgument(q.LogPath) + ": " + std::strerror(errno));
-    }
-  }
   std::string error;
+  if (!q.LogPath.empty() && !OpenLineFile(q.LogPath, r.Log, error)) {
+    return Failed(CliExitFailed, error);
+  }
   if (!OpenNmeaSink(q.Nmea, r.Nmea, error)) return Failed(CliExitFailed, error);
   CatchStopSignals();
   if (const int status = BeginPlaySession(q.Level, q.OutputDevice); status != 0) {
@@ -659,8 +655,7 @@ int Close(Radio& r, int status) {
   CloseAudioInput();
   ClosePlaySession();
   CloseNmeaSink(r.Nmea);
-  if (r.Log != nullptr) std::fclose(r.Log);
-  r.Log = nullptr;
+  CloseLineFile(r.Log);
   return status;
 }
 
@@ -677,7 +672,7 @@ int RunStation(const CliRequest& q) {
   }
   config.TerminationMs = std::int64_t{q.TerminationS} * 1000;
   if (const int status = Open(r, q, config); status != 0) {
-    if (r.Log != nullptr) std::fclose(r.Log);
+    CloseLineFile(r.Log);
     return status;
   }
   const auto lines = std::make_shared<OperatorLines>();
@@ -725,7 +720,7 @@ int RunCall(const CliRequest& q) {
     config.Position = PositionOf(q.Details);
   }
   if (const int status = Open(r, q, config); status != 0) {
-    if (r.Log != nullptr) std::fclose(r.Log);
+    CloseLineFile(r.Log);
     return status;
   }
   const StartedCall started = StationSend(*r.St, q.Call, q.Details, NowMs(r), *r.Actions);

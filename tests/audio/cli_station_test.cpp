@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -23,6 +24,8 @@
 #include "tests/support/private_server_test.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string A = "211000001";  // the ship that calls
 const std::string B = "232000002";  // the station that answers
@@ -412,6 +415,29 @@ TEST_F(CliStationTest, ALogOnAFullDiskIsOneWarning) {
   EXPECT_EQ(ReadWholeFile(stem + ".err"),
             "kovra-dsc-cli: /dev/full: No space left on device (calls are missing from the log)\n");
   EXPECT_EQ(Count(ReadWholeFile(stem + ".out"), " sent: "), 2u);
+}
+
+// The log is written through: each line is on the disk once written (O_DSYNC), so that a
+// crash or a power loss loses the last line at most.
+TEST_F(CliStationTest, TheLogIsWrittenThroughLineByLine) {
+  stem = server.Folder + "/b";
+  StartStation({"--self-id", B});
+  const std::string log = fs::canonical(stem + ".log").string();
+  std::string flags;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(station) + "/fd")) {
+    std::error_code failed;
+    if (fs::read_symlink(fd.path(), failed) != log) continue;
+    const std::string info = ReadWholeFile("/proc/" + std::to_string(station) + "/fdinfo/" +
+                                           fd.path().filename().string());
+    const std::size_t at = info.find("flags:");
+    ASSERT_NE(at, std::string::npos) << info;
+    flags = info.substr(at + 6, info.find('\n', at) - at - 6);
+  }
+  ASSERT_FALSE(flags.empty()) << "the log is not open";
+  const long open = std::stol(flags, nullptr, 8);
+  EXPECT_EQ(open & O_DSYNC, O_DSYNC) << flags;
+  EXPECT_EQ(open & O_APPEND, O_APPEND) << flags;
+  StopStation();
 }
 
 TEST_F(CliStationTest, ALogThatCannotBeOpenedEndsTheStationBeforeItListens) {
