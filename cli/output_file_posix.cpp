@@ -196,7 +196,8 @@ bool OpenLineFile(const std::string& path, LineFile& file, std::string& error) {
   // durable as that file system makes names.
   if (!existed) {
     const std::string folder = FolderOf(path);
-    const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
       fsync(folderFd);
       close(folderFd);

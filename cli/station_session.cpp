@@ -294,7 +294,6 @@ constexpr const char* OptionWords[] = {"able", "change", "unable", "resend",
                                        "pause", "cancel", "end", "silence"};
 
 struct Radio {
-  const CliRequest* Request = nullptr;
   bool Json = false;
   bool Quiet = false;  // call: only the reply is printed
   std::unique_ptr<Station> St = std::make_unique<Station>();
@@ -569,11 +568,10 @@ DecodedPosition PositionOf(const MessageDetails& d) {
 }
 
 // A send line: the call refused as `call` refuses it (false with `error`), else a sending
-// procedure. A distress
-// alert (and a self-cancel) carries the station's position: --lat and --lon on its line move
-// the station there, as an operator types the position into the alert, and its repeats and
-// position replies carry it from then on; the position stays as it was when the call is
-// refused.
+// procedure. A distress alert (and a self-cancel) carries the station's position: --lat and
+// --lon on its line move the station there, as an operator types the position into the
+// alert, and its repeats and position replies carry it from then on; the position stays as
+// it was when the call is refused.
 bool SendLine(Radio& r, const std::vector<std::string>& words, std::string& error) {
   CliRequest send;
   bool positionGiven = false;
@@ -608,7 +606,6 @@ bool SendLine(Radio& r, const std::vector<std::string>& words, std::string& erro
 // Everything before the first block: the configuration, the log, the output, the input.
 // 0, or the exit status after its line.
 int Open(Radio& r, const CliRequest& q, StationConfig& config) {
-  r.Request = &q;
   r.Json = q.Records == RecordFormat::Json;
   if (q.PositionHalves == 1 || q.PositionHalves == 2) {
     return Failed(CliExitUsage, "--lat and --lon: the station's position needs both");
