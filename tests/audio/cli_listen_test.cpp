@@ -169,7 +169,7 @@ class CliListenSinkTest : public CliListenTest, public ::testing::WithParamInter
     const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
                                       env, stem + ".out", stem + ".err");
     if (listen <= 0) return -1;
-    const bool recording = Within(10000, [&] { return RecordStreams() > 0; });
+    const bool recording = Within(10000, [&] { return Records(listen); });
     if (recording) return listen;
     StopProcess(listen, SIGKILL, 1000);
     return -1;

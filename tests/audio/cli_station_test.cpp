@@ -39,8 +39,8 @@ class CliStationTest : public PrivateServerTest {
   }
 
   // A station on the sink and its monitor, with `args`, standard input from `input` ("" for
-  // none), its output, errors and log at `at` with .out, .err and .log; returns once its
-  // record stream is there beside those before it.
+  // none), its output, errors and log at `at` with .out, .err and .log; returns once it
+  // records.
   pid_t Spawn(const std::string& at, const std::vector<std::string>& args,
               const std::string& input) {
     std::vector<std::string> command = {"station", "--input", server.Sink + ".monitor",
@@ -48,12 +48,10 @@ class CliStationTest : public PrivateServerTest {
     command.insert(command.end(), args.begin(), args.end());
     ChildSetup setup;
     setup.Input = input;
-    const int before = RecordStreams();
     const pid_t pid = SpawnProcess(Command(command), env, at + ".out", at + ".err", setup);
     if (pid <= 0) return -1;
     running.push_back(pid);
-    EXPECT_TRUE(Within(10000, [&] { return RecordStreams() == before + 1; }))
-        << ReadWholeFile(at + ".err");
+    EXPECT_TRUE(Within(10000, [&] { return Records(pid); })) << ReadWholeFile(at + ".err");
     return pid;
   }
   void StartStation(const std::vector<std::string>& args, const std::string& input = "") {

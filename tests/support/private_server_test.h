@@ -20,12 +20,13 @@ class PrivateServerTest : public testing::Test {
   }
   void TearDown() override { StopPrivatePulseServer(server); }
 
-  // The record streams on the server (a listening program has one once it reads); -1 when
-  // the server cannot be asked.
-  int RecordStreams() {
+  // Whether the process `pid` records from the server (a listening program does once it
+  // reads): a record stream of its own is there.
+  bool Records(pid_t pid) {
     const ProcessResult outputs =
-        RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000);
-    return outputs.ExitStatus == 0 ? static_cast<int>(Count(outputs.Out, "\n")) : -1;
+        RunProcess({"pactl", "list", "source-outputs"}, env, server.Folder, 5000);
+    return outputs.Out.find("application.process.id = \"" + std::to_string(pid) + "\"") !=
+           std::string::npos;
   }
 
   PrivatePulseServer server;
