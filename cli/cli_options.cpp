@@ -679,6 +679,48 @@ bool SetChannels(std::string_view v, Request& r, std::string& e) {
   }
 }
 
+// Group identities as a group call addresses them (0, a digit 1 to 9, seven digits),
+// separated by commas; "none" for no group.
+bool SetGroups(std::string_view v, Request& r, std::string& e) {
+  r.Groups.clear();
+  if (v == "none") return true;
+  for (;;) {
+    const std::size_t comma = v.find(',');
+    const std::string_view one = v.substr(0, comma);
+    if (one.size() != 9 || !AllDigits(one) || one[0] != '0' || one[1] == '0' ||
+        r.Groups.size() == MaxStationGroups) {
+      e = "--groups: must be up to " + std::to_string(MaxStationGroups) +
+          " group identities (nine digits, 0 and then 1 to 9) separated by commas, or none";
+      return false;
+    }
+    r.Groups.emplace_back(one);
+    if (comma == std::string_view::npos) return true;
+    v.remove_prefix(comma + 1);
+  }
+}
+
+// A timer the station can run: more than its warning before the end; "off" for none.
+constexpr long MinTerminationS = TerminationWarningMs / 1000 + 1;
+constexpr long MaxTerminationS = 24 * 3600;
+
+bool SetTermination(std::string_view v, Request& r, std::string& e) {
+  if (v == "off") {
+    r.TerminationS = 0;
+    return true;
+  }
+  const long seconds = WholeNumber(v, MaxTerminationS);
+  if (seconds < MinTerminationS) {
+    e = "--termination: must be a whole number of seconds " + std::to_string(MinTerminationS) +
+        " to " + std::to_string(MaxTerminationS) + ", or off";
+    return false;
+  }
+  r.TerminationS = static_cast<int>(seconds);
+  return true;
+}
+std::string ShowTermination(const Request& r) {
+  return r.TerminationS == 0 ? "off" : std::to_string(r.TerminationS);
+}
+
 bool SetStationInput(std::string_view v, Request& r, std::string& e) {
   if (v.empty()) {
     e = "--input: needs an input's name (kovra-dsc-cli devices lists them)";
@@ -938,6 +980,14 @@ constexpr CliOption CliOptions[CliOptionCount] = {
     {"--channels", "LIST",
      "the working channels we can use, separated by commas (6,16,1078); none: every VHF channel",
      ShowNothing, StationOnly, Live, 0, 0, false, SetChannels},
+    {"--groups", "LIST",
+     "the groups we belong to, at most 4 identities separated by commas (021000000); a group "
+     "call to one is for us; none",
+     ShowNothing, StationOnly, Live, 0, 0, false, SetGroups},
+    {"--termination", "SECONDS|off",
+     "a procedure ends this long after its last call or choice, with a warning 10 s before; "
+     "11 to 86400, or off (never)",
+     ShowTermination, StationOnly, Live, 0, 0, false, SetTermination},
     {"--input", "SOURCE",
      "the input to listen to, by its name in kovra-dsc-cli devices; none: the sound server's "
      "default input",
@@ -947,8 +997,8 @@ constexpr CliOption CliOptions[CliOptionCount] = {
      "routing",
      ShowNothing, StationCommands, StationSignals, 0, 0, false, SetStationOutput},
     {"--log", "FILE",
-     "appends every call sent and received, with its times, as a JSON line, each written out "
-     "at once",
+     "appends every call sent and received, with its times, as a JSON line, each on the disk "
+     "before the station goes on: a crash or a power loss loses the last line at most",
      ShowNothing, StationCommands, StationSignals, 0, 0, false, SetLog},
     {"--seed", "N", "of the random part of the wait before sending: the same seed, the same waits",
      [](const Request& r) { return std::to_string(r.StationSeed); }, StationCommands,

@@ -16,6 +16,7 @@
 #include "encoding/details_validation.h"
 #include "encoding/message_details.h"
 #include "encoding/prepared_call.h"
+#include "station/station.h"
 #include "synthesis/fsk_modulator.h"
 #include "synthesis/impairments.h"
 #include "synthesis/test_signals.h"
@@ -94,6 +95,9 @@ struct CliRequest {
   int PositionHalves = 0;       // station --lat (1) and --lon (2) given: its position
   std::uint32_t AutoAck = 0;    // AutoAckFlag set
   std::vector<std::int32_t> Channels;  // --channels: M H T U (6, 16, 1078); none: every one
+  std::vector<std::string> Groups;     // --groups: the group identities we belong to
+  // --termination: a procedure ends this many seconds after its last call or choice; 0: never.
+  int TerminationS = static_cast<int>(DefaultTerminationMs / 1000);
   std::string LogPath;          // empty: no log
   std::uint64_t StationSeed = 0;
   int AwaitS = -1;              // call --await: seconds to wait for the reply; -1: no wait
@@ -168,7 +172,7 @@ struct CliOption {
   bool (*Set)(std::string_view value, CliRequest& request, std::string& error);
 };
 
-inline constexpr int CliOptionCount = 51;
+inline constexpr int CliOptionCount = 53;
 extern const CliOption CliOptions[CliOptionCount];
 
 // The row named `name`, or nullptr. Two subcommands may take options of one name with

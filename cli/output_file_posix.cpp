@@ -1,5 +1,6 @@
 // The whole-file write on POSIX: a new file beside the target, fsync, rename; devices and
-// pipes are written in place, and symbolic links followed by hand, as the kernel would.
+// pipes are written in place, and symbolic links followed by hand, as the kernel would. The
+// file of lines: O_APPEND and O_DSYNC, and the folder of a new one synchronised.
 #include "cli/output_file.h"
 
 #include <fcntl.h>
@@ -178,4 +179,41 @@ bool WriteStandardOutput(const std::vector<unsigned char>& bytes, std::string& e
   if (written && std::fflush(stdout) == 0) return true;
   error = Failure("standard output", errno != 0 ? errno : EIO);
   return false;
+}
+
+bool OpenLineFile(const std::string& path, LineFile& file, std::string& error) {
+  CloseLineFile(file);
+  file.Shown = path;
+  const bool existed = access(path.c_str(), F_OK) == 0;
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_DSYNC, 0666);
+  if (fd < 0) {
+    error = Failure(EchoArgument(path), errno);
+    return false;
+  }
+  file.Handle = fd;
+  // The new file's name in its folder, so that the file is there after a power loss. A
+  // folder that cannot be synchronised (some file systems refuse) leaves the file as
+  // durable as that file system makes names.
+  if (!existed) {
+    const std::string folder = FolderOf(path);
+    const int folderFd =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+      fsync(folderFd);
+      close(folderFd);
+    }
+  }
+  return true;
+}
+
+bool AppendLine(LineFile& file, const std::string& text, std::string& error) {
+  const std::vector<unsigned char> bytes(text.begin(), text.end());
+  if (WriteAll(static_cast<int>(file.Handle), bytes)) return true;
+  error = Failure(EchoArgument(file.Shown), errno);
+  return false;
+}
+
+void CloseLineFile(LineFile& file) {
+  if (file.Handle >= 0) close(static_cast<int>(file.Handle));
+  file.Handle = -1;
 }

@@ -1,7 +1,8 @@
 // The whole-file write on Windows: a CREATE_NEW file beside the target, FlushFileBuffers,
 // MoveFileExA over the target; devices and pipes written in place, symbolic links followed
 // (one to no file replaced itself), and standard output in binary mode, so that raw
-// samples are not taken for text.
+// samples are not taken for text. The file of lines: each written at the file's end and
+// flushed with FlushFileBuffers, its line ends CR LF.
 #include "cli/output_file.h"
 
 #include <windows.h>
@@ -163,4 +164,50 @@ bool WriteStandardOutput(const std::vector<unsigned char>& bytes, std::string& e
   if (written && std::fflush(stdout) == 0) return true;
   error = std::string("standard output: ") + std::strerror(errno != 0 ? errno : EIO);
   return false;
+}
+
+bool OpenLineFile(const std::string& path, LineFile& file, std::string& error) {
+  CloseLineFile(file);
+  file.Shown = path;
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = Failure(path, GetLastError());
+    return false;
+  }
+  file.Handle = reinterpret_cast<std::intptr_t>(handle);
+  return true;
+}
+
+bool AppendLine(LineFile& file, const std::string& text, std::string& error) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(file.Handle);
+  std::vector<unsigned char> bytes;
+  for (const char c : text) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(static_cast<unsigned char>(c));
+  }
+  // On a disk each write goes at the file's end, as another program may have appended
+  // meanwhile (an offset of all ones says so), and is flushed; a device or a pipe has no end
+  // and nothing to flush.
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  bool ok = true;
+  if (disk) {
+    OVERLAPPED atEnd = {};
+    atEnd.Offset = atEnd.OffsetHigh = 0xFFFFFFFF;
+    DWORD written = 0;
+    SetLastError(ERROR_SUCCESS);
+    ok = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &atEnd) &&
+         written == bytes.size() && FlushFileBuffers(handle);
+    if (!ok && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
+  } else {
+    ok = WriteAll(handle, bytes);
+  }
+  if (ok) return true;
+  error = Failure(file.Shown, GetLastError());
+  return false;
+}
+
+void CloseLineFile(LineFile& file) {
+  if (file.Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.Handle));
+  file.Handle = -1;
 }

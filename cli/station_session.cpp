@@ -36,6 +36,7 @@
 #include "cli/call_records.h"
 #include "cli/listen_session.h"
 #include "cli/nmea_sink.h"
+#include "cli/output_file.h"
 #include "cli/play_session.h"
 #include "decoding/receiver.h"
 #include "encoding/symbol_vocabulary.h"
@@ -123,7 +124,7 @@ long Number(const std::string& text, std::size_t digits) {
 constexpr const char* ChoiceSyntax =
     "ack N able | ack N change CH [TXCH] | ack N unable [REASON] | resend N | pause N | "
     "cancel N | end N | silence N | activate N | hold N | communications [MMSI], each with "
-    "confirm at the end to go on past its warning";
+    "confirm at the end to go on past its warning; or send CALL [DETAILS] [confirm]";
 
 // The choice a line asks for; false with what is wrong.
 bool ParseChoice(const std::string& line, OperatorChoice& c, std::string& error) {
@@ -196,6 +197,72 @@ bool ParseChoice(const std::string& line, OperatorChoice& c, std::string& error)
   return false;
 }
 
+// The words of a send line as a shell splits them: blanks between words, and '...' or "..."
+// around what a word holds as it is (a nature of distress by its caption, "Fire, explosion").
+// False when a quote is left open.
+bool ShellWords(const std::string& line, std::vector<std::string>& words) {
+  words.clear();
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  for (const char c : line) {
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      inWord = true;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return quote == 0;
+}
+
+// "send CALL [DETAILS]", `words` after a shell's splitting: our own call, its CALL and details
+// read by the parser of `kovra-dsc-cli call`. What call's other options say (our identity,
+// where and how it sends, the log) is the station's configuration here: they are refused.
+// `positionGiven`: --lat or --lon among the details.
+bool ParseSend(const std::vector<std::string>& words, CliRequest& send, bool& positionGiven,
+               std::string& error) {
+  std::vector<const char*> argv = {"call"};
+  positionGiven = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    argv.push_back(word.c_str());
+    if (word.size() < 2 || word[0] != '-') continue;
+    const std::string name =
+        word.substr(0, word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos);
+    const CliOption* option = FindOption(name, CliCommand::Call);
+    // One that is no option of call at all the parser refuses.
+    if (option == nullptr || !OptionApplies(*option, CliCommand::Call, CliSignal::Call)) continue;
+    if ((option->Fields & DetailsFieldBit(DetailsField::SelfId)) != 0) {
+      error = name + ": the station sends as its own --self-id";
+      return false;
+    }
+    if (option->Detail == 0) {
+      error = name + ": not a detail of a call; send takes CALL and its details";
+      return false;
+    }
+    if ((option->Detail & ReadsPosition) != 0) positionGiven = true;
+  }
+  if (!ParseCliRequest(static_cast<int>(argv.size()), argv.data(), send, error)) return false;
+  if (send.Help) {
+    error = "send takes CALL and its details as kovra-dsc-cli call does (see its --help)";
+    return false;
+  }
+  return true;
+}
+
 // "17:02:03.456": the station's UTC time of day at `ms`.
 std::string UtcText(const Station& s, std::int64_t ms) {
   const UtcTime t = StationUtc(s, ms);
@@ -238,7 +305,6 @@ constexpr const char* OptionWords[] = {"able",   "change", "unable",  "resend", 
                                        "cancel", "end",    "silence", "activate", "hold"};
 
 struct Radio {
-  const CliRequest* Request = nullptr;
   bool Json = false;
   bool Quiet = false;  // call: only the reply is printed
   std::unique_ptr<Station> St = std::make_unique<Station>();
@@ -246,7 +312,7 @@ struct Radio {
   std::unique_ptr<StationActions> Actions = std::make_unique<StationActions>();
   std::unique_ptr<PreparedCall> Pending;  // a call to send once the output is free
   Clock::time_point Zero;
-  std::FILE* Log = nullptr;
+  LineFile Log;  // --log: written through, line by line
   bool LogFailed = false;
   NmeaSink Nmea;  // --nmea-udp and --nmea-tcp: every call received
   bool Playing = false;
@@ -272,22 +338,20 @@ bool Print(Radio& r, const std::string& line) {
   return true;
 }
 
-// One line of the log, written out at once: a crash or a full disk loses this line at most.
-// After a write that failed, perhaps halfway, the next line begins on a line of its own.
+// One line of the log, on the disk before the station goes on: a crash, a power loss or a
+// full disk loses this line at most. After a write that failed, perhaps halfway, the next
+// line begins on a line of its own.
 void LogCall(Radio& r, const char* direction, const DecodedCall& call, bool clean,
              std::int64_t ms) {
-  if (r.Log == nullptr) return;
+  if (r.Log.Handle == -1) return;
   const CallPlace place = PlaceAt(ms);
   const std::string line = std::string(r.LogFailed ? "\n" : "") + "{\"utc\":\"" + DateText() +
                            "\",\"ms\":" + std::to_string(ms) + ",\"direction\":\"" + direction +
                            "\",\"clean\":" + (clean ? "true" : "false") +
                            ",\"call\":" + WithoutNewline(CallJson(call, place)) + "}\n";
-  const bool written = std::fputs(line.c_str(), r.Log) >= 0 && std::fflush(r.Log) == 0;
-  if (!written && !r.LogFailed) {
-    Failed(0, EchoArgument(r.Request->LogPath) + ": " + std::strerror(errno) +
-                  " (calls are missing from the log)");
-  }
-  if (!written) std::clearerr(r.Log);
+  std::string error;
+  const bool written = AppendLine(r.Log, line, error);
+  if (!written && !r.LogFailed) Failed(0, error + " (calls are missing from the log)");
   r.LogFailed = !written;
 }
 
@@ -333,6 +397,7 @@ void PrintProcedure(Radio& r, const StationAction& a) {
     if (p->Stage == ProcedureStage::Unable) {
       line += ",\"reason\":" + std::to_string(p->UnableReason);
     }
+    if (p->RepeatAtMs >= 0) line += ",\"next_attempt_ms\":" + std::to_string(p->RepeatAtMs);
     if (started) {
       line += std::string(",\"rebuilt\":") +
               (a.Warning == StationWarning::Rebuilt ? "true" : "false");
@@ -345,6 +410,7 @@ void PrintProcedure(Radio& r, const StationAction& a) {
   if (p->Stage == ProcedureStage::Unable) {
     line += ", " + ReasonText(p->UnableReason);
   }
+  if (p->RepeatAtMs >= 0) line += ", next attempt " + UtcText(*r.St, p->RepeatAtMs);
   if (started && a.Warning == StationWarning::Rebuilt) line += ", rebuilt";
   if (p->Options != 0) line += "; options " + OptionList(p->Options, false);
   // A change the line does not show (another call of the same event) is not printed again.
@@ -512,10 +578,49 @@ DecodedPosition PositionOf(const MessageDetails& d) {
   return p;
 }
 
+// A send line: the call refused as `call` refuses it (false with `error`), else a sending
+// procedure. A distress alert (and a self-cancel) carries the station's position: --lat and
+// --lon on its line move the station there, as an operator types the position into the
+// alert, and its repeats and position replies carry it from then on; the position stays as
+// it was when the call is refused. A call that needs a warning first (a relay, a cancel, an
+// acknowledgement by a ship) goes only with confirm at the end of its line.
+bool SendLine(Radio& r, std::vector<std::string> words, std::string& error) {
+  const bool confirmed = words.size() > 1 && words.back() == "confirm";
+  if (confirmed) words.pop_back();
+  CliRequest send;
+  bool positionGiven = false;
+  if (!ParseSend(words, send, positionGiven, error)) return false;
+  const std::int64_t now = NowMs(r);
+  MessageDetails d = send.Details;
+  CopyField(d.SelfId, r.St->Config.SelfId);
+  const PreparedCall check = PrepareCall(send.Call, d, StationUtc(*r.St, now));
+  if (check.Refusal != nullptr) {
+    error = NamedRefusal(check.Refusal, check.Refused);
+    return false;
+  }
+  const DecodedPosition kept = r.St->Config.Position;
+  const bool moves = positionGiven && (send.Call == CallType::AlertDistressRt ||
+                                       send.Call == CallType::AckSelfCancel);
+  if (moves) {
+    const DecodedPosition typed =
+        std::strcmp(d.LatDeg, "99") == 0 ? DecodedPosition{} : PositionOf(d);
+    if (const char* refusal = StationSetPosition(*r.St, typed)) {
+      error = refusal;
+      return false;
+    }
+  }
+  const StartedCall started =
+      StationSendChecked(*r.St, send.Call, d, confirmed, now, *r.Actions);
+  Handle(r);
+  if (started.Refusal == nullptr) return true;
+  if (moves) StationSetPosition(*r.St, kept);
+  error = started.Refusal;
+  return false;
+}
+
 // Everything before the first block: the configuration, the log, the output, the input.
 // 0, or the exit status after its line.
 int Open(Radio& r, const CliRequest& q, StationConfig& config) {
-  r.Request = &q;
   r.Json = q.Records == RecordFormat::Json;
   if (q.PositionHalves == 1 || q.PositionHalves == 2) {
     return Failed(CliExitUsage, "--lat and --lon: the station's position needs both");
@@ -536,13 +641,10 @@ int Open(Radio& r, const CliRequest& q, StationConfig& config) {
     return Failed(CliExitUsage, ours ? NamedRefusal(refusal, DetailsField::SelfId) : refusal);
   }
 
-  if (!q.LogPath.empty()) {
-    r.Log = std::fopen(q.LogPath.c_str(), "a");
-    if (r.Log == nullptr) {
-      return Failed(CliExitFailed, EchoArgument(q.LogPath) + ": " + std::strerror(errno));
-    }
-  }
   std::string error;
+  if (!q.LogPath.empty() && !OpenLineFile(q.LogPath, r.Log, error)) {
+    return Failed(CliExitFailed, error);
+  }
   if (!OpenNmeaSink(q.Nmea, r.Nmea, error)) return Failed(CliExitFailed, error);
   CatchStopSignals();
   if (const int status = BeginPlaySession(q.Level, q.OutputDevice); status != 0) {
@@ -565,8 +667,7 @@ int Close(Radio& r, int status) {
   CloseAudioInput();
   ClosePlaySession();
   CloseNmeaSink(r.Nmea);
-  if (r.Log != nullptr) std::fclose(r.Log);
-  r.Log = nullptr;
+  CloseLineFile(r.Log);
   return status;
 }
 
@@ -577,8 +678,13 @@ int RunStation(const CliRequest& q) {
   StationConfig config = DefaultStationConfig(q.Details.SelfId);
   config.Role = q.Coast ? StationRole::Coast : StationRole::Ship;
   config.AutoAck = q.AutoAck;
+  config.GroupCount = static_cast<std::int32_t>(q.Groups.size());
+  for (std::size_t i = 0; i < q.Groups.size(); ++i) {
+    CopyField(config.Groups[i], q.Groups[i].c_str());
+  }
+  config.TerminationMs = std::int64_t{q.TerminationS} * 1000;
   if (const int status = Open(r, q, config); status != 0) {
-    if (r.Log != nullptr) std::fclose(r.Log);
+    CloseLineFile(r.Log);
     return status;
   }
   const auto lines = std::make_shared<OperatorLines>();
@@ -590,12 +696,19 @@ int RunStation(const CliRequest& q) {
       choices.swap(lines->Lines);
     }
     for (const std::string& line : choices) {
-      if (Words(line).empty()) continue;
+      const std::vector<std::string> words = Words(line);
+      if (words.empty()) continue;
       OperatorChoice choice;
       std::string error;
-      const char* refusal = nullptr;
-      if (ParseChoice(line, choice, error)) {
-        refusal = StationChoose(*r.St, choice, NowMs(r), *r.Actions);
+      if (words[0] == "send") {
+        std::vector<std::string> shellWords;
+        if (!ShellWords(line, shellWords)) {
+          error = "a quote is not closed";
+        } else {
+          SendLine(r, shellWords, error);
+        }
+      } else if (ParseChoice(line, choice, error)) {
+        const char* refusal = StationChoose(*r.St, choice, NowMs(r), *r.Actions);
         Handle(r);
         if (refusal != nullptr) error = refusal;
       }
@@ -619,7 +732,7 @@ int RunCall(const CliRequest& q) {
     config.Position = PositionOf(q.Details);
   }
   if (const int status = Open(r, q, config); status != 0) {
-    if (r.Log != nullptr) std::fclose(r.Log);
+    CloseLineFile(r.Log);
     return status;
   }
   const StartedCall started = StationSend(*r.St, q.Call, q.Details, NowMs(r), *r.Actions);

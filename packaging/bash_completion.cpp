@@ -3,6 +3,7 @@
 // the positional arguments already typed.
 #include "packaging/bash_completion.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -92,8 +93,16 @@ std::string ValueCompletion(const CliOption& option) {
   } else if (value == "PATH") {
     body = FileCompletion;
   } else if (value.find('|') != std::string_view::npos) {
-    std::string words(value);
-    for (char& c : words) c = c == '|' ? ' ' : c;
+    // The words of "a|b|c"; one in capitals ("SECONDS|off") is a value of the user's own.
+    std::string words;
+    for (std::size_t start = 0; start <= value.size();) {
+      const std::size_t bar = std::min(value.find('|', start), value.size());
+      const std::string_view word = value.substr(start, bar - start);
+      start = bar + 1;
+      if (word.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string_view::npos) continue;
+      if (!words.empty()) words += ' ';
+      words += word;
+    }
     body = "mapfile -t COMPREPLY < <(compgen -W \"" + words + "\" -- \"$cur\")";
   }
   return body;

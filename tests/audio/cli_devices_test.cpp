@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/support/cli_command.h"
+#include "tests/support/private_server_test.h"
 
 namespace {
-
-const std::string cli = KOVRA_CLI_PATH;
-
-std::vector<std::string> Command(std::vector<std::string> args) {
-  args.insert(args.begin(), cli);
-  return args;
-}
 
 // The samples from the first non-zero one on.
 std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t>& samples) {
@@ -27,21 +22,21 @@ std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t>& sample
   return std::vector<std::int16_t>(samples.begin() + first, samples.end());
 }
 
-class CliDevicesTest : public ::testing::Test {
+class CliDevicesTest : public PrivateServerTest {
  protected:
   void SetUp() override {
     server.SecondSink = "kovra_second";
     server.SecondSinkDescription = "Second test output";
+    PrivateServerTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string error;
-    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
     ASSERT_TRUE(StartMonitorRecording(server, onDefault, error)) << error;
     ASSERT_TRUE(StartMonitorRecording(server, server.SecondSink, onSecond, error)) << error;
-    env = PrivatePulseEnvironment(server);
   }
   void TearDown() override {
     StopMonitorRecording(onDefault);
     StopMonitorRecording(onSecond);
-    StopPrivatePulseServer(server);
+    PrivateServerTest::TearDown();
   }
 
   // The raw samples `args` writes on standard output.
@@ -67,10 +62,8 @@ class CliDevicesTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  PrivatePulseServer server;
   MonitorRecording onDefault;
   MonitorRecording onSecond;
-  std::vector<std::string> env;
 };
 
 TEST_F(CliDevicesTest, DevicesListsBothOutputsAndTheirMonitorsWithTheDefaults) {

@@ -16,29 +16,13 @@
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/support/cli_command.h"
 #include "tests/support/nmea_receivers.h"
+#include "tests/support/private_server_test.h"
 
 namespace {
 
-const std::string cli = KOVRA_CLI_PATH;
-
-std::vector<std::string> Command(std::vector<std::string> args) {
-  args.insert(args.begin(), cli);
-  return args;
-}
-
-class CliListenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
-    env = PrivatePulseEnvironment(server);
-  }
-  void TearDown() override { StopPrivatePulseServer(server); }
-
-  PrivatePulseServer server;
-  std::vector<std::string> env;
-};
+class CliListenTest : public PrivateServerTest {};
 
 struct StopRow {
   const char* Name;
@@ -185,10 +169,7 @@ class CliListenSinkTest : public CliListenTest, public ::testing::WithParamInter
     const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
                                       env, stem + ".out", stem + ".err");
     if (listen <= 0) return -1;
-    const bool recording = Within(10000, [&] {
-      return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
-                  .Out.empty();
-    });
+    const bool recording = Within(10000, [&] { return Records(listen); });
     if (recording) return listen;
     StopProcess(listen, SIGKILL, 1000);
     return -1;

@@ -13,21 +13,9 @@
 
 #include "tests/audio/private_pulse_server.h"
 #include "tests/audio/recorded_server_test.h"
+#include "tests/support/cli_command.h"
 
 namespace {
-
-const std::string cli = KOVRA_CLI_PATH;
-
-std::vector<std::string> Command(std::vector<std::string> args) {
-  args.insert(args.begin(), cli);
-  return args;
-}
-
-std::size_t LineCount(const std::string& text) {
-  std::size_t lines = 0;
-  for (const char c : text) lines += c == '\n' ? 1 : 0;
-  return lines;
-}
 
 class CliPlayTest : public RecordedServerTest {};
 
@@ -129,7 +117,7 @@ TEST_P(CliPlaySinkTest, AServerThatGoesAwayEndsPlayWithAMessage) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string err = ReadWholeFile(stem + ".err");
-  EXPECT_EQ(LineCount(err), 1u) << err;
+  EXPECT_EQ(Count(err, "\n"), 1u) << err;
   EXPECT_NE(err.find("Playback interrupted"), std::string::npos) << err;
 }
 

@@ -5,24 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/audio/private_pulse_server.h"
+#include "tests/support/private_server_test.h"
 
-class RecordedServerTest : public testing::Test {
+class RecordedServerTest : public PrivateServerTest {
  protected:
   void SetUp() override {
+    PrivateServerTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string error;
-    ASSERT_TRUE(StartPrivatePulseServer(server, error)) << error;
     ASSERT_TRUE(StartMonitorRecording(server, recording, error)) << error;
-    env = PrivatePulseEnvironment(server);
   }
   void TearDown() override {
     StopMonitorRecording(recording);
-    StopPrivatePulseServer(server);
+    PrivateServerTest::TearDown();
   }
 
-  PrivatePulseServer server;
   MonitorRecording recording;
-  std::vector<std::string> env;
 };

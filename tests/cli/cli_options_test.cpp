@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,16 @@ const Key Keys[] = {
        }
        return list.empty() ? Text("all") : list;
      }},
+    {"Groups",
+     [](const CliRequest& r) {
+       std::string list;
+       for (const std::string& g : r.Groups) {
+         if (!list.empty()) list += ',';
+         list += g;
+       }
+       return list.empty() ? Text("none") : list;
+     }},
+    {"Termination", [](const CliRequest& r) { return std::to_string(r.TerminationS); }},
     {"Log", [](const CliRequest& r) { return r.LogPath.empty() ? Text("none") : r.LogPath; }},
     {"StationSeed", [](const CliRequest& r) { return std::to_string(r.StationSeed); }},
     {"Await", [](const CliRequest& r) { return std::to_string(r.AwaitS); }},
@@ -590,15 +601,17 @@ const ParseRow ParseRows[] = {
     // station
     {"a station", {"station", "--self-id", "232000002"},
      "Command=station Signal=live SelfId=232000002 Device=routing SendOn=routing Role=ship "
-     "Position=0 AutoAck=0 Channels=all Log=none StationSeed=0 Records=text Level=-1", nullptr},
+     "Position=0 AutoAck=0 Channels=all Groups=none Termination=900 Log=none StationSeed=0 "
+     "Records=text Level=-1", nullptr},
     {"every option of a station",
      {"station", "--self-id", "002320003", "--role", "coast", "--lat", "54:30:N", "--lon",
       "010:15:E", "--auto-ack", "poll,position,test,channel,distress", "--channels", "06,16,1078",
-      "--input", "in.monitor", "--output", "out", "--level", "30000", "--log", "s.jsonl",
-      "--seed", "7", "--format", "json"},
+      "--groups", "021000000,099999999", "--termination", "60", "--input", "in.monitor",
+      "--output", "out", "--level", "30000", "--log", "s.jsonl", "--seed", "7", "--format",
+      "json"},
      "SelfId=002320003 Role=coast Lat=54:30:N Lon=010:15:E Position=3 AutoAck=31 "
-     "Channels=6,16,1078 Device=in.monitor SendOn=out Level=30000 Log=s.jsonl StationSeed=7 "
-     "Records=json", nullptr},
+     "Channels=6,16,1078 Groups=021000000,099999999 Termination=60 Device=in.monitor SendOn=out "
+     "Level=30000 Log=s.jsonl StationSeed=7 Records=json", nullptr},
     {"--auto-ack none", {"station", "--self-id", "232000002", "--auto-ack", "test", "--auto-ack", "none"},
      "AutoAck=0", nullptr},
     {"no position", {"station", "--self-id", "232000002", "--lat", "1:2:N", "--lat", "none"},
@@ -613,6 +626,43 @@ const ParseRow ParseRows[] = {
      nullptr, "--channels: must be up to 64 channel numbers (16, 06, 1078) separated by commas"},
     {"an empty channel", {"station", "--self-id", "232000002", "--channels", "16,,6"},
      nullptr, "--channels: must be *"},
+    {"four groups",
+     {"station", "--self-id", "232000002", "--groups", "021000001,021000002,021000003,099000004"},
+     "Groups=021000001,021000002,021000003,099000004", nullptr},
+    {"--groups none", {"station", "--self-id", "232000002", "--groups", "021000000", "--groups", "none"},
+     "Groups=none", nullptr},
+    {"a group that is a ship", {"station", "--self-id", "232000002", "--groups", "211000001"},
+     nullptr, "--groups: must be up to 4 group identities (nine digits, 0 and then 1 to 9) "
+     "separated by commas, or none"},
+    {"a group of eight digits", {"station", "--self-id", "232000002", "--groups", "02100000"},
+     nullptr, "--groups: must be *"},
+    {"a coast station for a group", {"station", "--self-id", "232000002", "--groups", "002320003"},
+     nullptr, "--groups: must be *"},
+    {"five groups",
+     {"station", "--self-id", "232000002", "--groups",
+      "021000001,021000002,021000003,021000004,021000005"},
+     nullptr, "--groups: must be *"},
+    {"an empty group", {"station", "--self-id", "232000002", "--groups", "021000001,"},
+     nullptr, "--groups: must be *"},
+    {"no termination timer", {"station", "--self-id", "232000002", "--termination", "off"},
+     "Termination=0", nullptr},
+    {"the shortest termination timer", {"station", "--self-id", "232000002", "--termination", "11"},
+     "Termination=11", nullptr},
+    {"the longest termination timer",
+     {"station", "--self-id", "232000002", "--termination=86400"}, "Termination=86400", nullptr},
+    {"a termination timer no longer than its warning",
+     {"station", "--self-id", "232000002", "--termination", "10"},
+     nullptr, "--termination: must be a whole number of seconds 11 to 86400, or off"},
+    {"a termination timer past a day",
+     {"station", "--self-id", "232000002", "--termination", "86401"},
+     nullptr, "--termination: must be *"},
+    {"a termination timer of 0", {"station", "--self-id", "232000002", "--termination", "0"},
+     nullptr, "--termination: must be *"},
+    {"a termination timer in minutes", {"station", "--self-id", "232000002", "--termination", "15m"},
+     nullptr, "--termination: must be *"},
+    {"the termination timer is the station's",
+     {"call", "TestCall", "--termination", "60"},
+     nullptr, "--termination: not an option of call (see kovra-dsc-cli call --help)"},
     {"--role of another kind", {"station", "--self-id", "232000002", "--role", "base"},
      nullptr, "--role: must be ship or coast"},
     {"a station prints no symbols", {"station", "--self-id", "232000002", "--format", "symbols"},
@@ -797,7 +847,8 @@ TEST(CliOptions, TheDefaultsShownAreTheDefaults) {
   EXPECT_GT(checked, 0);
 }
 
-// A placeholder "a|b|c" names the words the option takes, and each is taken.
+// A placeholder "a|b|c" names the words the option takes, and each is taken; a word in
+// capitals among them ("SECONDS|off") stands for a value of the user's own.
 TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
   for (const CliOption& option : CliOptions) {
     const std::string_view value = option.Value ? option.Value : "";
@@ -805,6 +856,10 @@ TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
     for (std::size_t start = 0; start <= value.size();) {
       const std::size_t bar = std::min(value.find('|', start), value.size());
       const std::string word(value.substr(start, bar - start));
+      start = bar + 1;
+      if (std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        continue;
+      }
       SCOPED_TRACE(std::string(option.Name) + " " + word);
       // By every subcommand that takes this row.
       for (const CliSubcommand& sub : CliSubcommands) {
@@ -819,7 +874,6 @@ TEST(CliOptions, EveryWordOfAPlaceholderIsTaken) {
           EXPECT_TRUE(p.Ok) << sub.Name << ": " << p.Error;
         }
       }
-      start = bar + 1;
     }
   }
 }

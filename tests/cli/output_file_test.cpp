@@ -1,6 +1,6 @@
 // The whole-file write in-process, on Linux and on Windows alike: a new file, a file
 // replaced whole, refusals that leave what was there and nothing beside it, and the null
-// device written in place.
+// device written in place; and the file of lines, appended to line by line.
 #include "cli/output_file.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +148,50 @@ TEST_F(OutputFileTest, TheNullDeviceIsWrittenInPlace) {
   EXPECT_TRUE(fs::is_character_file(device));
 #endif
   EXPECT_TRUE(Entries().empty());
+}
+
+// Lines go after what the file held, each whole, in a file made when there is none; its
+// line ends are the platform's text file's.
+TEST_F(OutputFileTest, LinesAreAppendedWholeAfterWhatWasThere) {
+#ifdef _WIN32
+  const std::string end = "\r\n";
+#else
+  const std::string end = "\n";
+#endif
+  for (const char* before : {"", "kept\n"}) {
+    SCOPED_TRACE(before);
+    const fs::path path = dir_ / "station.log";
+    fs::remove(path);
+    if (before[0] != '\0') WriteFile(path, before);
+    LineFile file;
+    std::string error;
+    ASSERT_TRUE(OpenLineFile(path.string(), file, error)) << error;
+    EXPECT_TRUE(AppendLine(file, "{\"one\":1}\n", error)) << error;
+    EXPECT_TRUE(AppendLine(file, "{\"two\":2}\n", error)) << error;
+    CloseLineFile(file);
+    EXPECT_EQ(file.Handle, -1);
+    EXPECT_EQ(ReadFile(path), std::string(before) + "{\"one\":1}" + end + "{\"two\":2}" + end);
+  }
+}
+
+// A file that cannot be opened, and a line that cannot be written, say which and why in a
+// line; the file stays open for the next line.
+TEST_F(OutputFileTest, AFileOfLinesThatFailsSaysSo) {
+  LineFile file;
+  std::string error;
+  const fs::path missing = dir_ / "missing" / "station.log";
+  EXPECT_FALSE(OpenLineFile(missing.string(), file, error));
+  EXPECT_EQ(error.rfind(EchoArgument(missing.string()) + ": ", 0), 0u) << error;
+  EXPECT_EQ(file.Handle, -1);
+#ifndef _WIN32
+  ASSERT_TRUE(OpenLineFile("/dev/full", file, error)) << error;
+  for (int i = 0; i < 2; ++i) {
+    error.clear();
+    EXPECT_FALSE(AppendLine(file, "{}\n", error));
+    EXPECT_EQ(error, "/dev/full: No space left on device");
+  }
+  CloseLineFile(file);
+#endif
 }
 
 }  // namespace

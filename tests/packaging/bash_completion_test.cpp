@@ -182,7 +182,8 @@ TEST_F(BashCompletionTest, OptionsAreThoseTheParserTakes) {
   }
 }
 
-// An option whose placeholder is "a|b|c" is completed with those words.
+// An option whose placeholder is "a|b|c" is completed with those words, but for one in
+// capitals: --termination SECONDS|off offers off.
 TEST_F(BashCompletionTest, AChoiceOfWordsIsOffered) {
   int checked = 0;
   for (const CliOption& option : CliOptions) {
@@ -192,8 +193,10 @@ TEST_F(BashCompletionTest, AChoiceOfWordsIsOffered) {
     Words want;
     for (std::size_t start = 0; start <= value.size();) {
       const std::size_t bar = std::min(value.find('|', start), value.size());
-      want.insert(value.substr(start, bar - start));
+      const std::string word = value.substr(start, bar - start);
       start = bar + 1;
+      // A word in capitals ("SECONDS|off") is a value of the user's own, never offered.
+      if (word.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos) want.insert(word);
     }
     // After the first subcommand that takes this row.
     std::vector<std::string> words = {"kovra-dsc-cli"};

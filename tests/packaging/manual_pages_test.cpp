@@ -53,6 +53,8 @@ const RoffRow RoffSynopsisRows[] = {
     {"LiteralChoicesBold", "[--format wav|raw]",
      "[\\fB\\-\\-format\\fR\\ \\fBwav\\fR|\\fBraw\\fR]"},
     {"PlaceholderWithColons", "--utc HH:MM", "\\fB\\-\\-utc\\fR\\ \\fIHH:MM\\fR"},
+    {"APlaceholderOrAWord", "[--termination SECONDS|off]",
+     "[\\fB\\-\\-termination\\fR\\ \\fISECONDS\\fR|\\fBoff\\fR]"},
     {"AlternativesInOneBracket", "[--help | --version]",
      "[\\fB\\-\\-help\\fR\\ |\\ \\fB\\-\\-version\\fR]"},
 };

@@ -158,3 +158,11 @@ std::string ReadWholeFile(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}

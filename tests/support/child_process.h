@@ -63,3 +63,6 @@ std::vector<std::string> ThisEnvironment();
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// How often `part` occurs in `text`, overlaps included; Count(out, "\n") is its lines.
+std::size_t Count(const std::string& text, const std::string& part);
