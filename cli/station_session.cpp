@@ -393,7 +393,8 @@ void PrintProcedure(Radio& r, const StationAction& a) {
                        ",\"procedure\":" + id + ",\"kind\":\"" + ProcedureKindName(p->Kind) +
                        "\",\"stage\":\"" + ProcedureStageName(p->Stage) + "\",\"peer\":\"" +
                        JsonEscaped(p->Peer) + "\",\"options\":[" + OptionList(p->Options, true) +
-                       "],\"calls\":" + std::to_string(p->CallCount);
+                       "],\"calls\":" + std::to_string(p->CallCount) +
+                       ",\"active\":" + (p->Active ? "true" : "false");
     if (p->Stage == ProcedureStage::Unable) {
       line += ",\"reason\":" + std::to_string(p->UnableReason);
     }
@@ -411,6 +412,7 @@ void PrintProcedure(Radio& r, const StationAction& a) {
     line += ", " + ReasonText(p->UnableReason);
   }
   if (p->RepeatAtMs >= 0) line += ", next attempt " + UtcText(*r.St, p->RepeatAtMs);
+  line += p->Active ? ", active" : ", on hold";
   if (started && a.Warning == StationWarning::Rebuilt) line += ", rebuilt";
   if (p->Options != 0) line += "; options " + OptionList(p->Options, false);
   // A change the line does not show (another call of the same event) is not printed again.

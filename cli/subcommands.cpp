@@ -238,7 +238,7 @@ constexpr CliSubcommand CliSubcommands[CliSubcommandCount] = {
      "station until SIGINT or SIGTERM (exit status 0). Every event is a line, or with --format "
      "json a JSON object a line, beginning with the station's UTC time: a call received "
      "(\"received\", with errors too: never acknowledged), a call sent (\"sent\"), a "
-     "procedure started, changed (its stage, the options open, the time of a distress alert's "
+     "procedure started, changed (its stage, active or on hold, the options open, the time of a distress alert's "
      "next attempt) or ended, an alarm started or stopped, a warning. The channel counts as "
      "busy while the receiver reads a DSC frame, from its phasing to its end. The receiver "
      "is muted while the station sends and for 40 ms "

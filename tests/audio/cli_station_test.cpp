@@ -396,7 +396,7 @@ TEST_F(CliStationTest, ADistressAlertFromStandardInputStopsOnceACoastStationAckn
   EXPECT_LE(repeatS, 270.0);
   EXPECT_EQ(Count(shipOut, " procedure 1 alarm started: distress\n"), 1u) << shipOut;
   const std::string last = shown.back().Rest;
-  EXPECT_EQ(last, ": sending distress, acknowledged; options cancel, end, silence\n") << shipOut;
+  EXPECT_EQ(last, ": sending distress, acknowledged, on hold; options cancel, end, silence\n") << shipOut;
   for (const std::string& log : {stem + ".log", coastAt + ".log"}) {
     EXPECT_EQ(Count(ReadWholeFile(log), "\n"), 2u) << log;
   }
