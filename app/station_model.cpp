@@ -238,6 +238,7 @@ void ReadInput(StationModel& m, std::int64_t nowMs) {
       m.Status = "The sound input was lost: reopened when it comes back";
       m.RetryAtMs = nowMs + InputRetryMs;
       m.LevelDbfs = MeterFloorDbfs;
+      m.LevelAtMs = nowMs;
       Changed(m);
       return;
     }
@@ -246,14 +247,13 @@ void ReadInput(StationModel& m, std::int64_t nowMs) {
     for (int j = 0; j < n; ++j) peak = std::max(peak, std::abs(static_cast<int>(block[j])));
     FeedStationRadio(*m.Radio, block, n, nowMs);
   }
-  if (any) {
-    const double level = peak > 0 ? 20.0 * std::log10(peak / FullScale) : MeterFloorDbfs;
-    const double shown = level < MeterFloorDbfs ? MeterFloorDbfs : level;
-    if (shown != m.LevelDbfs) {
-      m.LevelDbfs = shown;
-      Changed(m);
-    }
-  }
+  // Nothing arriving falls as silence does.
+  const double level =
+      any && peak > 0 ? 20.0 * std::log10(peak / FullScale) : MeterFloorDbfs;
+  const double fallen = m.LevelDbfs - MeterFallDbPerS * static_cast<double>(nowMs - m.LevelAtMs) / 1000.0;
+  const double shown = std::max({level, fallen, MeterFloorDbfs});
+  m.LevelAtMs = nowMs;
+  m.LevelDbfs = shown;
 }
 
 void SoundAlarms(StationModel& m, std::int64_t nowMs) {
@@ -294,6 +294,7 @@ void InitStationModel(StationModel& m) {
   m.WasLost = false;
   m.RetryAtMs = 0;
   m.LevelDbfs = MeterFloorDbfs;
+  m.LevelAtMs = 0;
   m.AlarmPlaying = false;
   m.IndicationDueMs = -1;
   m.Revision = 0;

@@ -23,8 +23,10 @@ inline constexpr int MaxListedCalls = 500;
 inline constexpr std::int64_t InputRetryMs = 1000;
 // How often the front end calls PumpStation: the input's blocks are 10 ms.
 inline constexpr int StationPumpIntervalMs = 20;
-// The level meter's floor: silence and anything quieter show as this.
+// The level meter's floor: silence and anything quieter show as this. It shows the peak of
+// what arrived, falling by MeterFallDbPerS from a peak, as a meter's needle does.
 inline constexpr double MeterFloorDbfs = -90.0;
+inline constexpr double MeterFallDbPerS = 20.0;
 
 struct ReceivedCallRow {
   std::int64_t AtMs;  // the station's time when it ended
@@ -78,10 +80,13 @@ struct StationModel {
   InputState Input;
   bool WasLost;  // the input was lost since it was opened first: its reopening is said
   std::int64_t RetryAtMs;
-  double LevelDbfs;  // the input's peak over the latest blocks; MeterFloorDbfs when none
+  double LevelDbfs;  // the meter: MeterFloorDbfs to 0
+  std::int64_t LevelAtMs;  // when the meter was last moved
   bool AlarmPlaying;  // an alarm of ours is on the output
   std::int64_t IndicationDueMs;  // a short indication waits for the output; -1 none
-  std::int64_t Revision;  // counts every change the window shows, for a front end to redraw
+  // Counts every change the window shows but the meter, which moves at every pump: a front
+  // end redraws the rest when it has changed.
+  std::int64_t Revision;
 };
 
 // A model with nothing running: the settings at their defaults, the input closed.

@@ -282,8 +282,9 @@ TEST_F(StationModelTest, HearsOnTheInputAnswersByItselfAndReopensALostInput) {
   FakeAudioInputQueue(Samples(CallType::TestCall, Details(Coast, Us)));
   PumpUntil(now);  // a second of the input: the call's peak, at 0.7 of full scale
   EXPECT_NEAR(model.LevelDbfs, -3.1, 0.1);
+  PumpUntil(now + 1000);  // falling through the silence after it
+  EXPECT_NEAR(model.LevelDbfs, -3.1 - MeterFallDbPerS, 0.5);
   PumpUntil(3000);
-  EXPECT_EQ(model.LevelDbfs, MeterFloorDbfs);  // the silence after it
   ASSERT_EQ(model.Calls.size(), 1u);
   EXPECT_EQ(model.Calls[0].Columns.Caption, "Test call");
   ASSERT_EQ(sent.size(), 1u);
