@@ -167,20 +167,8 @@ void Acted(void* owner, const StationAction& a) {
       break;
     }
     case ActionKind::AlarmStop:
-      for (auto it = m.Alarms.begin(); it != m.Alarms.end(); ++it) {
-        if (it->Procedure == a.Procedure) {
-          m.Alarms.erase(it);
-          break;
-        }
-      }
-      break;
     case ActionKind::ProcedureEnded:
-      for (auto it = m.Alarms.begin(); it != m.Alarms.end(); ++it) {
-        if (it->Procedure == a.Procedure) {
-          m.Alarms.erase(it);
-          break;
-        }
-      }
+      std::erase_if(m.Alarms, [&](const SoundingAlarm& s) { return s.Procedure == a.Procedure; });
       break;
     case ActionKind::Warning:
       m.Warning = WarningText(a.Warning);
@@ -256,7 +244,7 @@ void ReadInput(StationModel& m, std::int64_t nowMs) {
   m.LevelDbfs = shown;
 }
 
-void SoundAlarms(StationModel& m, std::int64_t nowMs) {
+void SoundAlarms(StationModel& m) {
   const StationRadio& r = *m.Radio;
   if (m.AlarmPlaying || r.Playing || r.Pending.Symbols.Count > 0) return;
   AlarmKind alarm = AlarmKind::None;
@@ -270,7 +258,6 @@ void SoundAlarms(StationModel& m, std::int64_t nowMs) {
   if (PlaySessionSamplesNow(session, RenderAlarm(alarm, session.Samples)) < 0) return;
   m.AlarmPlaying = true;
   if (alarm == AlarmKind::Indication) m.IndicationDueMs = -1;
-  (void)nowMs;
 }
 
 }  // namespace
@@ -394,10 +381,16 @@ void PumpStation(StationModel& m, std::int64_t nowMs) {
   StationRadio& r = *m.Radio;
   if (m.Input != InputState::Listening && nowMs >= m.RetryAtMs) OpenInput(m, nowMs);
   if (r.Playing && IsAudioOutputReady()) EndStationPlayback(r, nowMs);
+  // A server that takes a buffer and never ends it would keep the receiver muted for good.
+  if (r.Playing && nowMs - r.PlayedMs > StationPlaybackMostMs + AudioOutputLatencyMs()) {
+    EndStationPlayback(r, nowMs);
+    m.Status = "Our call did not finish playing: the sound output does not answer";
+    Changed(m);
+  }
   if (m.AlarmPlaying && IsAudioOutputReady()) m.AlarmPlaying = false;
   if (m.Input == InputState::Listening) ReadInput(m, nowMs);
   FeedStationRadio(r, nullptr, 0, nowMs);
-  SoundAlarms(m, nowMs);
+  SoundAlarms(m);
 }
 
 OptionOutcome ChooseStationOption(StationModel& m, std::int32_t id, ProcedureOption option,

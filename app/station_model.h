@@ -1,9 +1,9 @@
 // The Station window for any toolkit: the station radio (app/station_radio.h) on the sound
 // input and output, and what the window shows of it as data: the received calls, newest
 // first; the procedures with the options open now as buttons; the alarms with their reasons;
-// the input's state and level. The front end feeds it time (PumpStation from a timer) and
-// the operator's clicks, and draws what it holds; the list's copy and export come from here
-// too. User-interface thread only, like the audio output.
+// the input's state and level; the latest warning. The front end feeds it time
+// (PumpStation from a timer) and the operator's clicks, and draws what it holds; the list's
+// copy and export come from here too. User-interface thread only, like the audio output.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,9 @@
 #include "station/station.h"
 
 inline constexpr std::int64_t MuteGuardMs = 40;
+// A call lasts less than a second: one still playing after this (and the output's latency)
+// never ends, as on a server that answers but does not play.
+inline constexpr std::int64_t StationPlaybackMostMs = 5000;
 // The input's blocks: 10 ms at the program's rate.
 inline constexpr int StationBlockSamples = 480;
 

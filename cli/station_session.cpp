@@ -42,7 +42,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ReadWaitMs = 20;
-constexpr std::int64_t PlaybackMostMs = 5000;
 
 int Failed(int status, const std::string& message) {
   std::fprintf(stderr, "kovra-dsc-cli: %s\n", message.c_str());
@@ -429,9 +428,7 @@ bool Step(Radio& r) {
     }
     EndStationPlayback(air, now);
   }
-  // A call lasts less than a second; a server that answers but never ends the buffer would
-  // keep the receiver muted for good.
-  if (air.Playing && now - air.PlayedMs > PlaybackMostMs + AudioOutputLatencyMs()) {
+  if (air.Playing && now - air.PlayedMs > StationPlaybackMostMs + AudioOutputLatencyMs()) {
     r.Fault = Failed(CliExitFailed, "playback did not finish within " +
                                         std::to_string((now - air.PlayedMs) / 1000) + " s");
     return false;

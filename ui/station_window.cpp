@@ -248,7 +248,10 @@ void Show(bool always) {
   shownSecond = second;
   ShowProcedures();
   if (!changed) return;
-  Control<QLabel>(IDC_STATION_STATUS)->setText(QString::fromStdString(model.Status));
+  // The latest warning of the station after the input's and the output's state.
+  const std::string status =
+      model.Warning.empty() ? model.Status : model.Status + "; " + model.Warning;
+  Control<QLabel>(IDC_STATION_STATUS)->setText(QString::fromStdString(status));
   ShowCalls();
   ShowRecord();
   const std::string alarm = StationAlarmText(model);

@@ -275,6 +275,21 @@ TEST_F(StationModelTest, ACallFromADialogStartsASendingProcedure) {
   EXPECT_GT(TransmitCurrentBitStream(TheSession(), DefaultAmplitude), 0);
 }
 
+// An output that takes our call and never ends it does not keep the receiver muted.
+TEST_F(StationModelTest, ACallThatNeverEndsPlayingIsGivenUp) {
+  Start(0);
+  ASSERT_EQ(SendStationCall(model, CallType::TestCall, Details(Us, Coast), 0), nullptr);
+  for (now = 0; now <= 1000; now += StationPumpIntervalMs) PumpStation(model, now);
+  ASSERT_TRUE(FakeAudioDeviceHasPending());
+  ASSERT_TRUE(model.Radio->Playing);
+  // It went out after its wait, at most 250 ms in.
+  for (; now <= StationPlaybackMostMs; now += StationPumpIntervalMs) PumpStation(model, now);
+  EXPECT_TRUE(model.Radio->Playing);
+  for (; now <= StationPlaybackMostMs + 300; now += StationPumpIntervalMs) PumpStation(model, now);
+  EXPECT_FALSE(model.Radio->Playing);
+  EXPECT_NE(model.Status.find("did not finish"), std::string::npos) << model.Status;
+}
+
 TEST_F(StationModelTest, HearsOnTheInputAnswersByItselfAndReopensALostInput) {
   Start(AutoAckTest);
   PumpUntil(100);
