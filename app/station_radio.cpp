@@ -83,7 +83,9 @@ void FeedStationRadio(StationRadio& r, std::int16_t* samples, int count, std::in
     const PreparedCall next = r.Pending;
     Send(r, next, now);
   }
-  if (r.Playing || now < r.MuteUntilMs) std::memset(samples, 0, sizeof *samples * count);
+  if (count > 0 && (r.Playing || now < r.MuteUntilMs)) {
+    std::memset(samples, 0, sizeof *samples * static_cast<std::size_t>(count));
+  }
   DecodedCall calls[CallCapacity];
   for (int at = 0; at < count;) {
     const FeedResult f = FeedReceiver(r.Rx, samples + at, count - at, calls, CallCapacity);
