@@ -124,17 +124,26 @@ std::string AlarmReason(const Station& st, std::int32_t id, AlarmKind alarm) {
 
 void Changed(StationModel& m) { ++m.Revision; }
 
+// One part of the status line, the input's or the output's, from now on.
+void SetStatus(StationModel& m, std::string StationModel::*part, const std::string& text) {
+  if (m.*part == text) return;
+  m.*part = text;
+  m.Status = m.InputStatus;
+  if (!m.InputStatus.empty() && !m.OutputStatus.empty()) m.Status += "; ";
+  m.Status += m.OutputStatus;
+  Changed(m);
+}
+
 PlayOutcome PlayCall(void* owner, const PreparedCall& call, std::int64_t) {
   StationModel& m = *static_cast<StationModel*>(owner);
-  // Our alarm gives way at once; anything else on the output (a test signal) is waited for.
+  // Our own alarm ends within a second: the call waits for it without a word.
+  if (m.AlarmPlaying) return PlayOutcome::Busy;
   if (PlayBitStreamNow(TheSession(), call.Bits, DefaultAmplitude) < 0) {
-    const std::string waiting = "The sound output is busy or cannot be opened: our call waits";
-    if (m.Status != waiting) {
-      m.Status = waiting;
-      Changed(m);
-    }
+    SetStatus(m, &StationModel::OutputStatus,
+              "the sound output is busy or cannot be opened: our call waits");
     return PlayOutcome::Busy;
   }
+  SetStatus(m, &StationModel::OutputStatus, "");
   return PlayOutcome::Played;
 }
 
@@ -199,17 +208,18 @@ void OpenInput(StationModel& m, std::int64_t nowMs) {
   const int status = OpenAudioInput(m.Settings.Input);
   const std::string name = m.Settings.Input[0] != '\0' ? m.Settings.Input : "the default input";
   if (status == AudioInputOk) {
-    m.Status = (m.WasLost ? "The sound input is back: listening again on " : "Listening on ") +
-               name;
+    SetStatus(m, &StationModel::InputStatus,
+              (m.WasLost ? "The sound input is back: listening again on " : "Listening on ") +
+                  name);
     m.Input = InputState::Listening;
   } else {
-    m.Status = (status == AudioInputNoSuchSource ? "No such sound input: " + name
-                                                 : "The sound input cannot be opened: " + name) +
-               (m.Input == InputState::Lost ? " (lost; reopened when it comes back)"
-                                            : " (tried again every second)");
+    SetStatus(m, &StationModel::InputStatus,
+              (status == AudioInputNoSuchSource ? "No such sound input: " + name
+                                                : "The sound input cannot be opened: " + name) +
+                  (m.Input == InputState::Lost ? " (lost; reopened when it comes back)"
+                                               : " (tried again every second)"));
     m.RetryAtMs = nowMs + InputRetryMs;
   }
-  Changed(m);
 }
 
 void ReadInput(StationModel& m, std::int64_t nowMs) {
@@ -223,11 +233,11 @@ void ReadInput(StationModel& m, std::int64_t nowMs) {
       CloseAudioInput();
       m.Input = InputState::Lost;
       m.WasLost = true;
-      m.Status = "The sound input was lost: reopened when it comes back";
+      SetStatus(m, &StationModel::InputStatus,
+                "The sound input was lost: reopened when it comes back");
       m.RetryAtMs = nowMs + InputRetryMs;
       m.LevelDbfs = MeterFloorDbfs;
       m.LevelAtMs = nowMs;
-      Changed(m);
       return;
     }
     if (n == 0) break;
@@ -277,6 +287,8 @@ void InitStationModel(StationModel& m) {
   m.Alarms.clear();
   m.Warning.clear();
   m.Status.clear();
+  m.InputStatus.clear();
+  m.OutputStatus.clear();
   m.Input = InputState::Closed;
   m.WasLost = false;
   m.RetryAtMs = 0;
@@ -312,7 +324,8 @@ void OpenStationWindow(StationModel& m, const SettingsStore& store, std::int64_t
   const StationSettings settings = LoadStationSettings(store);
   m.Settings = settings;
   if (settings.SelfId[0] == '\0' || StartStationModel(m, settings, nowMs, utcAtZero) != nullptr) {
-    m.Status = "Enter our nine-digit Self ID and Apply to start the station";
+    SetStatus(m, &StationModel::InputStatus,
+              "Enter our nine-digit Self ID and Apply to start the station");
   }
   Changed(m);
 }
@@ -384,8 +397,8 @@ void PumpStation(StationModel& m, std::int64_t nowMs) {
   // A server that takes a buffer and never ends it would keep the receiver muted for good.
   if (r.Playing && nowMs - r.PlayedMs > StationPlaybackMostMs + AudioOutputLatencyMs()) {
     EndStationPlayback(r, nowMs);
-    m.Status = "Our call did not finish playing: the sound output does not answer";
-    Changed(m);
+    SetStatus(m, &StationModel::OutputStatus,
+              "our call did not finish playing: the sound output does not answer");
   }
   if (m.AlarmPlaying && IsAudioOutputReady()) m.AlarmPlaying = false;
   if (m.Input == InputState::Listening) ReadInput(m, nowMs);

@@ -76,7 +76,9 @@ struct StationModel {
   std::deque<ReceivedCallRow> Calls;  // newest first
   std::vector<SoundingAlarm> Alarms;  // in the order they started
   std::string Warning;                // the latest warning of the station, as the operator reads it
-  std::string Status;                 // the input's and the output's state, as a line
+  std::string Status;  // the input's state, then the output's when it holds our call back
+  std::string InputStatus;   // "Listening on the default input"
+  std::string OutputStatus;  // empty while the output takes our calls
   InputState Input;
   bool WasLost;  // the input was lost since it was opened first: its reopening is said
   std::int64_t RetryAtMs;

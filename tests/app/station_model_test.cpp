@@ -275,6 +275,25 @@ TEST_F(StationModelTest, ACallFromADialogStartsASendingProcedure) {
   EXPECT_GT(TransmitCurrentBitStream(TheSession(), DefaultAmplitude), 0);
 }
 
+// A call of ours waits while a test signal plays, and the status line says so until it goes.
+TEST_F(StationModelTest, ACallWaitsForATestSignal) {
+  Start(0);
+  PumpUntil(100);
+  const std::string listening = model.Status;
+  ASSERT_EQ(listening, "Listening on the default input");
+  ASSERT_GT(PlayTone(TheSession(), 1300.0, 1.0, DefaultAmplitude), 0);
+  ASSERT_EQ(SendStationCall(model, CallType::TestCall, Details(Us, Coast), now), nullptr);
+  for (const std::int64_t until = now + 1000; now <= until; now += StationPumpIntervalMs) {
+    PumpStation(model, now);
+  }
+  EXPECT_EQ(model.Status, listening + "; the sound output is busy or cannot be opened: our call waits");
+  FinishPlaying();  // the tone
+  PumpUntil(now + 200);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Type, CallType::TestCall);
+  EXPECT_EQ(model.Status, listening);
+}
+
 // An output that takes our call and never ends it does not keep the receiver muted.
 TEST_F(StationModelTest, ACallThatNeverEndsPlayingIsGivenUp) {
   Start(0);
