@@ -2,6 +2,7 @@
 // choices, the options each kind of call offers, the alarms, the settings' round trip, the
 // export, and the station on the test sound input and output.
 #include "app/station_model.h"
+#include "app/station_window_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,19 @@ TEST_F(StationModelTest, OptionsOfferedForEachKindOfCall) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(Labels(rows[0].Id), c.Labels);
   }
+}
+
+// The window's option buttons carry the labels the procedures' rows give their options.
+TEST(StationWindowLayout, OptionButtonsAreLabelledAsTheirOptions) {
+  int buttons = 0;
+  for (const StationControlRow& row : StationLayout) {
+    if (row.Kind != StationControlKind::OptionButton) continue;
+    SCOPED_TRACE(row.Name);
+    ++buttons;
+    EXPECT_STREQ(row.Caption, OptionLabel(row.Option));
+  }
+  // Every option but Silence, which the alarm line's button gives for all at once.
+  EXPECT_EQ(buttons, 7);
 }
 
 TEST_F(StationModelTest, UnableToComplyComposesTheReplyAndEndsTheChoices) {
