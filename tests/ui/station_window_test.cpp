@@ -3,6 +3,10 @@
 // through a button, and an input lost and back. What the model makes of calls and choices is
 // tested on the layer (tests/app/station_model_test.cpp).
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +75,9 @@ std::vector<DecodedCall> CallsPlayed() {
   }
   return found;
 }
+
+// Where the exports of a test go, without their endings.
+QString exportPath;
 
 // The calls in the buffer the test device played last.
 std::vector<DecodedCall> lastPlayed;
@@ -213,6 +220,26 @@ class StationWindowTest : public QObject {
     QCOMPARE(calls->item(0, 3)->text(), QStringLiteral("Individual call"));
     calls->setCurrentCell(0, 0);
     QVERIFY(Control<QPlainTextEdit>(IDC_STATION_RECORD)->toPlainText().contains(QStringLiteral("symbols: [")));
+
+    // Copy and the two exports: the list as the layer writes it.
+    Control<QPushButton>(IDC_STATION_COPY)->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString::fromStdString(ReceivedCallsCsv(TheStationModel())));
+    QTemporaryDir folder;
+    exportPath = folder.filePath(QStringLiteral("calls"));
+    SetStationSavePathFunction([](QWidget*, bool json) {
+      return exportPath + (json ? QStringLiteral(".jsonl") : QStringLiteral(".csv"));
+    });
+    Control<QPushButton>(IDC_STATION_EXPORT_CSV)->click();
+    Control<QPushButton>(IDC_STATION_EXPORT_JSON)->click();
+    SetStationSavePathFunction(nullptr);
+    const auto contents = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("none");
+    };
+    QCOMPARE(contents(exportPath + QStringLiteral(".csv")), ReceivedCallsCsv(TheStationModel()));
+    QCOMPARE(contents(exportPath + QStringLiteral(".jsonl")), ReceivedCallsJsonLines(TheStationModel()));
+    QCOMPARE(RecordedNoticeTexts(), QStringList());
 
     auto* procedures = Control<QTableWidget>(IDC_STATION_PROCEDURES);
     QTRY_COMPARE_WITH_TIMEOUT(procedures->rowCount(), 1, 5000);
