@@ -289,6 +289,30 @@ TEST_F(StationModelTest, ACallFromADialogStartsASendingProcedure) {
   EXPECT_GT(TransmitCurrentBitStream(TheSession(), DefaultAmplitude), 0);
 }
 
+// A choice the station warns about is refused as needing a confirmation, and taken with it.
+TEST_F(StationModelTest, AWarningIsConfirmedBeforeTheChoiceIsTaken) {
+  Start(0);
+  ASSERT_EQ(SendStationCall(model, CallType::TestCall, Details(Us, Coast), 0), nullptr);
+  PumpUntil(1000);
+  const std::int32_t id = StationProcedureRows(model, now).at(0).Id;
+  ASSERT_EQ(Row(id)->Stage, ProcedureStageName(ProcedureStage::AwaitingAck));
+  OptionDetails details{};
+  const OptionOutcome warned = ChooseStationOption(model, id, OptionEnd, details, now);
+  ASSERT_NE(warned.Refusal, nullptr);
+  EXPECT_TRUE(warned.NeedsConfirm);
+  EXPECT_STREQ(warned.Refusal, WarningText(StationWarning::EndBeforeObjective));
+  EXPECT_NE(Row(id), nullptr);
+  details.Confirmed = true;
+  const OptionOutcome taken = ChooseStationOption(model, id, OptionEnd, details, now);
+  EXPECT_EQ(taken.Refusal, nullptr);
+  EXPECT_FALSE(taken.NeedsConfirm);
+  EXPECT_EQ(Row(id), nullptr);
+  // A plain refusal needs no confirmation.
+  const OptionOutcome refused = ChooseStationOption(model, 99, OptionEnd, details, now);
+  EXPECT_NE(refused.Refusal, nullptr);
+  EXPECT_FALSE(refused.NeedsConfirm);
+}
+
 // A call of ours waits while a test signal plays, and the status line says so until it goes.
 TEST_F(StationModelTest, ACallWaitsForATestSignal) {
   Start(0);
