@@ -55,10 +55,9 @@ void SetCallHandOff(CallHandOffFunction handOff);
 
 // CALL: with a station running and a picked call current, hands the call to the station
 // (0, or -1 after an "Error" notice of its refusal). Otherwise renders the current bit
-// stream and plays it. Each of these first makes sure the
-// output can take a buffer and otherwise shows why not ("Unable To Initialize Sound
-// Card", "Busy playing buffer"); they give the number of samples handed to the output, or
-// -1 when nothing was.
+// stream and plays it. Each of these first makes sure the output can take a buffer and
+// otherwise shows why not ("Unable To Initialize Sound Card", "Busy playing buffer"); they
+// give the number of samples handed to the output, or -1 when nothing was.
 std::int32_t TransmitCurrentBitStream(Session& session, double amplitude);
 
 // A steady tone of `frequencyHz` for `durationS` (cut to the sample buffer).

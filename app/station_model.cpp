@@ -118,7 +118,9 @@ std::string AlarmReason(const Station& st, std::int32_t id, AlarmKind alarm) {
     reason += ": " + FirstCallCaption(*p);
     if (p->Peer[0] != '\0') reason += std::string(" from ") + p->Peer;
   }
-  if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty()) {
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  }
   return reason;
 }
 
@@ -181,7 +183,9 @@ void Acted(void* owner, const StationAction& a) {
       break;
     case ActionKind::Warning:
       m.Warning = WarningText(a.Warning);
-      if (a.Procedure != 0) m.Warning = "Procedure " + std::to_string(a.Procedure) + ": " + m.Warning;
+      if (a.Procedure != 0) {
+        m.Warning = "Procedure " + std::to_string(a.Procedure) + ": " + m.Warning;
+      }
       break;
     default:
       break;
@@ -248,7 +252,8 @@ void ReadInput(StationModel& m, std::int64_t nowMs) {
   // Nothing arriving falls as silence does.
   const double level =
       any && peak > 0 ? 20.0 * std::log10(peak / FullScale) : MeterFloorDbfs;
-  const double fallen = m.LevelDbfs - MeterFallDbPerS * static_cast<double>(nowMs - m.LevelAtMs) / 1000.0;
+  const double fallen =
+      m.LevelDbfs - MeterFallDbPerS * static_cast<double>(nowMs - m.LevelAtMs) / 1000.0;
   const double shown = std::max({level, fallen, MeterFloorDbfs});
   m.LevelAtMs = nowMs;
   m.LevelDbfs = shown;
@@ -303,10 +308,8 @@ const char* StartStationModel(StationModel& m, const StationSettings& settings,
                               std::int64_t nowMs, const UtcTime& utcAtZero) {
   if (!m.Radio) InitStationModel(m);
   const StationConfig config = ConfigOf(settings, utcAtZero);
-  if (const char* refusal = StartStationRadio(*m.Radio, config,
-                                              StationRadioHooks{&m, PlayCall, Heard, Acted}, nowMs)) {
-    return refusal;
-  }
+  const StationRadioHooks hooks{&m, PlayCall, Heard, Acted};
+  if (const char* refusal = StartStationRadio(*m.Radio, config, hooks, nowMs)) return refusal;
   m.Settings = settings;
   m.Running = true;
   m.Alarms.clear();

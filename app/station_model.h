@@ -75,8 +75,8 @@ struct StationModel {
   StationSettings Settings;
   std::deque<ReceivedCallRow> Calls;  // newest first
   std::vector<SoundingAlarm> Alarms;  // in the order they started
-  std::string Warning;                // the latest warning of the station, as the operator reads it
-  std::string Status;  // the input's state, then the output's when it holds our call back
+  std::string Warning;  // the station's latest warning, as the operator reads it
+  std::string Status;   // the input's state, then the output's when it holds our call back
   std::string InputStatus;   // "Listening on the default input"
   std::string OutputStatus;  // empty while the output takes our calls
   InputState Input;
