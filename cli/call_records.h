@@ -1,53 +1,13 @@
-// The records decode and listen print for a received call: a line a person reads, the
-// symbols as `symbols` prints them, one JSON object, or the NMEA sentence a marine
-// instrument gives. Each is one or more whole lines, made from the call alone. A damaged or
-// undecodable frame (RecordKind) is shown as what it is, never as a call, and has no NMEA.
+// The records decode, listen and station print for a received call (app/call_records.h), as
+// the command line's --format picks one.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "app/call_records.h"
 #include "cli/cli_options.h"
-#include "decoding/call_parser.h"
-
-// Where a call began in the input, in the input's own terms.
-struct CallPlace {
-  double OffsetS;       // seconds from the input's first sample to the dot pattern's start
-  std::int64_t Sample;  // that instant as a sample index at the input's own rate
-};
-
-// "120 120 0 36 ...": the numbers in decimal, single blanks between them, and a newline;
-// symbol i as "?" where bit i of `doubtful` is set.
-std::string SymbolLine(const DscSymbol* symbols, int count, std::uint32_t doubtful = 0);
-
-// A call: "Test call from 003669901 to 003669928, safety, acknowledgement requested".
-// A damaged frame: "Damaged frame (not a call): " and the line of its likeliest reading, each
-// digit of a doubtful symbol as '?' and a word of one as its name and '?' ("category ?"),
-// then "; 1 of 25 symbols in doubt"; where no call type fits that reading, the frame line
-// below with the doubtful symbols as '?'. An undecodable frame: "Undecodable frame (not a
-// call): format 120, fits no call type, symbols 120 120 ...". Each with a newline.
-std::string CallText(const DecodedCall& call);
-
-// One JSON object on one line: the call type's name and caption, the fields, the symbols,
-// where the call began, its level and SNR, how many symbols the RX copy or the ECC decided.
-// Keys in a fixed order, each always there (null when the call carries no such field), the
-// last three "damaged" and "undecodable" (false for a call) and "doubtful_symbols", the
-// indices of a damaged frame's doubtful symbols ([] for the others).
-std::string CallJson(const DecodedCall& call, const CallPlace& place);
-
-// The $CDDSC sentence, ended by CR LF; nothing for a damaged or undecodable frame.
-std::string CallNmea(const DecodedCall& call);
-
-// The two upper-case hex digits of an NMEA checksum: the XOR of every character of `body`,
-// the text between '$' and '*'.
-std::string NmeaChecksum(std::string_view body);
 
 // The record of `call` in `format`; for a damaged or undecodable frame nothing unless
 // `reportDamaged` (--damaged).
 std::string CallRecord(const DecodedCall& call, RecordFormat format, const CallPlace& place,
                        bool reportDamaged);
-
-// `text` as the inside of a JSON string: quotes, backslashes and control characters escaped,
-// everything else as it is.
-std::string JsonEscaped(std::string_view text);

@@ -1,11 +1,6 @@
-// The station's live loop. One process listens and sends on one channel, as a radio does: the
-// receiver is muted while our own call plays and for MuteGuardMs after its end (its samples
-// are replaced by silence), so the station never decodes its own transmission. A radio's
-// receiver hears nothing while it transmits either; and muting needs nothing of the signal on
-// air, which stays exactly the call, where marking our samples would change them. The guard
-// covers the input's latency (fragments of 10 ms) and is shorter than any station's wait
-// before it answers (at least one WaitUnitMs after the channel is free), so a reply is heard
-// whole.
+// The station's live loop: the sound input read in blocks into the station radio
+// (app/station_radio.h, which mutes the receiver while our own call plays), each event
+// printed, logged and sent on as NMEA.
 #include "cli/station_session.h"
 
 #ifdef _WIN32
@@ -30,6 +25,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/station_radio.h"
 #include "audio/audio_input.h"
 #include "audio/audio_output.h"
 #include "cli/argument_echo.h"
@@ -46,11 +42,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int BlockSamples = 480;  // 10 ms
 constexpr int ReadWaitMs = 20;
-constexpr std::int64_t MuteGuardMs = 40;
-constexpr int CallCapacity = 8;
-constexpr std::int64_t PlaybackMostMs = 5000;
 
 int Failed(int status, const std::string& message) {
   std::fprintf(stderr, "kovra-dsc-cli: %s\n", message.c_str());
@@ -307,18 +299,13 @@ constexpr const char* OptionWords[] = {"able",   "change", "unable",  "resend", 
 struct Radio {
   bool Json = false;
   bool Quiet = false;  // call: only the reply is printed
-  std::unique_ptr<Station> St = std::make_unique<Station>();
-  std::unique_ptr<Receiver> Rx = std::make_unique<Receiver>();
-  std::unique_ptr<StationActions> Actions = std::make_unique<StationActions>();
-  std::unique_ptr<PreparedCall> Pending;  // a call to send once the output is free
+  std::unique_ptr<StationRadio> Air = std::make_unique<StationRadio>();
+  Station* St = &Air->St;
+  StationActions* Actions = &Air->Actions;
   Clock::time_point Zero;
   LineFile Log;  // --log: written through, line by line
   bool LogFailed = false;
   NmeaSink Nmea;  // --nmea-udp and --nmea-tcp: every call received
-  bool Playing = false;
-  std::int64_t PlayedMs = 0;  // when the call playing now was handed to the output
-  std::int64_t MuteUntilMs = -1;
-  bool Busy = false;
   int Fault = 0;  // an exit status once the sound failed
   std::map<std::int32_t, std::string> Shown;  // the text line last printed for a procedure
   std::int32_t LastSentProcedure = 0;
@@ -469,102 +456,65 @@ void PrintAction(Radio& r, const StationAction& a) {
 }
 
 // Our call on the output: through the session's CALL, as play sends one, at the level set at
-// the start; the receiver muted until it has ended.
-void Send(Radio& r, const PreparedCall& call, std::int64_t ms) {
-  if (r.Playing) {
-    r.Pending = std::make_unique<PreparedCall>(call);
-    return;
-  }
+// the start.
+PlayOutcome Play(void* owner, const PreparedCall& call, std::int64_t ms) {
+  Radio& r = *static_cast<Radio*>(owner);
   Session& session = TheSession();
   session.CurrentBitStream = call.Bits;
   if (TransmitCurrentBitStream(session, DefaultAmplitude) < 0) {
     r.Fault = Failed(CliExitFailed, "the call could not be sent");
-    return;
+    return PlayOutcome::Failed;
   }
-  r.Playing = true;
-  r.PlayedMs = ms;
   const DecodedCall sent = ParseCall(call.Symbols.Symbols, call.Symbols.Count);
   PrintCall(r, "sent", sent, true, ms, PlaceAt(ms));
   LogCall(r, "sent", sent, true, ms);
+  return PlayOutcome::Played;
 }
 
-void Handle(Radio& r) {
-  const StationActions& actions = *r.Actions;
-  for (int i = 0; i < actions.Count; ++i) {
-    const StationAction& a = actions.Items[i];
-    if (a.Kind == ActionKind::Transmit && actions.Sent.Symbols.Count > 0) {
-      r.LastSentProcedure = a.Procedure;
-      r.LastSentMs = a.AtMs;
-      Send(r, actions.Sent, a.AtMs);
-    }
-    PrintAction(r, a);
+void Heard(void* owner, const DecodedCall& call, bool clean, std::int64_t ms) {
+  Radio& r = *static_cast<Radio*>(owner);
+  PrintCall(r, "received", call, clean, ms,
+            CallPlace{static_cast<double>(call.FirstSample) / SampleRateHz, call.FirstSample});
+  LogCall(r, "received", call, clean, ms);
+  SendNmeaSentence(r.Nmea, CallNmea(call));
+}
+
+void Acted(void* owner, const StationAction& a) {
+  Radio& r = *static_cast<Radio*>(owner);
+  if (a.Kind == ActionKind::Transmit) {
+    r.LastSentProcedure = a.Procedure;
+    r.LastSentMs = a.AtMs;
   }
+  PrintAction(r, a);
 }
 
-// The channel counts as busy while one of the receiver's readers reads a frame: from the
-// phasing found to the frame's end.
-bool HearsDsc(const Receiver& rx) {
-  for (const CallReader& reader : rx.Readers) {
-    if (reader.Stage == ReaderStage::Reading) return true;
-  }
-  return false;
-}
+void Handle(Radio& r) { HandleStationActions(*r.Air); }
 
-// One block of the input through the receiver and the station, then the time. False when
-// the loop must end (r.Fault says why).
+// One block of the input through the station radio, then the time. False when the loop must
+// end (r.Fault says why).
 bool Step(Radio& r) {
-  std::int16_t block[BlockSamples];
-  const int n = ReadAudioInput(block, BlockSamples, ReadWaitMs);
+  std::int16_t block[StationBlockSamples];
+  const int n = ReadAudioInput(block, StationBlockSamples, ReadWaitMs);
   if (n < 0) {
     r.Fault = Failed(CliExitFailed, "the sound input was lost");
     return false;
   }
-  std::int64_t now = NowMs(r);
-  if (r.Playing && TakePlaybackEnd()) {
-    r.Playing = false;
-    r.MuteUntilMs = now + MuteGuardMs;
+  StationRadio& air = *r.Air;
+  const std::int64_t now = NowMs(r);
+  if (air.Playing && TakePlaybackEnd()) {
     if (IsAudioOutputLost()) {
       r.Fault = Failed(CliExitFailed, "the sound output was lost");
       return false;
     }
-    if (r.Pending) {
-      const std::unique_ptr<PreparedCall> next = std::move(r.Pending);
-      Send(r, *next, now);
-    }
+    EndStationPlayback(air, now);
   }
-  // A call lasts less than a second; a server that answers but never ends the buffer would
-  // keep the receiver muted for good.
-  if (r.Playing && now - r.PlayedMs > PlaybackMostMs + AudioOutputLatencyMs()) {
+  if (air.Playing && now - air.PlayedMs > StationPlaybackMostMs + AudioOutputLatencyMs()) {
     r.Fault = Failed(CliExitFailed, "playback did not finish within " +
-                                        std::to_string((now - r.PlayedMs) / 1000) + " s");
+                                        std::to_string((now - air.PlayedMs) / 1000) + " s");
     return false;
   }
-  if (r.Playing || now < r.MuteUntilMs) std::memset(block, 0, sizeof block);
-
-  DecodedCall calls[CallCapacity];
-  for (int at = 0; at < n;) {
-    const FeedResult f = FeedReceiver(*r.Rx, block + at, n - at, calls, CallCapacity);
-    at += f.Consumed;
-    for (int i = 0; i < f.Calls; ++i) {
-      const DecodedCall& call = calls[i];
-      const bool clean = call.Kind == RecordKind::Call;
-      PrintCall(r, "received", call, clean, now,
-                CallPlace{static_cast<double>(call.FirstSample) / SampleRateHz, call.FirstSample});
-      LogCall(r, "received", call, clean, now);
-      SendNmeaSentence(r.Nmea, CallNmea(call));
-      StationReceive(*r.St, call, clean, now, *r.Actions);
-      Handle(r);
-    }
-  }
+  FeedStationRadio(air, block, n, now);
   ServeNmeaClients(r.Nmea);
-  const bool busy = HearsDsc(*r.Rx);
-  if (busy != r.Busy) {
-    r.Busy = busy;
-    StationChannel(*r.St, busy, now, *r.Actions);
-    Handle(r);
-  }
-  StationTick(*r.St, now, *r.Actions);
-  Handle(r);
   return r.Fault == 0;
 }
 
@@ -658,10 +608,7 @@ int Open(Radio& r, const CliRequest& q, StationConfig& config) {
     CloseNmeaSink(r.Nmea);
     return status;
   }
-  ReceiverSettings settings;
-  settings.ReportDamaged = true;  // a damaged call is shown, and never acknowledged
-  InitReceiver(*r.Rx, settings);
-  InitStation(*r.St, config, NowMs(r));
+  StartStationRadio(*r.Air, config, StationRadioHooks{&r, Play, Heard, Acted}, NowMs(r));
   return 0;
 }
 
@@ -749,7 +696,7 @@ int RunCall(const CliRequest& q) {
     if (sentMs < 0 && r.LastSentProcedure == started.Procedure) sentMs = r.LastSentMs;
     const Procedure* p = FindProcedure(*r.St, started.Procedure);
     if (p == nullptr) return Close(r, Failed(CliExitFailed, "the call's procedure is gone"));
-    const bool played = sentMs >= 0 && !r.Playing;
+    const bool played = sentMs >= 0 && !r.Air->Playing;
     if (q.AwaitS < 0 || p->Stage == ProcedureStage::Sent) {
       if (played) return Close(r, CliExitDone);
     } else if (p->Stage == ProcedureStage::Acknowledged || p->Stage == ProcedureStage::Unable) {

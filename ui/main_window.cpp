@@ -22,9 +22,11 @@
 #include "app/dashboard.h"
 #include "app/main_window_layout.h"
 #include "app/session.h"
+#include "app/station_window_layout.h"
 #include "audio/audio_output.h"
 #include "ui/call_dialog_window.h"
 #include "ui/controls.h"
+#include "ui/station_window.h"
 #include "ui/utc_clock.h"
 
 namespace {
@@ -225,6 +227,7 @@ void OnCommand(int id) {
 }
 
 void OnDestroy() {
+  CloseStationWindow();
   OnMainWindowDestroyed(dashboard);
   ReleaseUtcClock();
   mainWindow = nullptr;
@@ -248,6 +251,14 @@ QWidget* CreateMainWindow() {
   for (const MainWindowControlRow& row : MainWindowLayout) CreateControl(row, arrowKeyBlocker);
   CreateUtcClock(mainWindow);
   if (QWidget* utcLabel = FindControl(mainWindow, IDC_UTC_LABEL)) ApplyColourRule(utcLabel);
+  // Beside the call-group buttons, after the clock: the Station window.
+  const StationControlRow& station = StationButtonRow;
+  auto* stationButton = new QPushButton(QString::fromLatin1(station.Caption), mainWindow);
+  stationButton->setAutoDefault(false);
+  stationButton->setGeometry(station.X, station.Y, station.Width, station.Height);
+  SetControlId(stationButton, station.Name, station.Id);
+  QObject::connect(stationButton, &QPushButton::clicked, stationButton,
+                   [] { ShowStationWindow(mainWindow); });
 
   clockTimer = new QTimer(mainWindow);
   clockTimer->setObjectName(QStringLiteral("IDT_CLOCK"));

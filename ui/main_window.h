@@ -6,7 +6,7 @@
 class QWidget;
 struct Dashboard;
 
-// Builds the main window with its controls and the clock and registers it as the owner
+// Builds the main window with its controls, the clock and the Station button, and registers it as the owner
 // of the audio output's completion notice; it is not shown yet. The start-up step runs
 // when it is first shown; deleting it runs the clean-up step. One at a time.
 QWidget* CreateMainWindow();

@@ -1,26 +1,39 @@
 // Takes the pictures of the documentation: the main window after "M.493", then each
 // call-group dialog over it after a pick, at a fixed UTC time: the distress alert, an
 // urgency call to all ships on channel 16, a routine individual call on channel 06 and an
-// automatic VHF request on channel 26. With --screen it grabs the whole screen of the
+// automatic VHF request on channel 26; and the Station window after three calls heard: a
+// routine individual call on channel 06 (selected, with its record), a position request and
+// a safety call to all ships. With --screen it grabs the whole screen of the
 // display instead of the windows alone, to see them as the window system shows them.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/beep.h"
 #include "app/dialog_templates.h"
 #include "app/main_window_layout.h"
 #include "app/notice.h"
+#include "app/station_model.h"
+#include "app/station_window_layout.h"
 #include "app/utc_source.h"
+#include "synthesis/fsk_modulator.h"
 #include "ui/call_dialog_window.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/station_window.h"
 
 namespace {
 
@@ -88,21 +101,83 @@ bool Shoot(QWidget* window, const Picture& picture, const char* path, bool whole
   return saved;
 }
 
+// The calls the Station window hears in its picture, each through the receiver.
+struct HeardCall {
+  CallType Type;
+  const char* From;
+  const char* To;
+  const char* Channel;
+};
+constexpr HeardCall StationCalls[] = {
+    {CallType::AllShipsSafety, "002320003", "", "16"},
+    {CallType::PositionRequest, "247365000", "211000001", ""},
+    {CallType::RoutineIndividual, "232000002", "211000001", "06"},
+};
+
+void Hear(StationRadio& radio, const HeardCall& heard, std::int64_t ms) {
+  MessageDetails d{};
+  ResetMessageDetails(d);
+  CopyField(d.SelfId, heard.From);
+  CopyField(d.CalledId, heard.To);
+  CopyField(d.Channel, heard.Channel);
+  const PreparedCall call = PrepareCall(heard.Type, d, PictureTime());
+  const auto buffer = std::make_unique<SampleBuffer>();
+  std::int32_t n = RenderBitStream(call.Bits, DefaultAmplitude * 0.3, *buffer);
+  // Half a second of silence after it, so that the receiver reports it.
+  std::fill(buffer->Samples + n, buffer->Samples + n + 24000, std::int16_t{0});
+  n += 24000;
+  for (std::int32_t at = 0; at < n; at += StationBlockSamples) {
+    FeedStationRadio(radio, buffer->Samples + at, std::min(StationBlockSamples, n - at), ms);
+  }
+}
+
+bool ShootStation(QWidget* window, const char* path, bool wholeScreen) {
+  QWidget* station = ShowStationWindow(window);
+  if (!QTest::qWaitForWindowExposed(station)) return false;
+  if (auto* selfId = qobject_cast<QLineEdit*>(FindControl(station, IDC_STATION_SELF_ID))) {
+    selfId->setText(QStringLiteral("211000001"));
+  }
+  if (auto* position = qobject_cast<QLineEdit*>(FindControl(station, IDC_STATION_POSITION))) {
+    position->setText(QStringLiteral("54 30 N 010 15 E"));
+  }
+  // The operator answers the position request: nothing waits for a sound card there is not.
+  if (auto* ack = qobject_cast<QAbstractButton*>(FindControl(station, IDC_STATION_ACK_POSITION))) {
+    ack->setChecked(false);
+  }
+  if (QWidget* apply = FindControl(station, IDC_STATION_APPLY)) QTest::mouseClick(apply, Qt::LeftButton);
+  StationModel& model = TheStationModel();
+  if (!model.Running) return false;
+  std::int64_t ms = 0;
+  for (const HeardCall& heard : StationCalls) Hear(*model.Radio, heard, ms += 4000);
+  QTest::qWait(200);
+  if (auto* calls = qobject_cast<QTableWidget*>(FindControl(station, IDC_STATION_CALLS))) {
+    calls->setCurrentCell(0, 0);
+  }
+  if (auto* procedures = qobject_cast<QTableWidget*>(FindControl(station, IDC_STATION_PROCEDURES))) {
+    procedures->setCurrentCell(procedures->rowCount() - 1, 0);
+  }
+  QTest::qWait(200);
+  return Save(Grab(station, wholeScreen), path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const int paths = 1 + PictureCount;
+  const int paths = 2 + PictureCount;
   const bool wholeScreen = argc == paths + 2 && std::strcmp(argv[paths + 1], "--screen") == 0;
   if (argc != paths + 1 && !wholeScreen) {
     std::fprintf(stderr,
                  "usage: kovra-dsc-screenshots MAIN.png DISTRESS.png URGENCY.png ROUTINE.png "
-                 "AUTO_VHF.png [--screen]\n");
+                 "AUTO_VHF.png STATION.png [--screen]\n");
     return 2;
   }
   SetNoticeFunction(Quietly);
   SetSoundBeepFunction(NoBeep);
   SetUtcSource(PictureTime);
+  // The Station window's settings of the picture, never the user's.
+  const QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 
   QWidget* window = CreateMainWindow();
   window->show();
@@ -112,6 +187,7 @@ int main(int argc, char** argv) {
   QTest::qWait(1200);
   bool saved = Save(Grab(window, wholeScreen), argv[1]);
   for (int i = 0; i < PictureCount && saved; ++i) saved = Shoot(window, Pictures[i], argv[2 + i], wholeScreen);
+  if (saved) saved = ShootStation(window, argv[2 + PictureCount], wholeScreen);
   delete window;
   return saved ? 0 : 1;
 }

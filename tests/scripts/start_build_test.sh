@@ -28,9 +28,10 @@ for option in KOVRA_BUILD_TESTS:BOOL=OFF KOVRA_BUILD_BENCH:BOOL=OFF; do
 done
 grep -q "^KOVRA_WINDOWS_BUILD_DIR" "$build/CMakeCache.txt" && fail "configured for the Windows tests"
 
-# What was compiled: the layers the desktop program links, and no other.
+# What was compiled: the layers the desktop program links (its Station window the receiver
+# and the station), and no other.
 folders=$(cd "$build" && find . -name '*.o' | sed 's|^\./||; s|/.*||' | LC_ALL=C sort -u | tr '\n' ' ')
-[ "$folders" = "app audio encoding synthesis ui " ] || fail "objects built in: $folders"
+[ "$folders" = "app audio decoding encoding station synthesis ui " ] || fail "objects built in: $folders"
 programs=$(cd "$build" && find . -path ./CMakeFiles -prune -o -type f -perm -u+x -newer CMakeCache.txt -print)
 [ "$programs" = "./ui/kovra-dsc" ] || fail "programs built: $programs"
 [ "$status" -eq 0 ] && echo "start.sh --build-only: the desktop program alone"

@@ -24,6 +24,7 @@
 #include "app/dashboard.h"
 #include "app/dialog_templates.h"
 #include "app/main_window_layout.h"
+#include "app/station_window_layout.h"
 #include "app/session.h"
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
@@ -32,6 +33,7 @@
 #include "ui/call_dialog_window.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/station_window.h"
 #include "ui/notice_box.h"
 #include "ui/utc_clock.h"
 
@@ -178,7 +180,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->windowTitle(),
              QStringLiteral("KOVRA DSC Modulation Generator : Recommendation ITU - R M.493 - 16 (12 / 2023)"));
     QCOMPARE(window->size(), QSize(629, 263));
-    QCOMPARE(DirectChildWidgets(window).size(), 18);
+    // The 18 described, and the Station button after them.
+    QCOMPARE(DirectChildWidgets(window).size(), 19);
   }
 
   void describedButtons_data() {
@@ -187,7 +190,8 @@ class MainWindowTest : public QObject {
     // Fixed by the program's description: the push buttons in creation order, trailing
     // blanks included.
     const char* captions[] = {"M.493", "1300Hz", "1700Hz", "2100Hz", "Dotting", "Distress",
-                              "Urgency and Safety ", "Routine Group and Individual", "Auto VHF "};
+                              "Urgency and Safety ", "Routine Group and Individual", "Auto VHF ",
+                              "Station"};
     int index = 0;
     for (const char* caption : captions) {
       QTest::newRow(caption) << index++ << QString::fromLatin1(caption);
@@ -199,7 +203,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, caption);
     const QList<QPushButton*> buttons =
         window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(buttons.size(), 9);
+    QCOMPARE(buttons.size(), 10);
     QCOMPARE(buttons.at(index)->text(), caption);
   }
 
@@ -228,7 +232,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, index);
     const MainWindowControlRow& row = MainWindowLayout[index];
     const QList<QWidget*> controls = DirectChildWidgets(window);
-    QCOMPARE(controls.size(), MainWindowLayoutRows + 2);
+    QCOMPARE(controls.size(), MainWindowLayoutRows + 3);
     QWidget* control = controls.at(index);
     QCOMPARE(ControlId(control), row.Id);
     QCOMPARE(control->objectName(), QString::fromLatin1(row.Name));
@@ -304,7 +308,7 @@ class MainWindowTest : public QObject {
   // white, the others in the default colours.
   void colourRule() {
     const QList<QWidget*> controls = DirectChildWidgets(window);
-    QCOMPARE(controls.size(), MainWindowLayoutRows + 2);
+    QCOMPARE(controls.size(), MainWindowLayoutRows + 3);
     int ruled = 0;
     // After the three separators, which are black.
     for (QWidget* control : controls.mid(3)) {
@@ -321,6 +325,28 @@ class MainWindowTest : public QObject {
     }
     // The two group labels, the five modulation buttons, the level's label and slider, "UTC".
     QCOMPARE(ruled, 10);
+  }
+
+  // The Station button comes last, where its row puts it, and opens the Station window,
+  // once however often it is clicked.
+  void stationButton() {
+    QWidget* control = DirectChildWidgets(window).last();
+    auto* button = qobject_cast<QPushButton*>(control);
+    QVERIFY(button != nullptr);
+    QCOMPARE(ControlId(button), IDC_STATION);
+    QCOMPARE(button->objectName(), QStringLiteral("IDC_STATION"));
+    QCOMPARE(button->text(), QStringLiteral("Station"));
+    QCOMPARE(button->geometry(), QRect(StationButtonRow.X, StationButtonRow.Y,
+                                       StationButtonRow.Width, StationButtonRow.Height));
+    QVERIFY(!button->isCheckable());
+    QVERIFY(TheStationWindow() == nullptr);
+    button->click();
+    QWidget* station = TheStationWindow();
+    QVERIFY(station != nullptr);
+    QVERIFY(station->isVisible());
+    QCOMPARE(station->windowTitle(), QStringLiteral("Station"));
+    button->click();
+    QCOMPARE(TheStationWindow(), station);
   }
 
   // The window is white wherever no control stands.

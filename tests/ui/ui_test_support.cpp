@@ -2,6 +2,8 @@
 #include "tests/ui/ui_test_support.h"
 
 #include <QAbstractButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
@@ -50,6 +52,10 @@ void ResetUiTestState() {
   SetNoticeFunction(RecordNotice);
   SetSoundBeepFunction(CountBeep);
   SetFixedUtc(12, 34, 56);
+  // The Station window's settings go to a folder of this process's own, never the user's,
+  // nor that of a test running beside it.
+  static QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 }
 
 QList<QWidget*> DirectChildWidgets(const QWidget* window) {

@@ -32,7 +32,8 @@ int BeepCount();
 void SetFixedUtc(int hour, int minute, int second);
 
 // Back to program start for a new case: the audio output is not open, no notices, no
-// beeps, the UTC time 12:34:56, the recorder and the beep counter installed. The device
+// beeps, the UTC time 12:34:56, the recorder and the beep counter installed, the settings
+// in a folder of the process's own. The device
 // under the output and the current bit stream are left alone.
 void ResetUiTestState();
 
