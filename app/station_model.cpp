@@ -31,6 +31,8 @@ constexpr OptionName OptionNames[] = {
     {OptionCancel, "Cancel the alert"},
     {OptionEnd, "End"},
     {OptionSilence, "Silence"},
+    {OptionActivate, "Make active"},
+    {OptionHold, "Put on hold"},
 };
 
 constexpr struct {
@@ -41,6 +43,7 @@ constexpr struct {
     {OptionUnable, Choice::Unable},   {OptionResend, Choice::Resend},
     {OptionPause, Choice::Pause},     {OptionCancel, Choice::Cancel},
     {OptionEnd, Choice::End},         {OptionSilence, Choice::Silence},
+    {OptionActivate, Choice::Activate}, {OptionHold, Choice::Hold},
 };
 
 // The alarms' sounds: the two-tone distress alarm (2200 Hz then 1300 Hz, 250 ms each), the
@@ -470,6 +473,7 @@ std::vector<ProcedureRow> StationProcedureRows(const StationModel& m, std::int64
     row.Id = p.Id;
     row.Kind = ProcedureKindName(p.Kind);
     row.Stage = ProcedureStageName(p.Stage);
+    row.State = p.Active ? "active" : "on hold";
     row.Peer = p.Peer;
     row.Call = FirstCallCaption(p);
     row.Elapsed = ElapsedText(ProcedureElapsedMs(p, nowMs));

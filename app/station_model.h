@@ -50,6 +50,7 @@ struct ProcedureRow {
   std::int32_t Id;
   std::string Kind;     // "sending", as ProcedureKindName gives it
   std::string Stage;    // "awaiting acknowledgement"
+  std::string State;    // "active" (it owns the transmitter) or "on hold"
   std::string Peer;     // the station called, the caller, or the ship in distress
   std::string Call;     // the caption of its first call: "Test call"
   std::string Elapsed;  // "01:05", minutes and seconds (hours before them from one hour on)

@@ -44,6 +44,8 @@ const StationControlRow StationLayout[StationLayoutRows] = {
     {K::ReasonList, nullptr, IDC_STATION_REASON, "IDC_STATION_REASON", 70, 602, 330, 24, NoOption},
     {K::Label, "Channel", IDC_STATION_CHANNEL_LABEL, "IDC_STATION_CHANNEL_LABEL", 410, 602, 60, 24, NoOption},
     {K::Edit, nullptr, IDC_STATION_CHANNEL, "IDC_STATION_CHANNEL", 470, 602, 60, 24, NoOption},
+    {K::OptionButton, "Make active", IDC_STATION_ACTIVATE, "IDC_STATION_ACTIVATE", 695, 602, 110, 26, OptionActivate},
+    {K::OptionButton, "Put on hold", IDC_STATION_HOLD, "IDC_STATION_HOLD", 810, 602, 80, 26, OptionHold},
     {K::Status, nullptr, IDC_STATION_ALARM, "IDC_STATION_ALARM", 10, 634, 790, 24, NoOption},
     {K::Button, "Silence", IDC_STATION_SILENCE, "IDC_STATION_SILENCE", 810, 632, 80, 26, NoOption},
 };
@@ -51,4 +53,4 @@ const StationControlRow StationLayout[StationLayoutRows] = {
 const char* const StationCallColumns[StationCallColumnCount] = {
     "Time", "From", "To", "Call", "Channel", "Position", "SNR", "Level"};
 const char* const StationProcedureColumns[StationProcedureColumnCount] = {
-    "No.", "Kind", "Stage", "Call", "Peer", "Elapsed", "Reason"};
+    "No.", "Kind", "Stage", "State", "Call", "Peer", "Elapsed", "Reason"};

@@ -47,6 +47,8 @@ inline constexpr int IDC_STATION_CHANNEL_LABEL = 5032;
 inline constexpr int IDC_STATION_CHANNEL = 5033;  // the channel "able with a change" proposes
 inline constexpr int IDC_STATION_ALARM = 5034;    // the alarms sounding, with their reasons
 inline constexpr int IDC_STATION_SILENCE = 5035;
+inline constexpr int IDC_STATION_ACTIVATE = 5036;
+inline constexpr int IDC_STATION_HOLD = 5037;
 
 enum class StationControlKind {
   Label,
@@ -73,7 +75,7 @@ struct StationControlRow {
   ProcedureOption Option;   // OptionButton: its option; 0 otherwise
 };
 
-inline constexpr int StationLayoutRows = 35;
+inline constexpr int StationLayoutRows = 37;
 extern const StationControlRow StationLayout[StationLayoutRows];
 
 // The main window's button that opens the Station window, in its client area.
@@ -81,7 +83,7 @@ extern const StationControlRow StationButtonRow;
 
 inline constexpr int StationCallColumnCount = 8;
 extern const char* const StationCallColumns[StationCallColumnCount];
-inline constexpr int StationProcedureColumnCount = 7;
+inline constexpr int StationProcedureColumnCount = 8;
 extern const char* const StationProcedureColumns[StationProcedureColumnCount];
 
 // The role list's entries, in the order of StationRole.

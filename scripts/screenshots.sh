@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and makes the pictures of the documentation, docs/main-window.png and
 # one of each call-group dialog (docs/distress-dialog.png, docs/urgency-safety-dialog.png,
-# docs/routine-dialog.png, docs/auto-vhf-dialog.png) and the Station window (docs/station-window.png), offscreen. With --xvfb it shows the same windows on a private
+# docs/routine-dialog.png, docs/auto-vhf-dialog.png) and the Station window
+# (docs/station-window.png), offscreen. With --xvfb it shows the same windows on a private
 # Xvfb display and grabs its screen into OUTDIR (default /tmp/kovra-xvfb) instead, to check
 # them as the X window system draws them; those pictures are not kept. KOVRA_BUILD_DIR
 # chooses the build folder (default build/).

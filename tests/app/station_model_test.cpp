@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,12 +189,16 @@ TEST_F(StationModelTest, OptionsOfferedForEachKindOfCall) {
     std::vector<std::string> Labels;
   };
   const std::string able = "Able to comply", change = "Able with a change of channel or mode",
-                    unable = "Unable to comply", end = "End", silence = "Silence";
+                    unable = "Unable to comply", end = "End", silence = "Silence",
+                    activate = "Make active";
+  // A received call starts on hold: making it active is open until an answer does so.
   const std::vector<Case> cases = {
-      {"routine individual", CallType::RoutineIndividual, Ship, {able, change, unable, end, silence}},
-      {"individual safety", CallType::IndividualSafety, Ship, {able, change, unable, end, silence}},
-      {"position request", CallType::PositionRequest, Ship, {able, unable, end, silence}},
-      {"test call", CallType::TestCall, Coast, {able, end, silence}},
+      {"routine individual", CallType::RoutineIndividual, Ship,
+       {able, change, unable, end, silence, activate}},
+      {"individual safety", CallType::IndividualSafety, Ship,
+       {able, change, unable, end, silence, activate}},
+      {"position request", CallType::PositionRequest, Ship, {able, unable, end, silence, activate}},
+      {"test call", CallType::TestCall, Coast, {able, end, silence, activate}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -205,6 +210,7 @@ TEST_F(StationModelTest, OptionsOfferedForEachKindOfCall) {
     rows = StationProcedureRows(model, 1000);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(Labels(rows[0].Id), c.Labels);
+    EXPECT_EQ(rows[0].State, "on hold");
   }
 }
 
@@ -218,7 +224,26 @@ TEST(StationWindowLayout, OptionButtonsAreLabelledAsTheirOptions) {
     EXPECT_STREQ(row.Caption, OptionLabel(row.Option));
   }
   // Every option but Silence, which the alarm line's button gives for all at once.
-  EXPECT_EQ(buttons, 7);
+  EXPECT_EQ(buttons, 9);
+}
+
+// Make active and Put on hold move a received call's procedure between the two states, and
+// each offers the other.
+TEST_F(StationModelTest, MakeActiveAndPutOnHoldChangeTheProcedureState) {
+  Start(0);
+  MessageDetails d = Details(Ship, Us);
+  CopyField(d.Channel, "06");
+  Hear(Heard(CallType::RoutineIndividual, d), true, 0);
+  const std::int32_t id = StationProcedureRows(model, 0).at(0).Id;
+  EXPECT_EQ(Row(id)->State, "on hold");
+  EXPECT_EQ(ChooseStationOption(model, id, OptionActivate, OptionDetails{}, 100).Refusal, nullptr);
+  EXPECT_EQ(Row(id)->State, "active");
+  std::vector<std::string> labels = Labels(id);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Put on hold"), labels.end());
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "Make active"), labels.end());
+  EXPECT_EQ(ChooseStationOption(model, id, OptionHold, OptionDetails{}, 200).Refusal, nullptr);
+  EXPECT_EQ(Row(id)->State, "on hold");
+  EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(StationModelTest, UnableToComplyComposesTheReplyAndEndsTheChoices) {
