@@ -42,6 +42,11 @@ struct Connection {
   std::vector<std::int16_t> Kept;  // recorded, not yet read
   std::size_t KeptFrom = 0;
   pa_usec_t LastDeliveredUs = 0;   // when the stream became ready or last delivered
+  pa_usec_t ReadyUs = 0;           // when the stream became ready
+  // When the server first had samples for the stream, and how many bytes; 0 before.
+  pa_usec_t FirstReadableUs = 0;
+  std::size_t FirstReadableBytes = 0;
+  bool Started = false;  // the silence before the first samples is in Kept
 };
 
 // The one stream; the caller's thread.
@@ -62,9 +67,14 @@ void OnStreamState(pa_stream* stream, void* userdata) {
   pa_threaded_mainloop_signal(c.Loop, 0);
 }
 
-// Main loop's thread: only wakes the reader.
-void OnReadable(pa_stream*, size_t, void* userdata) {
-  pa_threaded_mainloop_signal(static_cast<Connection*>(userdata)->Loop, 0);
+// Main loop's thread: notes when the first samples came, and wakes the reader.
+void OnReadable(pa_stream*, size_t bytes, void* userdata) {
+  auto& c = *static_cast<Connection*>(userdata);
+  if (c.FirstReadableUs == 0) {
+    c.FirstReadableUs = pa_rtclock_now();
+    c.FirstReadableBytes = bytes;
+  }
+  pa_threaded_mainloop_signal(c.Loop, 0);
 }
 
 // Waits, lock held, until `finished()` or `timeoutUs` has passed; gives `finished()`.
@@ -120,13 +130,34 @@ bool Connect(Connection& c) {
   return ready;
 }
 
-// Moves the fragments the server has delivered into c.Kept. Lock held.
+// The samples of silence that stand for the time between the stream becoming ready and the
+// first samples it was given, less the time those samples themselves cover. A monitor gives
+// a stream only what its sink renders after the stream began, so on a sink that had rendered
+// far ahead (a stock null sink with nothing asking for less renders 2 s ahead) the first
+// samples come that much later; without the silence a call heard then would begin the
+// input, as if it had been playing since the open. Lock held.
+std::size_t SilenceBefore(const Connection& c) {
+  const pa_usec_t first = c.FirstReadableUs != 0 ? c.FirstReadableUs : pa_rtclock_now();
+  pa_usec_t waited = first > c.ReadyUs ? first - c.ReadyUs : 0;
+  if (waited > StallTimeoutUs) waited = StallTimeoutUs;
+  const auto missed = static_cast<std::size_t>(waited * ProgramSampleFormat.RateHz *
+                                               ProgramSampleFormat.Channels / 1'000'000);
+  const std::size_t covered = c.FirstReadableBytes / 2;
+  return missed > covered ? missed - covered : 0;
+}
+
+// Moves the fragments the server has delivered into c.Kept, after the silence before the
+// first of them. Lock held.
 void TakeFragments(Connection& c) {
   for (;;) {
     const void* data = nullptr;
     size_t bytes = 0;
     if (pa_stream_peek(c.Stream, &data, &bytes) < 0 || bytes == 0) return;
     c.LastDeliveredUs = pa_rtclock_now();
+    if (!c.Started) {
+      c.Started = true;
+      c.Kept.resize(c.Kept.size() + SilenceBefore(c));
+    }
     const std::size_t count = bytes / 2;
     if (count == 0) {  // no whole sample: nothing to keep, and no storage to hand memcpy
       pa_stream_drop(c.Stream);
@@ -182,12 +213,12 @@ int OpenAudioInput(const char* source) {
     noSuchSource = !ready && named && pa_stream_get_state(c.Stream) == PA_STREAM_FAILED &&
                    (error == PA_ERR_NOENTITY || error == PA_ERR_INVALID);
   }
+  c.ReadyUs = c.LastDeliveredUs = pa_rtclock_now();
   pa_threaded_mainloop_unlock(c.Loop);
   if (!ready) {
     TearDown(c);
     return noSuchSource ? AudioInputNoSuchSource : AudioInputError;
   }
-  c.LastDeliveredUs = pa_rtclock_now();
   inputOpen = true;
   return AudioInputOk;
 }

@@ -45,7 +45,33 @@ struct StopRow {
   int Signal;
 };
 
-TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
+// On the sink the captures need and on a stock one. A stock null sink renders up to 2 s
+// ahead while nothing asks for less, so a record stream that has just begun on its monitor
+// gets nothing for that long, and loses the first milliseconds of a call played then.
+class CliListenSinkTest : public CliListenTest, public ::testing::WithParamInterface<NullSink> {
+ protected:
+  void SetUp() override {
+    server.Sinks = GetParam();
+    CliListenTest::SetUp();
+  }
+
+  // Starts listen on the sink's monitor and waits until its stream records; -1 when it
+  // does not.
+  pid_t StartListening(const std::string& stem) {
+    const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
+                                      env, stem + ".out", stem + ".err");
+    if (listen <= 0) return -1;
+    const bool recording = Within(10000, [&] {
+      return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+                  .Out.empty();
+    });
+    if (recording) return listen;
+    StopProcess(listen, SIGKILL, 1000);
+    return -1;
+  }
+};
+
+TEST_P(CliListenSinkTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
   const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
   std::vector<std::string> symbols = {"symbols"};
   symbols.insert(symbols.end(), call.begin(), call.end());
@@ -170,30 +196,6 @@ TEST_F(CliListenTest, ACallsSentenceGoesOverUdpAndTcpWhileListenRuns) {
   char after[16];
   EXPECT_EQ(recv(client.Fd, after, sizeof after, 0), 0) << "no clean end of the stream";
 }
-
-// The faults on the sink the captures need and on a stock one.
-class CliListenSinkTest : public CliListenTest, public ::testing::WithParamInterface<NullSink> {
- protected:
-  void SetUp() override {
-    server.Sinks = GetParam();
-    CliListenTest::SetUp();
-  }
-
-  // Starts listen on the sink's monitor and waits until its stream records; -1 when it
-  // does not.
-  pid_t StartListening(const std::string& stem) {
-    const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
-                                      env, stem + ".out", stem + ".err");
-    if (listen <= 0) return -1;
-    const bool recording = Within(10000, [&] {
-      return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
-                  .Out.empty();
-    });
-    if (recording) return listen;
-    StopProcess(listen, SIGKILL, 1000);
-    return -1;
-  }
-};
 
 TEST_P(CliListenSinkTest, AServerThatGoesAwayEndsListenWithAMessage) {
   const std::string stem = server.Folder + "/listen";
