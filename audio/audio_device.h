@@ -107,7 +107,7 @@ bool AudioDeviceIsLost(AudioDeviceHandle device);
 
 // How long after its own length a buffer's end may still come, in microseconds: the
 // largest latency the sound server has reported for the stream since the open, 0 where
-// the system reports none. It asks the server nothing, so it answers at once also when
+// the system reports none, and the silence the device plays before each buffer, if any. It asks the server nothing, so it answers at once also when
 // the server does not. User-interface thread.
 int AudioDeviceGetLatency(AudioDeviceHandle device, std::uint32_t* microseconds);
 
