@@ -45,33 +45,7 @@ struct StopRow {
   int Signal;
 };
 
-// On the sink the captures need and on a stock one. A stock null sink renders up to 2 s
-// ahead while nothing asks for less, so a record stream that has just begun on its monitor
-// gets nothing for that long, and loses the first milliseconds of a call played then.
-class CliListenSinkTest : public CliListenTest, public ::testing::WithParamInterface<NullSink> {
- protected:
-  void SetUp() override {
-    server.Sinks = GetParam();
-    CliListenTest::SetUp();
-  }
-
-  // Starts listen on the sink's monitor and waits until its stream records; -1 when it
-  // does not.
-  pid_t StartListening(const std::string& stem) {
-    const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
-                                      env, stem + ".out", stem + ".err");
-    if (listen <= 0) return -1;
-    const bool recording = Within(10000, [&] {
-      return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
-                  .Out.empty();
-    });
-    if (recording) return listen;
-    StopProcess(listen, SIGKILL, 1000);
-    return -1;
-  }
-};
-
-TEST_P(CliListenSinkTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
+TEST_F(CliListenTest, ACallPlayedIsPrintedWhileListenRunsAndASignalEndsIt) {
   const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
   std::vector<std::string> symbols = {"symbols"};
   symbols.insert(symbols.end(), call.begin(), call.end());
@@ -197,6 +171,30 @@ TEST_F(CliListenTest, ACallsSentenceGoesOverUdpAndTcpWhileListenRuns) {
   EXPECT_EQ(recv(client.Fd, after, sizeof after, 0), 0) << "no clean end of the stream";
 }
 
+// The faults on the sink the captures need and on a stock one.
+class CliListenSinkTest : public CliListenTest, public ::testing::WithParamInterface<NullSink> {
+ protected:
+  void SetUp() override {
+    server.Sinks = GetParam();
+    CliListenTest::SetUp();
+  }
+
+  // Starts listen on the sink's monitor and waits until its stream records; -1 when it
+  // does not.
+  pid_t StartListening(const std::string& stem) {
+    const pid_t listen = SpawnProcess(Command({"listen", "--device", server.Sink + ".monitor"}),
+                                      env, stem + ".out", stem + ".err");
+    if (listen <= 0) return -1;
+    const bool recording = Within(10000, [&] {
+      return !RunProcess({"pactl", "list", "short", "source-outputs"}, env, server.Folder, 5000)
+                  .Out.empty();
+    });
+    if (recording) return listen;
+    StopProcess(listen, SIGKILL, 1000);
+    return -1;
+  }
+};
+
 TEST_P(CliListenSinkTest, AServerThatGoesAwayEndsListenWithAMessage) {
   const std::string stem = server.Folder + "/listen";
   const pid_t listen = StartListening(stem);
@@ -226,6 +224,30 @@ TEST_P(CliListenSinkTest, AServerThatFreezesEndsListenWithAMessage) {
   EXPECT_GE(took, std::chrono::milliseconds(2500));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: the sound input was lost\n");
+}
+
+// A call played as soon as listen's stream is there is printed. A stock null sink renders up
+// to 2 s ahead while nothing asks for less, so a record stream just begun on its monitor
+// gets nothing for that long, and a call played then goes out at the end of what was
+// rendered, its first milliseconds lost.
+TEST_P(CliListenSinkTest, ACallPlayedAsSoonAsListenRecordsIsPrinted) {
+  const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
+  std::vector<std::string> play = {"play"};
+  play.insert(play.end(), call.begin(), call.end());
+  const std::string stem = server.Folder + "/listen";
+  const pid_t listen = StartListening(stem);
+  ASSERT_GT(listen, 0) << ReadWholeFile(stem + ".err");
+  EXPECT_EQ(RunProcess(Command(play), env, server.Folder, 30000).ExitStatus, 0);
+  // The bound is for a loaded machine.
+  const bool printed = Within(10000, [&] {
+    return ReadWholeFile(stem + ".out").find("Test call from 003669901 to 003669928") !=
+           std::string::npos;
+  });
+  kill(listen, SIGINT);
+  int status = 0;
+  if (!WaitForProcess(listen, 10000, status)) StopProcess(listen, SIGKILL, 1000);
+  EXPECT_TRUE(printed) << ReadWholeFile(stem + ".out") << ReadWholeFile(stem + ".err");
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, CliListenSinkTest, ::testing::ValuesIn(BothNullSinks), NullSinkTestName());

@@ -13,7 +13,6 @@
 #include <ostream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "tests/audio/private_pulse_server.h"
