@@ -107,8 +107,9 @@ bool AudioDeviceIsLost(AudioDeviceHandle device);
 
 // How long after its own length a buffer's end may still come, in microseconds: the
 // largest latency the sound server has reported for the stream since the open, 0 where
-// the system reports none. It asks the server nothing, so it answers at once also when
-// the server does not. User-interface thread.
+// the system reports none, and the silence the device plays before each buffer, if any.
+// It asks the server nothing, so it answers at once also when the server does not.
+// User-interface thread.
 int AudioDeviceGetLatency(AudioDeviceHandle device, std::uint32_t* microseconds);
 
 // Names the sound server an open or a listing tries, for a message when it cannot be

@@ -1,7 +1,7 @@
 // The device layer on libpulse: one playback stream on the default sink or a chosen one,
-// driven by a threaded main loop. A buffer is written whole and drained; the drain's end
-// (or the server going away or falling silent) is reported from the main loop's thread.
-// Every wait is bounded.
+// driven by a threaded main loop. A buffer is written whole after a short silence and
+// drained; the drain's end (or the server going away or falling silent) is reported from
+// the main loop's thread. Every wait is bounded.
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -54,6 +54,19 @@ constexpr pa_usec_t RequestTimeoutUs = 1'000'000;
 // silence of the server ends the buffer, within this and RequestTimeoutUs of it.
 constexpr pa_usec_t CheckIntervalUs = 250'000;
 constexpr double FullLevel = 65535.0;
+// Silence written before every buffer that has samples. To mix a stream's new samples in
+// at once the server takes back what the sink has rendered ahead of them, and the record
+// streams on the sink's monitor lose what it takes back beyond what they still hold: on a
+// stock null sink the first 7-9 ms of every buffer for a recorder of 10 ms fragments (as
+// listen and station read a monitor), up to 15 ms for one of 20 ms, about 40 ms for one of
+// 50 ms, and 20 ms for a stream begun while the sink was still far ahead. A call's dot
+// pattern lasts 17 ms. What is lost is then silence, and the call reaches recorders of up
+// to 25 ms whole; the silence delays the sound as little as that allows.
+constexpr std::uint32_t LeadInMs = 25;
+constexpr std::uint32_t LeadInBytes = ProgramSampleFormat.RateHz / 1000 * LeadInMs *
+                                      ProgramSampleFormat.Channels *
+                                      ProgramSampleFormat.BitsPerSample / 8;
+constexpr unsigned char LeadIn[LeadInBytes] = {};
 
 // How mixers name the program and its stream. The role is the one libpulse has for test
 // signals: it keeps the stream out of the policies that duck or pause other streams for a
@@ -328,8 +341,8 @@ int AudioDevicePrepare(AudioDeviceHandle handle, AudioBufferHeader* header) {
   return AudioDeviceOk;
 }
 
-// User-interface thread. Hands the whole buffer to the server at once (libpulse copies
-// it) and asks for a drain, whose end is the buffer's end.
+// User-interface thread. Hands the whole buffer to the server at once, after LeadIn
+// (libpulse copies both), and asks for a drain, whose end is the buffer's end.
 int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (!IsOpen(handle) || header == nullptr ||
       (LoadBufferFlags(*header) & AudioBufferPrepared) == 0) {
@@ -341,9 +354,11 @@ int AudioDeviceWrite(AudioDeviceHandle handle, AudioBufferHeader* header) {
   if (!d.Broken && d.Playing == nullptr) {
     ClearBufferFlags(*header, AudioBufferDone);
     // An empty buffer is only drained: libpulse aborts on a write of nothing.
-    const bool written = header->BufferLength == 0 ||
-                         pa_stream_write(d.Stream, header->Data, header->BufferLength, nullptr, 0,
-                                         PA_SEEK_RELATIVE) == 0;
+    const bool written =
+        header->BufferLength == 0 ||
+        (pa_stream_write(d.Stream, LeadIn, LeadInBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0 &&
+         pa_stream_write(d.Stream, header->Data, header->BufferLength, nullptr, 0,
+                         PA_SEEK_RELATIVE) == 0);
     if (written) {
       if (pa_operation* drain = pa_stream_drain(d.Stream, OnDrained, &d)) {
         d.Playing = header;
@@ -448,12 +463,12 @@ bool AudioDeviceIsLost(AudioDeviceHandle handle) {
 }
 
 // User-interface thread. Read under the lock: the timing replies write it on the main
-// loop's thread.
+// loop's thread. The silence before the buffer comes on top.
 int AudioDeviceGetLatency(AudioDeviceHandle handle, std::uint32_t* microseconds) {
   if (!IsOpen(handle) || microseconds == nullptr) return AudioDeviceError;
   AudioDevice& d = *handle;
   pa_threaded_mainloop_lock(d.Loop);
-  const pa_usec_t latency = d.LatencyUs;
+  const pa_usec_t latency = d.LatencyUs + pa_usec_t{LeadInMs} * 1000;
   pa_threaded_mainloop_unlock(d.Loop);
   *microseconds = latency < UINT32_MAX ? static_cast<std::uint32_t>(latency) : UINT32_MAX;
   return AudioDeviceOk;

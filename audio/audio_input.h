@@ -20,7 +20,10 @@ int OpenAudioInput(const char* source);
 // Waits at most `timeoutMs` for samples and copies up to `capacity` of them to `samples`.
 // Gives how many (0 when none came in time), or -1 when the stream is lost (the server
 // went away or dropped it, or it has delivered nothing for 3 s: a stopped server keeps
-// the connection and says nothing) or none is open.
+// the connection and says nothing) or none is open. On libpulse, where the server gives the
+// first samples late (a monitor of a sink that had rendered ahead before the stream began),
+// the time before them comes as silence as it passes, at most 50 ms of it at once: time the
+// caller spent elsewhere is left out rather than read behind.
 int ReadAudioInput(std::int16_t* samples, int capacity, int timeoutMs);
 
 // Ends the stream and the connection. Nothing once none is open.

@@ -42,6 +42,12 @@ struct Connection {
   std::vector<std::int16_t> Kept;  // recorded, not yet read
   std::size_t KeptFrom = 0;
   pa_usec_t LastDeliveredUs = 0;   // when the stream became ready or last delivered
+  pa_usec_t ReadyUs = 0;           // when the stream became ready
+  // When the server first had samples for the stream, and how many bytes; 0 before.
+  pa_usec_t FirstReadableUs = 0;
+  std::size_t FirstReadableBytes = 0;
+  bool Started = false;          // the first samples are in Kept
+  std::size_t SilenceGiven = 0;  // samples of the time before them kept as silence or left out
 };
 
 // The one stream; the caller's thread.
@@ -62,9 +68,14 @@ void OnStreamState(pa_stream* stream, void* userdata) {
   pa_threaded_mainloop_signal(c.Loop, 0);
 }
 
-// Main loop's thread: only wakes the reader.
-void OnReadable(pa_stream*, size_t, void* userdata) {
-  pa_threaded_mainloop_signal(static_cast<Connection*>(userdata)->Loop, 0);
+// Main loop's thread: notes when the first samples came, and wakes the reader.
+void OnReadable(pa_stream*, size_t bytes, void* userdata) {
+  auto& c = *static_cast<Connection*>(userdata);
+  if (c.FirstReadableUs == 0) {
+    c.FirstReadableUs = pa_rtclock_now();
+    c.FirstReadableBytes = bytes;
+  }
+  pa_threaded_mainloop_signal(c.Loop, 0);
 }
 
 // Waits, lock held, until `finished()` or `timeoutUs` has passed; gives `finished()`.
@@ -120,13 +131,61 @@ bool Connect(Connection& c) {
   return ready;
 }
 
-// Moves the fragments the server has delivered into c.Kept. Lock held.
+// The samples in `us` of the stream's time.
+std::size_t SamplesIn(pa_usec_t us) {
+  return static_cast<std::size_t>(us * ProgramSampleFormat.RateHz * ProgramSampleFormat.Channels /
+                                  1'000'000);
+}
+
+// The time before the stream's first samples comes as silence. A monitor gives a stream
+// only what its sink renders after the stream began, so on a sink that had rendered far
+// ahead (a stock null sink with nothing asking for less renders 2 s ahead) the first
+// samples come that much later; without the silence a call heard then would begin the
+// input, as if it had been playing since the open, and the input's samples would lag the
+// time. While none have come the silence is kept as time passes, less what a live
+// stream's first samples take (FirstSamplesUs), and only until the stream would count as
+// stalled; when they come, the rest of the time they took, less what they cover. At most
+// MostSilenceAtOnceUs is kept at a time: more would hold back the samples behind it (a
+// station that mutes its receiver while it sends would then hear the end of its own call
+// after it has stopped muting), so time the reader spent elsewhere is left out.
+constexpr pa_usec_t FirstSamplesUs = 20'000;
+constexpr pa_usec_t MostSilenceAtOnceUs = 50'000;
+
+// The silence from what was kept so far up to `due` samples since the stream became ready.
+// Lock held.
+void KeepSilenceUpTo(Connection& c, std::size_t due) {
+  if (due <= c.SilenceGiven) return;
+  const std::size_t most = SamplesIn(MostSilenceAtOnceUs);
+  c.Kept.resize(c.Kept.size() + (due - c.SilenceGiven < most ? due - c.SilenceGiven : most));
+  c.SilenceGiven = due;
+}
+
+// Before the first samples: the silence due so far. Lock held.
+void KeepSilenceSoFar(Connection& c) {
+  const pa_usec_t since = pa_rtclock_now() - c.ReadyUs;
+  if (since > FirstSamplesUs && since < StallTimeoutUs) {
+    KeepSilenceUpTo(c, SamplesIn(since - FirstSamplesUs));
+  }
+}
+
+// At the first samples: the rest of the silence before them. Lock held.
+void KeepSilenceBeforeFirst(Connection& c) {
+  const pa_usec_t first = c.FirstReadableUs != 0 ? c.FirstReadableUs : pa_rtclock_now();
+  const std::size_t missed = SamplesIn(first > c.ReadyUs ? first - c.ReadyUs : 0);
+  const std::size_t covered = c.FirstReadableBytes / 2;
+  if (missed > covered) KeepSilenceUpTo(c, missed - covered);
+  c.Started = true;
+}
+
+// Moves the fragments the server has delivered into c.Kept, after the silence before the
+// first of them. Lock held.
 void TakeFragments(Connection& c) {
   for (;;) {
     const void* data = nullptr;
     size_t bytes = 0;
     if (pa_stream_peek(c.Stream, &data, &bytes) < 0 || bytes == 0) return;
     c.LastDeliveredUs = pa_rtclock_now();
+    if (!c.Started) KeepSilenceBeforeFirst(c);
     const std::size_t count = bytes / 2;
     if (count == 0) {  // no whole sample: nothing to keep, and no storage to hand memcpy
       pa_stream_drop(c.Stream);
@@ -182,12 +241,12 @@ int OpenAudioInput(const char* source) {
     noSuchSource = !ready && named && pa_stream_get_state(c.Stream) == PA_STREAM_FAILED &&
                    (error == PA_ERR_NOENTITY || error == PA_ERR_INVALID);
   }
+  c.ReadyUs = c.LastDeliveredUs = pa_rtclock_now();
   pa_threaded_mainloop_unlock(c.Loop);
   if (!ready) {
     TearDown(c);
     return noSuchSource ? AudioInputNoSuchSource : AudioInputError;
   }
-  c.LastDeliveredUs = pa_rtclock_now();
   inputOpen = true;
   return AudioInputOk;
 }
@@ -204,6 +263,7 @@ int ReadAudioInput(std::int16_t* samples, int capacity, int timeoutMs) {
       return c.Broken || kept() > 0;
     });
   }
+  if (kept() == 0 && !c.Started && !c.Broken) KeepSilenceSoFar(c);
   const bool lost =
       kept() == 0 && (c.Broken || pa_rtclock_now() - c.LastDeliveredUs >= StallTimeoutUs);
   std::size_t n = kept() < static_cast<std::size_t>(capacity) ? kept()

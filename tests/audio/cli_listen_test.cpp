@@ -207,6 +207,30 @@ TEST_P(CliListenSinkTest, AServerThatFreezesEndsListenWithAMessage) {
   EXPECT_EQ(ReadWholeFile(stem + ".err"), "kovra-dsc-cli: the sound input was lost\n");
 }
 
+// A call played as soon as listen's stream is there is printed. A stock null sink renders up
+// to 2 s ahead while nothing asks for less, so a record stream just begun on its monitor
+// gets nothing for that long, and a call played then goes out at the end of what was
+// rendered, its first milliseconds lost.
+TEST_P(CliListenSinkTest, ACallPlayedAsSoonAsListenRecordsIsPrinted) {
+  const std::vector<std::string> call = {"TestCall", "--to", "003669928", "--self-id", "003669901"};
+  std::vector<std::string> play = {"play"};
+  play.insert(play.end(), call.begin(), call.end());
+  const std::string stem = server.Folder + "/listen";
+  const pid_t listen = StartListening(stem);
+  ASSERT_GT(listen, 0) << ReadWholeFile(stem + ".err");
+  EXPECT_EQ(RunProcess(Command(play), env, server.Folder, 30000).ExitStatus, 0);
+  // The bound is for a loaded machine.
+  const bool printed = Within(10000, [&] {
+    return ReadWholeFile(stem + ".out").find("Test call from 003669901 to 003669928") !=
+           std::string::npos;
+  });
+  kill(listen, SIGINT);
+  int status = 0;
+  if (!WaitForProcess(listen, 10000, status)) StopProcess(listen, SIGKILL, 1000);
+  EXPECT_TRUE(printed) << ReadWholeFile(stem + ".out") << ReadWholeFile(stem + ".err");
+  EXPECT_EQ(ReadWholeFile(stem + ".err"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sinks, CliListenSinkTest, ::testing::ValuesIn(BothNullSinks), NullSinkTestName());
 
 TEST_F(CliListenTest, AnUnknownInputEndsListenWithExitOne) {

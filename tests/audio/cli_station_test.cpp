@@ -107,11 +107,21 @@ struct ExchangeRow {
 
 void PrintTo(const ExchangeRow& row, std::ostream* out) { *out << row.Name; }
 
-class CliStationExchangeTest : public CliStationTest,
-                               public ::testing::WithParamInterface<ExchangeRow> {};
+// Each exchange on the null sink the captures need and on a stock one, whose monitor gives a
+// record stream that has just begun nothing for up to 2 s (what the sink rendered ahead
+// before the stream was there) and loses the start of a call played then.
+class CliStationExchangeTest
+    : public CliStationTest,
+      public ::testing::WithParamInterface<std::tuple<ExchangeRow, NullSink>> {
+ protected:
+  void SetUp() override {
+    server.Sinks = std::get<1>(GetParam());
+    CliStationTest::SetUp();
+  }
+};
 
 TEST_P(CliStationExchangeTest, TheCallExitsByTheReplyItGets) {
-  const ExchangeRow& row = GetParam();
+  const ExchangeRow& row = std::get<0>(GetParam());
   stem = server.Folder + "/b";
   StartStation(row.Station);
   const ProcessResult a = Call(row.Call);
@@ -142,7 +152,7 @@ TEST_P(CliStationExchangeTest, TheCallExitsByTheReplyItGets) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CliStationExchangeTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         ExchangeRow{"TestCall", {"--self-id", B, "--auto-ack", "test"},
                     {"TestCall", "--to", B, "--await", "20"}, 0,
                     {"TestAck", "--self-id", B, "--to", A}, "", ""},
@@ -174,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Distress acknowledgement RT from 002320003 to all ships, distress, ship in "
                     "distress 211000001, fire, explosion, position 54\u00b030'N 010\u00b015'E, ",
                     ""}),
-    [](const ::testing::TestParamInfo<ExchangeRow>& row) { return row.param.Name; });
+                       ::testing::ValuesIn(BothNullSinks)),
+    [](const ::testing::TestParamInfo<std::tuple<ExchangeRow, NullSink>>& row) {
+      return std::string(std::get<0>(row.param).Name) + "_" +
+             NullSinkName(std::get<1>(row.param));
+    });
 
 // Every call the station receives goes out as its NMEA sentence, as listen sends it.
 TEST_F(CliStationTest, ACallReceivedGoesOutAsItsNmeaSentence) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audio_input.h"
 #include "audio/audio_output.h"
 #include "audio/audio_output_internal.h"
 #include "audio/pulse_library_internal.h"
@@ -201,6 +203,71 @@ TEST_F(PulseDeviceTest, AnEmptyBufferCompletesAndLeavesTheOutputReady) {
   PlaySamples(signal.data(), static_cast<std::int32_t>(signal.size()));
   ASSERT_TRUE(WaitForPlaybackDone(10));
   EXPECT_EQ(Captured(recording, signal.size()), signal);
+  EXPECT_TRUE(notices.empty());
+}
+
+// How many samples from the start of `signal` are missing where `heard` holds its end (all of
+// them when its end is not there either).
+std::size_t MissingFromTheStart(const std::vector<std::int16_t>& heard,
+                                const std::vector<std::int16_t>& signal) {
+  constexpr std::size_t Tail = 64;
+  const auto end = std::search(heard.begin(), heard.end(), signal.end() - Tail, signal.end());
+  if (end == heard.end()) return signal.size();
+  const std::size_t last = static_cast<std::size_t>(end - heard.begin()) + Tail;
+  std::size_t whole = 0;
+  while (whole < signal.size() && whole < last &&
+         heard[last - 1 - whole] == signal[signal.size() - 1 - whole]) {
+    ++whole;
+  }
+  return signal.size() - whole;
+}
+
+// A stock null sink read through the program's own input (10 ms fragments, as listen and
+// station read a monitor). To mix a buffer in at once, the server takes back what the sink
+// has rendered ahead, and the monitor's streams lose what it takes back beyond what they
+// still hold: the first milliseconds of every buffer, unless silence comes first.
+class PulseStockSinkTest : public PulseDeviceTest {
+ protected:
+  void SetUp() override {
+    server.Sinks = NullSink::Stock;
+    PulseDeviceTest::SetUp();
+  }
+  void TearDown() override {
+    CloseAudioInput();
+    PulseDeviceTest::TearDown();
+  }
+
+  // What the input gives for `ms`.
+  void Listen(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    std::int16_t block[480];
+    while (Clock::now() < until) {
+      const int n = ReadAudioInput(block, 480, 20);
+      ASSERT_GE(n, 0) << "the input was lost";
+      heard.insert(heard.end(), block, block + n);
+    }
+  }
+
+  std::vector<std::int16_t> heard;
+};
+
+TEST_F(PulseStockSinkTest, EachBufferReachesARecorderOfTheMonitorWhole) {
+  ASSERT_EQ(OpenAudioInput((server.Sink + ".monitor").c_str()), AudioInputOk);
+  // The sink renders up to 2 s ahead before the input asks for less.
+  Listen(2500);
+  ASSERT_EQ(OpenAudioOutput(), 0);
+  std::vector<std::vector<std::int16_t>> signals;
+  for (std::uint32_t round = 0; round < 3; ++round) {
+    signals.push_back(MakeSignal(4800, 20 + round));
+    PlaySamples(signals.back().data(), static_cast<std::int32_t>(signals.back().size()));
+    ASSERT_TRUE(WaitForPlaybackDone(10));
+    ReleaseFinishedBuffer();
+    Listen(200);
+  }
+  Listen(500);
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    EXPECT_EQ(MissingFromTheStart(heard, signals[i]), 0u) << "buffer " << i;
+  }
   EXPECT_TRUE(notices.empty());
 }
 
