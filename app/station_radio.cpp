@@ -17,6 +17,7 @@ void Send(StationRadio& r, const PreparedCall& call, std::int64_t ms) {
     case PlayOutcome::Played:
       r.Playing = true;
       r.PlayedMs = ms;
+      r.Echo = call.Symbols;
       r.Pending.Symbols.Count = 0;
       return;
     case PlayOutcome::Busy:
@@ -26,6 +27,14 @@ void Send(StationRadio& r, const PreparedCall& call, std::int64_t ms) {
       r.Pending.Symbols.Count = 0;
       return;
   }
+}
+
+// `call`, heard at `ms`, is ours: the one playing or just played.
+bool IsEcho(const StationRadio& r, const DecodedCall& call, std::int64_t ms) {
+  if (!r.Playing && ms >= r.EchoUntilMs) return false;
+  return call.Count == r.Echo.Count && call.Count > 0 &&
+         std::memcmp(call.Symbols, r.Echo.Symbols, sizeof call.Symbols[0] *
+                                                     static_cast<std::size_t>(call.Count)) == 0;
 }
 
 // The channel counts as busy while one of the receiver's readers reads a frame: from the
@@ -52,6 +61,8 @@ const char* StartStationRadio(StationRadio& radio, const StationConfig& config,
   radio.Playing = false;
   radio.PlayedMs = 0;
   radio.MuteUntilMs = -1;
+  radio.Echo.Count = 0;
+  radio.EchoUntilMs = -1;
   radio.Busy = false;
   return nullptr;
 }
@@ -72,6 +83,7 @@ void EndStationPlayback(StationRadio& r, std::int64_t nowMs) {
   if (!r.Playing) return;
   r.Playing = false;
   r.MuteUntilMs = nowMs + MuteGuardMs;
+  r.EchoUntilMs = nowMs + EchoWindowMs;
   if (r.Pending.Symbols.Count > 0) {
     const PreparedCall next = r.Pending;
     Send(r, next, nowMs);
@@ -91,6 +103,7 @@ void FeedStationRadio(StationRadio& r, std::int16_t* samples, int count, std::in
     const FeedResult f = FeedReceiver(r.Rx, samples + at, count - at, calls, CallCapacity);
     at += f.Consumed;
     for (int i = 0; i < f.Calls; ++i) {
+      if (IsEcho(r, calls[i], now)) continue;
       const bool clean = calls[i].Kind == RecordKind::Call;
       if (r.Hooks.Heard != nullptr) r.Hooks.Heard(r.Hooks.Owner, calls[i], clean, now);
       StationReceive(r.St, calls[i], clean, now, r.Actions);

@@ -9,6 +9,10 @@
 // stays exactly the call, where marking our samples would change them. The guard covers the
 // input's latency (fragments of 10 ms) and is shorter than any station's wait before it
 // answers (at least one WaitUnitMs after the channel is free), so a reply is heard whole.
+// The guard is timed by the clock, while the samples may reach us later than that on a loaded
+// machine: so a call heard up to EchoWindowMs after ours ended, with exactly our call's
+// symbols (our own identity as its sender among them), is taken for ours heard late and
+// dropped. No other station sends a call from our identity.
 // One thread, the owner's.
 #pragma once
 
@@ -19,6 +23,7 @@
 #include "station/station.h"
 
 inline constexpr std::int64_t MuteGuardMs = 40;
+inline constexpr std::int64_t EchoWindowMs = 2000;
 // A call lasts less than a second: one still playing after this (and the output's latency)
 // never ends, as on a server that answers but does not play.
 inline constexpr std::int64_t StationPlaybackMostMs = 5000;
@@ -52,6 +57,8 @@ struct StationRadio {
   bool Playing;          // our call is on the output
   std::int64_t PlayedMs;  // when it was handed to the output
   std::int64_t MuteUntilMs;
+  CallSymbols Echo;  // the call we played last, for EchoWindowMs after its end
+  std::int64_t EchoUntilMs;
   bool Busy;  // the channel, as the station was told last
 };
 

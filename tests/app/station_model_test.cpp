@@ -72,6 +72,7 @@ class StationModelTest : public LayerTest {
         const std::vector<std::int16_t> samples = FakeAudioDevice().LastWritten;
         const std::vector<DecodedCall> calls = Decode(samples);
         if (calls.empty()) sounded.push_back(samples);
+        if (!calls.empty()) played = samples;
         sent.insert(sent.end(), calls.begin(), calls.end());
         FinishPlaying();
       }
@@ -98,6 +99,7 @@ class StationModelTest : public LayerTest {
   std::int64_t now = 0;
   std::vector<ProcedureRow> rows;
   std::vector<DecodedCall> sent;
+  std::vector<std::int16_t> played;  // the samples of the last call the output took
   std::vector<std::vector<std::int16_t>> sounded;
 };
 
@@ -398,6 +400,28 @@ TEST_F(StationModelTest, HearsOnTheInputAnswersByItselfAndReopensALostInput) {
   PumpUntil(now + 2000);
   EXPECT_EQ(model.Input, InputState::Listening);
   EXPECT_NE(model.Status.find("back"), std::string::npos);
+}
+
+// Our acknowledgement's samples reaching the input only after the mute has ended, as on a
+// loaded machine, are not taken for a call received; another station's call right after
+// them is.
+TEST_F(StationModelTest, OurOwnCallHeardLateIsNotTakenForOneReceived) {
+  Start(AutoAckTest);
+  PumpUntil(100);
+  FakeAudioInputQueue(Samples(CallType::TestCall, Details(Coast, Us)));
+  while (sent.empty() && now < 3000) PumpUntil(now);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].Type, CallType::TestAck);
+  PumpUntil(now + 2 * MuteGuardMs);  // the mute has ended: what comes now is heard
+  std::vector<std::int16_t> late = played;
+  late.resize(late.size() + 24000, 0);
+  FakeAudioInputQueue(late);
+  FakeAudioInputQueue(Samples(CallType::TestCall, Details("002320009", Us)));
+  PumpUntil(now + 4000);
+  ASSERT_EQ(model.Calls.size(), 2u);
+  EXPECT_STREQ(model.Calls[0].Call.SelfId, "002320009");
+  EXPECT_STREQ(model.Calls[1].Call.SelfId, Coast);
+  EXPECT_EQ(sent.size(), 2u);
 }
 
 TEST_F(StationModelTest, ExportsTheListAsCsvAndJsonLines) {
