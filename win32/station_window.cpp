@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -219,12 +220,12 @@ void ShowCalls() {
   HWND list = Item(IDC_STATION_CALLS);
   const int selected = SelectedIndex(list);
   const int count = static_cast<int>(model.Calls.size());
-  const int added = count - static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  const int added = std::max(0, count - static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
   refilling = true;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   for (int r = 0; r < count; ++r) AddRow(list, r, ReceivedCallCells(model.Calls[static_cast<std::size_t>(r)]), r);
-  if (selected >= 0 && selected + (added > 0 ? added : 0) < count) Select(list, selected + (added > 0 ? added : 0));
+  if (selected >= 0 && selected + added < count) Select(list, selected + added);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   refilling = false;
@@ -240,6 +241,22 @@ std::int32_t SelectedProcedure() {
   return static_cast<std::int32_t>(item.lParam);
 }
 
+// The option buttons of the selected procedure enabled, the others not.
+void EnableOptions(const std::vector<ProcedureRow>& rows) {
+  const std::int32_t selected = SelectedProcedure();
+  std::uint32_t options = 0;
+  for (const ProcedureRow& p : rows) {
+    if (p.Id != selected) continue;
+    for (const OptionButton& b : p.Buttons) options |= b.Option;
+  }
+  for (const StationControlRow& row : StationLayout) {
+    if (row.Kind != StationControlKind::OptionButton) continue;
+    EnableWindow(Item(row.Id), (options & row.Option) != 0 ? TRUE : FALSE);
+  }
+}
+
+// The procedures; the selection stays on its procedure, and the only one is selected when
+// none is.
 void ShowProcedures() {
   HWND list = Item(IDC_STATION_PROCEDURES);
   const std::int32_t selected = SelectedProcedure();
@@ -247,22 +264,15 @@ void ShowProcedures() {
   refilling = true;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-  std::uint32_t options = 0;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const ProcedureRow& p = rows[static_cast<std::size_t>(r)];
     AddRow(list, r, StationProcedureCells(p), p.Id);
-    if (p.Id == selected || (selected == 0 && rows.size() == 1)) {
-      Select(list, r);
-      for (const OptionButton& b : p.Buttons) options |= b.Option;
-    }
+    if (p.Id == selected || (selected == 0 && rows.size() == 1)) Select(list, r);
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   refilling = false;
-  for (const StationControlRow& row : StationLayout) {
-    if (row.Kind != StationControlKind::OptionButton) continue;
-    EnableWindow(Item(row.Id), (options & row.Option) != 0 ? TRUE : FALSE);
-  }
+  EnableOptions(rows);
 }
 
 void ShowMeter() {
@@ -299,10 +309,10 @@ void Choose(ProcedureOption option) {
     details.Reason = static_cast<std::int32_t>(
         SendDlgItemMessageA(window, IDC_STATION_REASON, CB_GETITEMDATA, static_cast<WPARAM>(reason), 0));
   }
-  const std::string channel = TextOf(IDC_STATION_CHANNEL);
-  const auto first = channel.find_first_not_of(' ');
-  CopyField(details.Channel,
-            first == std::string::npos ? "" : channel.substr(first, channel.find_last_not_of(' ') - first + 1).c_str());
+  std::string channel = TextOf(IDC_STATION_CHANNEL);
+  channel.erase(0, channel.find_first_not_of(' '));
+  channel.erase(channel.find_last_not_of(' ') + 1);
+  CopyField(details.Channel, channel.c_str());
   OptionOutcome outcome = ChooseStationOption(model, id, option, details, NowMs());
   if (outcome.NeedsConfirm && Confirm(outcome.Refusal)) {
     details.Confirmed = true;
@@ -343,21 +353,15 @@ void Export(bool json) {
   const std::string path = SavePath(json);
   if (path.empty()) return;
   const std::string text = json ? ReceivedCallsJsonLines(model) : ReceivedCallsCsv(model);
-  errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  int error = errno;
-  if (file != nullptr) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    error = written ? 0 : errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-    if (!written && error == 0) error = EIO;
-  } else if (error == 0) {
-    error = ENOENT;
+  if (file == nullptr) {
+    Notice((path + ": " + std::strerror(errno)).c_str());
+    return;
   }
-  if (error != 0) {
-    const std::string message = path + ": " + std::strerror(error);
-    Notice(message.c_str());
-  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) Notice((path + ": " + std::strerror(written ? errno : writeError)).c_str());
 }
 
 void OnCommand(int id) {
@@ -501,7 +505,7 @@ LRESULT OnNotify(NMHDR* header) {
     const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
     if ((change->uChanged & LVIF_STATE) == 0) return 0;
     if (header->idFrom == IDC_STATION_CALLS) ShowRecord();
-    if (header->idFrom == IDC_STATION_PROCEDURES) ShowProcedures();
+    if (header->idFrom == IDC_STATION_PROCEDURES) EnableOptions(StationProcedureRows(model, NowMs()));
   }
   return 0;
 }

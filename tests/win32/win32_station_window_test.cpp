@@ -179,6 +179,7 @@ class Win32StationWindowTest : public testing::Test {
     ReleaseFinishedBuffer();
     CloseAudioOutput();
     SetNoticeFunction(nullptr);
+    SetStationConfirmFunction(nullptr);
     RegDeleteTreeA(HKEY_CURRENT_USER, ProgramSettingsKey);
   }
 
