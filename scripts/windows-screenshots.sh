@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Makes docs/windows-main-window.png and docs/windows-distress-dialog.png: the Windows
-# desktop program, cross-built into build-windows/ (KOVRA_WINDOWS_BUILD_DIR), under Wine in
-# a scratch prefix, in a Wine desktop (which draws the windows' frames) on a private Xvfb
-# display, with a private sound server so that the sound card opens. M.493 and Distress
-# are clicked as an operator would, and each window is grabbed where xdotool finds it.
+# Makes docs/windows-main-window.png, docs/windows-distress-dialog.png and
+# docs/windows-station-window.png: the Windows desktop program, cross-built into
+# build-windows/ (KOVRA_WINDOWS_BUILD_DIR), under Wine in a scratch prefix, in a Wine desktop
+# (which draws the windows' frames) on a private Xvfb display, with a private sound server so
+# that the sound card opens. M.493 and Distress are clicked as an operator would; then the
+# Station window is opened, given our identity, and hears two calls that the Linux command
+# line (KOVRA_BUILD_DIR, default build/) plays into the server. Each window is grabbed where
+# xdotool finds it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 windows_build=${KOVRA_WINDOWS_BUILD_DIR:-$top/build-windows}
@@ -16,6 +19,10 @@ command -v import >/dev/null || {
   exit 1
 }
 "$top/scripts/build.sh" "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
+linux_build=${KOVRA_BUILD_DIR:-$top/build}
+cmake -S "$top" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$linux_build" -t kovra-dsc-cli >/dev/null
+cli="$linux_build/cli/kovra-dsc-cli"
 
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix HOME=$scratch XDG_RUNTIME_DIR=$scratch
@@ -43,7 +50,7 @@ mkdir -p "$WINEPREFIX"
 pids+=($!)
 "$wine" wineboot -u </dev/null >/dev/null 2>&1
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-"$wine" explorer /desktop=kovra,800x640 "$windows_build/win32/kovra-dsc.exe" </dev/null >/dev/null 2>&1 &
+"$wine" explorer /desktop=kovra,1000x740 "$windows_build/win32/kovra-dsc.exe" </dev/null >/dev/null 2>&1 &
 pids+=($!)
 
 # The X window of the window titled exactly $1 (xdotool takes a regular expression).
@@ -76,4 +83,26 @@ xdotool mousemove --window "$main" $((4 + 220)) $((23 + 150)) click 1
 dialog=$(window "DSC DISTRESS CONTROL")
 sleep 1
 grab "$dialog" "$top/docs/windows-distress-dialog.png"
-echo "windows-screenshots: docs/windows-main-window.png docs/windows-distress-dialog.png"
+# Its frame's close box, 13 pixels in from the right and 12 down.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --window "$dialog" $((WIDTH - 13)) 12 click 1
+sleep 0.5
+
+# The Station button, then our identity in Self ID and Apply; the layout's centres again.
+xdotool mousemove --window "$main" $((4 + 360)) $((23 + 228)) click 1
+station=$(window "Station")
+sleep 1
+xdotool mousemove --window "$station" $((4 + 120)) $((23 + 78)) click 1
+xdotool type --delay 50 211000001
+xdotool mousemove --window "$station" $((4 + 850)) $((23 + 93)) click 1
+sleep 1
+"$cli" play TestCall --self-id 232000002 --to 211000001 >/dev/null
+sleep 2  # the automatic acknowledgement goes out
+"$cli" play RoutineIndividual --self-id 232000002 --to 211000001 --channel 06 >/dev/null
+sleep 2
+# The individual call, the newest, selected in the list, and its procedure.
+xdotool mousemove --window "$station" $((4 + 100)) $((23 + 178)) click 1
+xdotool mousemove --window "$station" $((4 + 100)) $((23 + 482)) click 1
+sleep 1
+grab "$station" "$top/docs/windows-station-window.png"
+echo "windows-screenshots: docs/windows-main-window.png docs/windows-distress-dialog.png docs/windows-station-window.png"

@@ -25,10 +25,10 @@
 #include <cstring>
 
 #include "app/notice.h"
+#include "app/station_cells.h"
 #include "app/station_model.h"
 #include "app/station_window_layout.h"
 #include "app/utc_source.h"
-#include "audio/audio_input.h"
 #include "encoding/message_details.h"
 #include "ui/controls.h"
 
@@ -85,31 +85,14 @@ QString SavePath(bool json) {
                                            : QStringLiteral("CSV (*.csv)"));
 }
 
-// The inputs, the default first, each by its description; the first entry records from
-// wherever the system records by default.
+// The inputs as the layer lists them, each with the name it opens.
 void FillInputs(QComboBox* list, const char* chosen) {
   list->clear();
-  AudioInputInfo inputs[32];
-  const int count = AudioDeviceListInputs(inputs, 32);
-  QString defaultName;
-  for (int i = 0; i < count && i < 32; ++i) {
-    if (inputs[i].IsDefault) defaultName = QString::fromUtf8(inputs[i].Description);
+  const InputChoices choices = ListStationInputs(chosen);
+  for (const InputChoice& entry : choices.Entries) {
+    list->addItem(QString::fromUtf8(entry.Text.c_str()), QString::fromUtf8(entry.Name.c_str()));
   }
-  list->addItem(defaultName.isEmpty() ? QStringLiteral("Default input")
-                                      : QStringLiteral("Default input (%1)").arg(defaultName),
-                QString());
-  for (int i = 0; i < count && i < 32; ++i) {
-    list->addItem(QString::fromUtf8(inputs[i].Description), QString::fromUtf8(inputs[i].Name));
-  }
-  const int at = list->findData(QString::fromUtf8(chosen));
-  if (at >= 0) {
-    list->setCurrentIndex(at);
-  } else if (chosen[0] != '\0') {
-    // Kept from an earlier run, not there now: listed, so that it is reopened when it comes.
-    list->addItem(QString::fromUtf8(chosen) + QStringLiteral(" (not present)"),
-                  QString::fromUtf8(chosen));
-    list->setCurrentIndex(list->count() - 1);
-  }
+  list->setCurrentIndex(choices.Selected);
 }
 
 void ShowSettings(const StationSettings& s) {
@@ -124,28 +107,21 @@ void ShowSettings(const StationSettings& s) {
   FillInputs(Control<QComboBox>(IDC_STATION_INPUT), s.Input);
 }
 
-// The settings as the controls give them; false with a notice when the position is none.
+// The settings as the controls give them; false with a notice when they cannot be read.
 bool ReadSettings(StationSettings& s) {
-  s = model.Settings;
-  CopyField(s.SelfId, Control<QLineEdit>(IDC_STATION_SELF_ID)->text().trimmed().toLatin1().constData());
-  s.Role = Control<QComboBox>(IDC_STATION_ROLE)->currentIndex() == 1 ? StationRole::Coast
+  StationSettingsFields f;
+  f.SelfId = Control<QLineEdit>(IDC_STATION_SELF_ID)->text().toLatin1().toStdString();
+  f.Role = Control<QComboBox>(IDC_STATION_ROLE)->currentIndex() == 1 ? StationRole::Coast
                                                                       : StationRole::Ship;
-  const std::string position =
-      Control<QLineEdit>(IDC_STATION_POSITION)->text().trimmed().toStdString();
-  if (position.empty()) {
-    s.Position = DecodedPosition{};
-  } else if (!ReadPositionSetting(position, s.Position)) {
-    ShowNotice(NoticeOwnerOf(window), "The position must be as 54 30 N 010 15 E", "Station");
+  f.Position = Control<QLineEdit>(IDC_STATION_POSITION)->text().toStdString();
+  f.AckPolling = Control<QCheckBox>(IDC_STATION_ACK_POLLING)->isChecked();
+  f.AckPositionRequest = Control<QCheckBox>(IDC_STATION_ACK_POSITION)->isChecked();
+  f.AckTest = Control<QCheckBox>(IDC_STATION_ACK_TEST)->isChecked();
+  f.Input = Control<QComboBox>(IDC_STATION_INPUT)->currentData().toString().toStdString();
+  if (const char* refusal = ReadStationSettingsFields(model.Settings, f, s)) {
+    ShowNotice(NoticeOwnerOf(window), refusal, "Station");
     return false;
   }
-  const auto flag = [](int id, std::uint32_t f) {
-    return Control<QCheckBox>(id)->isChecked() ? f : 0u;
-  };
-  s.AutoAck = (s.AutoAck & ~(AutoAckPolling | AutoAckPositionRequest | AutoAckTest)) |
-              flag(IDC_STATION_ACK_POLLING, AutoAckPolling) |
-              flag(IDC_STATION_ACK_POSITION, AutoAckPositionRequest) |
-              flag(IDC_STATION_ACK_TEST, AutoAckTest);
-  CopyField(s.Input, Control<QComboBox>(IDC_STATION_INPUT)->currentData().toString().toUtf8().constData());
   return true;
 }
 
@@ -172,16 +148,12 @@ void ShowCalls() {
   table->setRowCount(static_cast<int>(model.Calls.size()));
   for (int r = 0; r < table->rowCount(); ++r) {
     const ReceivedCallRow& row = model.Calls[static_cast<std::size_t>(r)];
-    const CallColumns& c = row.Columns;
-    const std::string caption = row.Damaged ? "With errors: " + c.Caption : c.Caption;
-    const std::string cells[] = {row.Time, c.From,     c.To,    caption,
-                                 c.Channel, c.Position, row.Snr, row.Level};
+    const auto cells = ReceivedCallCells(row);
     for (int col = 0; col < StationCallColumnCount; ++col) {
-      QTableWidgetItem* item = Cell(cells[col]);
+      QTableWidgetItem* item = Cell(cells[static_cast<std::size_t>(col)]);
       if (row.Damaged) {
         item->setForeground(Qt::red);
-        item->setToolTip(QStringLiteral("Received with errors ('?' marks the digits in doubt): "
-                                        "never acknowledged"));
+        item->setToolTip(QString::fromLatin1(DamagedCallExplanation));
       }
       table->setItem(r, col, item);
     }

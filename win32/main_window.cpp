@@ -10,7 +10,9 @@
 #include "app/dashboard.h"
 #include "app/main_window_layout.h"
 #include "app/session.h"
+#include "app/station_window_layout.h"
 #include "win32/call_dialog_window.h"
+#include "win32/station_window.h"
 #include "win32/utc_clock.h"
 
 namespace {
@@ -103,7 +105,22 @@ void BuildControls(HWND window) {
   endStep();
 }
 
+// Beside the call-group buttons, after the clock: the button that opens the Station window.
+void CreateStationButton(HWND window) {
+  const StationControlRow& row = StationButtonRow;
+  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+  if (CreateWindowExA(0, "BUTTON", row.Caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, row.X,
+                      row.Y, row.Width, row.Height, window,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.Id)), instance, nullptr) == nullptr) {
+    ShowCreationFailure(window, L"Failed to create the Station button!");
+  }
+}
+
 void OnCommand(HWND window, int id) {
+  if (id == IDC_STATION) {
+    ShowStationWindow(window);
+    return;
+  }
   const MainWindowCommand command = OnMainWindowCommand(dashboard, id);
   if (!command.OpensDialog) return;
   RunCallDialog(command.Group, window);
@@ -147,6 +164,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       SetTheMainWindow(window);
       BuildControls(window);
       CreateUtcClock(window);
+      CreateStationButton(window);
       OnMainWindowCreated(dashboard, TheSession(), DashboardFrontEnd{PostToMainWindow, StartClockTimer, ShowButtons});
       ShowUtcClockText(dashboard.ClockText);
       return 0;

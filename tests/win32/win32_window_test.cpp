@@ -17,10 +17,12 @@
 #include "app/main_window_layout.h"
 #include "app/notice.h"
 #include "app/session.h"
+#include "app/station_window_layout.h"
 #include "encoding/prepared_call.h"
 #include "tests/fakes/fake_audio_device.h"
 #include "win32/call_dialog_window.h"
 #include "win32/main_window.h"
+#include "win32/station_window.h"
 
 namespace {
 
@@ -67,7 +69,9 @@ RECT ClientRectOf(HWND control, HWND parent) {
 class Win32WindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES |
+                                      ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -167,6 +171,26 @@ TEST_F(Win32WindowTest, TheControlsStandInLayoutOrderWhereTheLayoutPutsThem) {
   char text[16] = "";
   GetWindowTextA(control, text, sizeof text);
   EXPECT_STREQ(text, "00:00:00");
+  // Then the button that opens the Station window, owned by the main window.
+  control = GetWindow(control, GW_HWNDNEXT);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(control), IDC_STATION);
+  GetWindowTextA(control, text, sizeof text);
+  EXPECT_STREQ(text, StationButtonRow.Caption);
+  const RECT station = ClientRectOf(control, window);
+  EXPECT_EQ(station.left, StationButtonRow.X);
+  EXPECT_EQ(station.top, StationButtonRow.Y);
+  EXPECT_EQ(station.right - station.left, StationButtonRow.Width);
+  EXPECT_EQ(station.bottom - station.top, StationButtonRow.Height);
+  EXPECT_EQ(TheStationWindow(), nullptr);
+  Click(window, IDC_STATION);
+  ASSERT_NE(TheStationWindow(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(TheStationWindow()));
+  EXPECT_EQ(GetWindow(TheStationWindow(), GW_OWNER), window);
+  // Closed, it only goes out of sight; it goes with the main window.
+  SendMessageA(TheStationWindow(), WM_CLOSE, 0, 0);
+  ASSERT_NE(TheStationWindow(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(TheStationWindow()));
 
   HWND level = GetDlgItem(window, IDC_LEVEL);
   EXPECT_EQ(SendMessageA(level, TBM_GETRANGEMIN, 0, 0), LevelMinimum);

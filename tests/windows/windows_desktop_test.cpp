@@ -4,8 +4,9 @@
 // sound card got is the tone and then what the Linux command line renders for that call at
 // the same time, whole. Then the dialog and the window are closed and the program ends
 // with 0. A sound server that goes away while a tone plays is said once, and the next tone
-// plays on the server that comes back. And the front end's in-process tests, which need
-// the display too.
+// plays on the server that comes back. The Station window acknowledges a test call of the
+// Linux command line by itself and answers its routine call through a button. And the
+// front end's in-process tests, which need the display too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 
 #include "app/dialog_templates.h"
 #include "app/main_window_layout.h"
+#include "app/station_window_layout.h"
 #include "tests/audio/private_pulse_server.h"
 #include "tests/audio/recorded_server_test.h"
 #include "tests/windows/capture_match.h"
@@ -330,6 +332,94 @@ TEST_F(WindowsDesktopStockSinkTest, AToneOnASinkOfLongLatencyPlaysToItsEndWithou
   // The tone's 4 s and the sink's latency, far over.
   EXPECT_TRUE(WaitForWindow("Audio", 8000).empty()) << "the tone was said to be cut short";
 
+  CloseAndExpectExitZero(main);
+}
+
+// The Station window of kovra-dsc.exe listens through WinMM on the private server, with
+// `kovra-dsc-cli call --await` as the other station in a process of its own: a test call to
+// our identity is acknowledged by itself, the acknowledgement on the sink exactly the samples
+// `render` writes for it; a routine individual call is answered "Unable to comply" (the first
+// reason of the list) through its button.
+TEST_F(WindowsDesktopTest, TheStationWindowAcknowledgesATestCallAndAnswersUnableThroughItsButton) {
+  const std::string us = "232000002";
+  const std::string them = "211000001";
+  // Our identity and the test calls' acknowledgement kept, as an earlier Apply keeps them.
+  const std::string key = std::string("HKCU\\") + "Software\\Kovra\\kovra-dsc\\Station";
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"SelfId", us},
+                                    {"AutoAck", std::to_string(AutoAckTest)}}) {
+    const ProcessResult added =
+        RunUnderWine("reg", {"add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"}, env, server.Folder, 60000);
+    ASSERT_EQ(added.ExitStatus, 0) << added.Out << added.Err;
+  }
+  const std::string main = StartDesktop();
+  ASSERT_FALSE(main.empty());
+  Click(main, {StationButtonRow.X + StationButtonRow.Width / 2, StationButtonRow.Y + StationButtonRow.Height / 2});
+  const std::string station = WaitForWindow(StationWindowTitle, 10000);
+  ASSERT_FALSE(station.empty()) << "the Station window did not open";
+  // The input opens at the window's first pump; the other station calls once it listens.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  const auto call = [&](std::vector<std::string> args, const std::string& stem) {
+    args.insert(args.begin(), {linuxCli, "call"});
+    args.insert(args.end(), {"--await", "30", "--self-id", them, "--input", server.Sink + ".monitor",
+                             "--output", server.Sink});
+    return SpawnProcess(args, env, stem + ".out", stem + ".err");
+  };
+  const auto decoded = [&](std::vector<std::string> args) {
+    const std::string path = server.Folder + "/expected.wav";
+    args.insert(args.begin(), {linuxCli, "render"});
+    args.insert(args.end(), {"-o", path});
+    if (RunProcess(args, env, server.Folder, 30000).ExitStatus != 0) return std::string("render failed");
+    return RunProcess({linuxCli, "decode", path}, env, server.Folder, 30000).Out;
+  };
+
+  const std::string testStem = server.Folder + "/test-call";
+  const pid_t tester = call({"TestCall", "--to", us}, testStem);
+  ASSERT_GT(tester, 0);
+  int status = 0;
+  ASSERT_TRUE(WaitForProcess(tester, 45000, status)) << "call --await did not end";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(testStem + ".err");
+  EXPECT_EQ(ReadWholeFile(testStem + ".out"), decoded({"TestAck", "--self-id", us, "--to", them}));
+  // On the sink: the test call, then our acknowledgement, exact.
+  const std::vector<std::int16_t> testCall = Rendered({"render", "TestCall", "--self-id", them, "--to", us});
+  const CaptureMatch heard = WaitForCapture(recording, testCall, 0, 20000);
+  ASSERT_EQ(heard.Matched, testCall.size()) << DescribeCapture(heard, testCall.size());
+  const std::vector<std::int16_t> ack = Rendered({"render", "TestAck", "--self-id", us, "--to", them});
+  const CaptureMatch acked = WaitForCapture(recording, ack, 0, 20000, heard.End);
+  EXPECT_FALSE(acked.Wrong) << DescribeCapture(acked, ack.size());
+  EXPECT_EQ(acked.Matched, ack.size()) << DescribeCapture(acked, ack.size());
+
+  const std::string routineStem = server.Folder + "/routine-call";
+  const pid_t caller = call({"RoutineIndividual", "--to", us, "--channel", "06"}, routineStem);
+  ASSERT_GT(caller, 0);
+  // Once the call is heard and its procedure listed: the procedure's row, then "Unable to
+  // comply", clicked again until the caller has its answer (before, the button is disabled;
+  // after, it is too).
+  const StationControlRow* procedures = nullptr;
+  const StationControlRow* unable = nullptr;
+  for (const StationControlRow& row : StationLayout) {
+    if (row.Id == IDC_STATION_PROCEDURES) procedures = &row;
+    if (row.Id == IDC_STATION_UNABLE) unable = &row;
+  }
+  ASSERT_TRUE(procedures != nullptr && unable != nullptr);
+  // The first row below the list's header, whose height is about a line and a half.
+  bool ended = false;
+  for (int attempt = 0; attempt < 20 && !ended; ++attempt) {
+    Click(station, {procedures->X + 90, procedures->Y + 28});
+    Click(station, {unable->X + unable->Width / 2, unable->Y + unable->Height / 2});
+    ended = WaitForProcess(caller, 2000, status);
+  }
+  if (!ended) ended = WaitForProcess(caller, 30000, status);
+  if (!ended) StopProcess(caller, SIGKILL, 1000);
+  ASSERT_TRUE(ended) << "call --await did not end";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << ReadWholeFile(routineStem + ".err");
+  EXPECT_EQ(ReadWholeFile(routineStem + ".out"),
+            decoded({"RoutineUnable", "--self-id", us, "--to", them, "--reason", "100", "--channel", "06"}));
+  RunUnderWine("reg", {"delete", "HKCU\\Software\\Kovra", "/f"}, env, server.Folder, 60000);
+  // Alt+F4 hides the Station window, which stands over the main window, and then ends the
+  // program from the main window.
+  AltF4(station);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   CloseAndExpectExitZero(main);
 }
 
