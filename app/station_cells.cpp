@@ -11,9 +11,9 @@ std::array<std::string, StationCallColumnCount> ReceivedCallCells(const Received
 }
 
 std::array<std::string, StationProcedureColumnCount> StationProcedureCells(const ProcedureRow& p) {
-  static_assert(StationProcedureColumnCount == 7,
+  static_assert(StationProcedureColumnCount == 8,
                 "a new column of the procedures needs its cell here");
-  return {std::to_string(p.Id), p.Kind, p.Stage, p.Call, p.Peer, p.Elapsed, p.Reason};
+  return {std::to_string(p.Id), p.Kind, p.Stage, p.State, p.Call, p.Peer, p.Elapsed, p.Reason};
 }
 
 InputChoices StationInputChoices(const AudioInputInfo* inputs, int count, const char* chosen) {

@@ -181,9 +181,10 @@ void ShowProcedures() {
   int selectedRow = -1;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const ProcedureRow& p = rows[static_cast<std::size_t>(r)];
-    const std::string cells[] = {std::to_string(p.Id), p.Kind, p.Stage, p.State,
-                                 p.Call, p.Peer, p.Elapsed, p.Reason};
-    for (int col = 0; col < StationProcedureColumnCount; ++col) table->setItem(r, col, Cell(cells[col]));
+    const auto cells = StationProcedureCells(p);
+    for (int col = 0; col < StationProcedureColumnCount; ++col) {
+      table->setItem(r, col, Cell(cells[static_cast<std::size_t>(col)]));
+    }
     if (p.Id == selected || (selected == 0 && rows.size() == 1)) {
       selectedRow = r;
       for (const OptionButton& b : p.Buttons) options |= b.Option;
