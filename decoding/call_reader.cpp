@@ -636,6 +636,7 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
   call.Kind = kind;
   if (kind == RecordKind::Damaged) call.DoubtfulSymbols = f.DoubtfulSymbols;
   call.EccRepairs = f.EccDecided;
+  call.Doubt = f.Doubt;
   for (int j = e + 2; j <= e + 3; ++j) call.TrailingEos += r.DxChoice[j] == f.Symbols[e];
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
   // In samples of the receiver's input.
