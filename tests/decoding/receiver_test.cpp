@@ -224,6 +224,32 @@ TEST(Receiver, SignalsThatAreNoCallGiveNothing) {
   }
 }
 
+// The noise is measured through the bit correlators, whose side lobes reach beyond the
+// front end's low-pass: measured against the noise at the tones, as the likelihoods take it,
+// the SNR a call is reported at is the SNR it was sent at (measured against white noise, it
+// came out about 0.7 dB too high near the noise, and every likelihood a fifth too sure).
+TEST(Receiver, NoiseIsMeasuredAsTheLikelihoodsTakeIt) {
+  double sum = 0.0;
+  int decoded = 0;
+  for (int t = 1; t <= CallTypeCount; ++t) {
+    const auto type = static_cast<CallType>(t);
+    const RandomCall rc = MakeRandomCall(type, 300 + static_cast<std::uint64_t>(t));
+    const PreparedCall call = PrepareCall(type, rc.Details, rc.Utc);
+    Impairments im = Quiet();
+    im.SnrDb = 3.0;
+    im.Seed = 400 + static_cast<std::uint64_t>(t);
+    // Well below full scale, so that the noise does not clip.
+    const std::vector<DecodedCall> calls = DecodeAll(Impair(RenderCall(call.Bits, 0.1), im));
+    for (const DecodedCall& c : calls) {
+      sum += c.SnrDb - im.SnrDb;
+      ++decoded;
+    }
+  }
+  // Each estimate is off by about 0.5 dB either way: over 37 calls the mean by less than 0.1.
+  ASSERT_GE(decoded, 30);
+  EXPECT_NEAR(sum / decoded, 0.0, 0.3);
+}
+
 // Two calls in one input come out in their order, each once.
 TEST(Receiver, TwoCallsInARow) {
   const RandomCall a = MakeRandomCall(CallType::RoutineIndividual, 11);
