@@ -184,6 +184,12 @@ float TrackConcentration(float magnitudeOverNoise) {
 // this share of the track's concentration. The track averages over a few positions, but
 // the phase also moves with the timing's jitter.
 constexpr float PhaseTrust = 0.25f;
+// And how far they trust it not to be wrong altogether (it follows a codeword read wrong, or
+// slips): the prior puts this weight on a phase anywhere, so that a codeword off the track
+// loses at most -ln(TrackAstray), 7 in log likelihood. Without it a track a third of a turn
+// off (where the codewords' phases lie) made a codeword whose first bit differs look sure
+// by 10 or more where noise alone brought it there a hundred times as often as that said.
+constexpr float TrackAstray = 1e-3f;
 
 void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
   const float inv = 1.0f / r.NoiseVariance;
@@ -224,6 +230,7 @@ void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
       float along = -1.0f;
       for (int i = 0; i < tracks; ++i) along = std::max(along, (c.Re * trackRe[i] + c.Im * trackIm[i]) / z);
       penalty = PhaseTrust * TrackConcentration(0.5f * energy * inv) * (1.0f - along);
+      penalty = -std::log((1.0f - TrackAstray) * std::exp(-penalty) + TrackAstray);
     }
     out[s] = LogBesselI0(z * inv) - energy * 0.25f * inv - penalty;
   }
