@@ -188,7 +188,7 @@ constexpr float PhaseTrust = 0.25f;
 // slips): the prior puts this weight on a phase anywhere, so that a codeword off the track
 // loses at most -ln(TrackAstray), 7 in log likelihood. Without it a track a third of a turn
 // off (where the codewords' phases lie) made a codeword whose first bit differs look sure
-// by 10 or more where noise alone brought it there a hundred times as often as that said.
+// by 9 to 12, where noise alone brought it there 25 to 170 times as often as that said.
 constexpr float TrackAstray = 1e-3f;
 
 void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
@@ -259,7 +259,7 @@ struct ToneLeak {
   double Re[2], Im[2];
   // For noise as it comes out of the front end: for white noise at its tones' level the
   // residual's kernel would give BitSamples (1 - |leak|^2), but the low-pass has taken away
-  // what its side lobes reach beyond LowPassHz, a sixth or so. A noise measured against the
+  // what its side lobes reach beyond LowPassHz, an eighth to a fifth. A noise measured against the
   // white level would come out that much too small, and every likelihood too sure.
   double Scale[2];
 };
