@@ -7,8 +7,12 @@
 //   audio        hours of audio that is not DSC (noises, tones, other FSK, speech-like bursts,
 //                clipping): any call reported is false;
 //   speed        a minute of calls in noise on one core;
-//   demod        two demodulators bit by bit.
-// Noise is added in double precision and the receiver fed floats, so nothing clips.
+//   demod        two demodulators bit by bit;
+//   calibration  (only when asked) random calls near the noise, reported at a loose doubt: how
+//                often a call reported with a doubt in each decade was wrong, against the
+//                doubts added up.
+// Noise is added in double precision and the receiver fed floats well below full scale, so
+// nothing clips.
 // Goals:
 //   - no wrong call in at least 10^6 random calls of all 37 types from -3 to 12 dB SNR, plain
 //     and with every impairment render offers (frequency offset, rate error, tone balance, DC
@@ -45,10 +49,16 @@ namespace {
 
 constexpr double LimitDb = -1.6;
 constexpr double CallAmplitude = 0.5;  // of full scale, before the noise
+// The receiver takes floats of full scale 1.0 and clips beyond it, and at -3 dB the noise's
+// sigma is 1.4 times the call's amplitude (a call at 0.5 sees a third of its noisy samples
+// clipped at 0 dB): what reaches the receiver is scaled down by this, leaving the noisy samples
+// (and a call 20 dB above another) more than five sigma of headroom.
+constexpr double Headroom = 1.0 / 16.0;
 constexpr int PrintedAtMost = 50;      // wrong or false calls shown in full per mode
 
-enum class Mode { Sensitivity, Wrong, Overlap, Audio, Speed, Demod, Count };
-constexpr const char* ModeNames[] = {"sensitivity", "wrong", "overlap", "audio", "speed", "demod"};
+enum class Mode { Sensitivity, Wrong, Overlap, Audio, Speed, Demod, Calibration, Count };
+constexpr const char* ModeNames[] = {"sensitivity", "wrong", "overlap", "audio",
+                                    "speed",       "demod", "calibration"};
 
 struct Options {
   int Calls = 100;  // per call type and SNR point
@@ -57,6 +67,9 @@ struct Options {
   long long Overlaps = 200000;
   double AudioHours = 24.0;
   double SpeedSeconds = 60.0;
+  long long CalibrationCalls = 200000;
+  double CalibrationFrom = -2.5, CalibrationTo = 1.5;  // dB
+  bool DoubtGiven = false;
   int Threads = 0;
   std::uint64_t Seed = 1;
   bool Replay = false;
@@ -64,17 +77,20 @@ struct Options {
   int ReplayKind = -1;  // audio mode: the kind of audio replayed
   std::string Out = "decoder_sensitivity";
   ReceiverSettings Settings;
-  bool Run[static_cast<int>(Mode::Count)] = {true, true, true, true, true, true};
+  bool Run[static_cast<int>(Mode::Count)] = {true, true, true, true, true, true, false};
 };
 
 void Usage() {
   std::printf(
-      "decoder_bench [--only sensitivity|wrong|overlap|audio|speed|demod] [--threads N]\n"
+      "decoder_bench [--only sensitivity|wrong|overlap|audio|speed|demod|calibration]\n"
+      "              [--threads N]\n"
       "  sensitivity: [--calls N] [--snr FROM TO STEP] [--fine] [--out PREFIX]\n"
       "  wrong:       [--calls-total N] [--seed S] [--replay CASE]\n"
       "  overlap:     [--overlaps N] [--seed S] [--replay CASE]\n"
       "  audio:       [--audio-hours H] [--seed S] [--replay CHUNK --kind NAME]\n"
       "  speed:       [--speed-seconds S]\n"
+      "  calibration: [--calibration-calls N] [--calibration-snr FROM TO] [--seed S]\n"
+      "               (at a doubt of at most 0.1 unless --doubt is given)\n"
       "  receiver:    [--detector word|bit] [--doubt D]\n"
       "--replay reruns one case (or chunk of audio) of the mode given with --only, as printed\n"
       "with a wrong or false call, and shows what was sent and received.\n");
@@ -121,6 +137,11 @@ bool Parse(int argc, char** argv, Options& o) {
       o.AudioHours = std::atof(argv[++i]);
     } else if (a == "--speed-seconds" && more(1)) {
       o.SpeedSeconds = std::atof(argv[++i]);
+    } else if (a == "--calibration-calls" && more(1)) {
+      o.CalibrationCalls = std::atoll(argv[++i]);
+    } else if (a == "--calibration-snr" && more(2)) {
+      o.CalibrationFrom = std::atof(argv[++i]);
+      o.CalibrationTo = std::atof(argv[++i]);
     } else if (a == "--threads" && more(1)) {
       o.Threads = std::atoi(argv[++i]);
     } else if (a == "--seed" && more(1)) {
@@ -141,6 +162,7 @@ bool Parse(int argc, char** argv, Options& o) {
       o.Settings.Detector = d == "bit" ? BitDetector::BitNoncoherent : BitDetector::WordCoherent;
     } else if (a == "--doubt" && more(1)) {
       o.Settings.MaxDoubt = static_cast<decltype(o.Settings.MaxDoubt)>(std::atof(argv[++i]));
+      o.DoubtGiven = true;
     } else if (a == "--only" && more(1)) {
       const std::string w = argv[++i] == std::string("false") ? "audio" : argv[i];
       bool known = false;
@@ -161,10 +183,12 @@ bool Parse(int argc, char** argv, Options& o) {
     for (bool r : o.Run) modes += r;
     const bool replayable = o.Run[static_cast<int>(Mode::Wrong)] ||
                             o.Run[static_cast<int>(Mode::Overlap)] ||
+                            o.Run[static_cast<int>(Mode::Calibration)] ||
                             (o.Run[static_cast<int>(Mode::Audio)] && o.ReplayKind >= 0);
     if (modes != 1 || !replayable) return false;
   }
-  return o.Calls > 0 && o.SnrStep > 0.0 && o.CallsTotal >= 0 && o.Overlaps >= 0;
+  return o.Calls > 0 && o.SnrStep > 0.0 && o.CallsTotal >= 0 && o.Overlaps >= 0 &&
+         o.CalibrationCalls >= 0 && o.CalibrationFrom <= o.CalibrationTo;
 }
 
 // Runs `jobs` jobs on `threads` threads, each thread with its own `State`.
@@ -336,7 +360,7 @@ bool Render(Worker& w, OnAir& air) {
   w.Out.resize(w.Air.size());
   ApplyImpairments(w.Air.data(), count, post, w.Out.data(), count);
   w.Floats.resize(w.Out.size());
-  for (std::size_t i = 0; i < w.Out.size(); ++i) w.Floats[i] = static_cast<float>(w.Out[i] / 32768.0);
+  for (std::size_t i = 0; i < w.Out.size(); ++i) w.Floats[i] = static_cast<float>(Headroom * w.Out[i] / 32768.0);
   return true;
 }
 
@@ -380,9 +404,10 @@ void ShowCase(const std::string& header, const OnAir& air, const Received& r, co
     const DecodedCall& c = r.Calls[i];
     const bool wrong = std::find(j.WrongIndices.begin(), j.WrongIndices.end(), static_cast<int>(i)) !=
                        j.WrongIndices.end();
-    std::printf("  %s %s (samples %" PRId64 " to %" PRId64 ", SNR est %.1f dB, ECC repairs %d, RX copies %d)\n",
+    std::printf("  %s %s (samples %" PRId64 " to %" PRId64 ", SNR est %.1f dB, ECC repairs %d, RX copies %d,"
+                " doubt %.2g)\n",
                 wrong ? "WRONG   " : "received", SymbolText(c.Symbols, c.Count).c_str(), c.FirstSample,
-                c.EndSample, c.SnrDb, c.EccRepairs, c.RxCopiesUsed);
+                c.EndSample, c.SnrDb, c.EccRepairs, c.RxCopiesUsed, c.Doubt);
   }
   if (r.Calls.empty()) std::printf("  nothing received\n");
 }
@@ -1077,6 +1102,136 @@ void RunSpeed(const Options& o) {
               o.SpeedSeconds, sent, found, best, o.SpeedSeconds / best);
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Calibration: whether a call reported with doubt d is wrong about d of the time. Random calls
+// of random types with random impairments, as the wrong calls mode draws them, but near the
+// noise (where doubts are neither 0 nor 1) and reported at a loose doubt, so that enough of
+// them are wrong to count. Per decade of doubt, by impairment: the calls reported, the wrong
+// ones, and the doubts added up (the wrong ones to be expected).
+
+constexpr int DoubtDecades = 10;  // [1e-1, 1), ..., [1e-9, 1e-8), then below 1e-9
+constexpr int ClassCount = 4;
+constexpr const char* ClassNames[ClassCount] = {
+    "all", "tone balance 4 dB or more", "frequency offset 30 Hz or more", "neither of those"};
+
+struct DoubtBin {
+  long long Calls = 0, Wrong = 0;
+  double Expected = 0.0;
+};
+
+int DecadeOf(double doubt) {
+  for (int k = 0; k < DoubtDecades - 1; ++k) {
+    if (doubt >= std::pow(10.0, -(k + 1))) return k;
+  }
+  return DoubtDecades - 1;
+}
+
+std::string DecadeText(int k) {
+  char text[32];
+  if (k == DoubtDecades - 1) {
+    std::snprintf(text, sizeof text, "below 1e-%d", k);
+  } else {
+    std::snprintf(text, sizeof text, "1e-%d to 1e-%d", k + 1, k);
+  }
+  return text;
+}
+
+// The positions at which `got` differs from `sent`, each as position:XOR in binary.
+std::string Difference(const DecodedCall& got, const CallSymbols& sent) {
+  if (got.Count != sent.Count) return "of another length";
+  std::string out;
+  for (int k = 0; k < got.Count; ++k) {
+    const int x = got.Symbols[k] ^ sent.Symbols[k];
+    if (x == 0) continue;
+    char text[24];
+    std::snprintf(text, sizeof text, "%s%d:", out.empty() ? "" : " ", k);
+    out += text;
+    for (int b = 6; b >= 0; --b) out += (x >> b) & 1 ? '1' : '0';
+  }
+  return out;
+}
+
+// One calibration case: a random call as the wrong calls mode draws it, at an SNR near the noise.
+OnAir CalibrationCase(const Options& o, std::uint64_t seed) {
+  OnAir air = WrongCase(seed);
+  Draw d{Mix(seed, 5)};
+  air.SnrDb = d.Range(o.CalibrationFrom, o.CalibrationTo);
+  return air;
+}
+
+void RunCalibration(const Options& o) {
+  ReceiverSettings settings = o.Settings;
+  if (!o.DoubtGiven) settings.MaxDoubt = 0.1;
+  if (o.Replay) {
+    Worker w;
+    OnAir air = CalibrationCase(o, o.ReplaySeed);
+    if (!Render(w, air)) return;
+    const Received r = Decode(w, w.Floats.data(), static_cast<std::int64_t>(w.Floats.size()), settings);
+    ShowCase(ReplayHeader("calibration", o.ReplaySeed), air, r, Judge(air, r));
+    for (const DecodedCall& c : r.Calls) std::printf("  doubt %.3g\n", c.Doubt);
+    return;
+  }
+  std::vector<DoubtBin> bins(static_cast<std::size_t>(ClassCount * DoubtDecades));
+  long long cases = 0, exact = 0;
+  int printed = 0;
+  std::mutex lock;
+  const auto start = std::chrono::steady_clock::now();
+  RunJobs<Worker>(o.Threads, o.CalibrationCalls, [&](Worker& w, long long i) {
+    const std::uint64_t seed = Mix(Mix(o.Seed, 4), static_cast<std::uint64_t>(i));
+    OnAir air = CalibrationCase(o, seed);
+    if (!Render(w, air)) return;
+    const Received r = Decode(w, w.Floats.data(), static_cast<std::int64_t>(w.Floats.size()), settings);
+    const Judged j = Judge(air, r);
+    const Impairments& im = air.Calls[0].Im;
+    const bool tilt = std::fabs(im.ToneBalanceDb) >= 4.0;
+    const bool offset = std::fabs(im.FrequencyOffsetHz) >= 30.0;
+    const std::lock_guard<std::mutex> guard(lock);
+    ++cases;
+    exact += j.Exact;
+    for (std::size_t c = 0; c < r.Calls.size(); ++c) {
+      const double doubt = r.Calls[c].Doubt;
+      const bool wrong = std::find(j.WrongIndices.begin(), j.WrongIndices.end(),
+                                   static_cast<int>(c)) != j.WrongIndices.end();
+      const bool in[ClassCount] = {true, tilt, offset, !tilt && !offset};
+      for (int k = 0; k < ClassCount; ++k) {
+        if (!in[k]) continue;
+        DoubtBin& b = bins[static_cast<std::size_t>(k * DoubtDecades + DecadeOf(doubt))];
+        ++b.Calls;
+        b.Wrong += wrong;
+        b.Expected += doubt;
+      }
+      if (wrong && doubt < 1e-3 && printed++ < PrintedAtMost) {
+        std::printf("doubt %.2e, %s: %s: differs at %s\n", doubt,
+                    ReplayHeader("calibration", seed).c_str(), Describe(air).c_str(),
+                    Difference(r.Calls[c], air.Calls[0].Symbols).c_str());
+      }
+    }
+  });
+  std::printf("\nCalibration: %lld random calls at %.1f to %.1f dB, random impairments, reported at a\n"
+              "doubt of at most %g (seed %" PRIu64 ", %.0f s on %d threads): %lld exact.\n",
+              cases, o.CalibrationFrom, o.CalibrationTo, static_cast<double>(settings.MaxDoubt),
+              o.Seed, Since(start), o.Threads, exact);
+  for (int k = 0; k < ClassCount; ++k) {
+    std::printf("\n%s:\n  %-18s %10s %8s %12s %10s\n", ClassNames[k], "doubt", "calls", "wrong",
+                "expected", "ratio");
+    long long tailWrong = 0;
+    double tailExpected = 0.0;
+    for (int b = 0; b < DoubtDecades; ++b) {
+      const DoubtBin& bin = bins[static_cast<std::size_t>(k * DoubtDecades + b)];
+      if (bin.Calls == 0) continue;
+      std::printf("  %-18s %10lld %8lld %12.3g %10.2f\n", DecadeText(b).c_str(), bin.Calls,
+                  bin.Wrong, bin.Expected, bin.Expected > 0.0 ? static_cast<double>(bin.Wrong) / bin.Expected : 0.0);
+      if (b >= 2) {
+        tailWrong += bin.Wrong;
+        tailExpected += bin.Expected;
+      }
+    }
+    std::printf("  %-18s %10s %8lld %12.3g %10.2f\n", "below 1e-2", "", tailWrong, tailExpected,
+                tailExpected > 0.0 ? static_cast<double>(tailWrong) / tailExpected : 0.0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1095,5 +1250,6 @@ int main(int argc, char** argv) {
   if (run(Mode::Audio)) RunAudio(o);
   if (run(Mode::Speed)) RunSpeed(o);
   if (run(Mode::Demod)) RunDemodulators(o);
+  if (run(Mode::Calibration)) RunCalibration(o);
   return 0;
 }

@@ -79,6 +79,7 @@ struct DecodedCall {
   std::int64_t EndSample;      // input sample index just after the last position read
   double LevelDbfs;            // the call's power, 0 dB for a full-scale sine
   double SnrDb;                // estimated, in 3 kHz
+  double Doubt;                // the chance that the frame is not the one sent, as judged
 };
 
 // A run of a call's symbols: Width symbols from index At; Width 0 for none.

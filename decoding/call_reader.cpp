@@ -184,6 +184,12 @@ float TrackConcentration(float magnitudeOverNoise) {
 // this share of the track's concentration. The track averages over a few positions, but
 // the phase also moves with the timing's jitter.
 constexpr float PhaseTrust = 0.25f;
+// And how far they trust it not to be wrong altogether (it follows a codeword read wrong, or
+// slips): the prior puts this weight on a phase anywhere, so that a codeword off the track
+// loses at most -ln(TrackAstray), 7 in log likelihood. Without it a track a third of a turn
+// off (where the codewords' phases lie) made a codeword whose first bit differs look sure
+// by 9 to 12, where noise alone brought it there 25 to 170 times as often as that said.
+constexpr float TrackAstray = 1e-3f;
 
 void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
   const float inv = 1.0f / r.NoiseVariance;
@@ -224,6 +230,7 @@ void Likelihoods(const WordInput& in, const CallReader& r, float* out) {
       float along = -1.0f;
       for (int i = 0; i < tracks; ++i) along = std::max(along, (c.Re * trackRe[i] + c.Im * trackIm[i]) / z);
       penalty = PhaseTrust * TrackConcentration(0.5f * energy * inv) * (1.0f - along);
+      penalty = -std::log((1.0f - TrackAstray) * std::exp(-penalty) + TrackAstray);
     }
     out[s] = LogBesselI0(z * inv) - energy * 0.25f * inv - penalty;
   }
@@ -246,10 +253,15 @@ float ExpectedMagnitude(const CallReader& r, DscSymbol symbol) {
 }
 
 // How much of the zero tone's correlation over a bit of the one tone is that tone, and
-// the other way round: e^{-j (w_u - w_t) k} averaged over the bit, per signalled tone t.
+// the other way round: e^{-j (w_u - w_t) k} averaged over the bit, per signalled tone t; and
+// what the residual of a bit of tone t (below) comes to for noise of unit level.
 struct ToneLeak {
   double Re[2], Im[2];
-  double Power;  // |leak|^2, the same for both
+  // For noise as it comes out of the front end: for white noise at its tones' level the
+  // residual's kernel would give BitSamples (1 - |leak|^2), but the low-pass has taken away
+  // what its side lobes reach beyond LowPassHz, an eighth to a fifth. A noise measured against the
+  // white level would come out that much too small, and every likelihood too sure.
+  double Scale[2];
 };
 
 const ToneLeak& Leak() {
@@ -263,15 +275,32 @@ const ToneLeak& Leak() {
       }
       l.Re[t] = re / BitSamples;
       l.Im[t] = im / BitSamples;
+      // The kernel h_k = e^{-j w_u k} - leak e^{-j w_t k}; E|sum_k x_k h_k|^2 over the noise's
+      // correlation.
+      double hRe[BitSamples], hIm[BitSamples];
+      const int u = 1 - t;
+      for (int k = 0; k < BitSamples; ++k) {
+        const double cu = std::cos(Omega[u] * k), su = -std::sin(Omega[u] * k);
+        const double ct = std::cos(Omega[t] * k), st = -std::sin(Omega[t] * k);
+        hRe[k] = cu - (l.Re[t] * ct - l.Im[t] * st);
+        hIm[k] = su - (l.Re[t] * st + l.Im[t] * ct);
+      }
+      double scale = 0.0;
+      for (int k = 0; k < BitSamples; ++k) {
+        for (int m = 0; m < BitSamples; ++m) {
+          scale += (hRe[k] * hRe[m] + hIm[k] * hIm[m]) * NoiseCorrelation(k - m);
+        }
+      }
+      l.Scale[t] = scale;
     }
-    l.Power = l.Re[0] * l.Re[0] + l.Im[0] * l.Im[0];
     return l;
   }();
   return leak;
 }
 
 // The squared magnitudes of the tone each bit of `symbol` does not send, less what the tone
-// it sends leaks into it: noise alone where `symbol` is what was sent.
+// it sends leaks into it, each over what noise of unit level per sample gives: the noise,
+// times the bits, where `symbol` is what was sent.
 double ResidualNoise(const WordInput& in, DscSymbol symbol) {
   const ToneLeak& leak = Leak();
   double sum = 0.0;
@@ -280,13 +309,10 @@ double ResidualNoise(const WordInput& in, DscSymbol symbol) {
     const int t = ToneOfBit(bits[i]), u = 1 - t;
     const double rr = in.Re[i][u] - (leak.Re[t] * in.Re[i][t] - leak.Im[t] * in.Im[i][t]);
     const double ri = in.Im[i][u] - (leak.Re[t] * in.Im[i][t] + leak.Im[t] * in.Re[i][t]);
-    sum += rr * rr + ri * ri;
+    sum += (rr * rr + ri * ri) / leak.Scale[t];
   }
   return sum;
 }
-
-// What one bit's residual adds up to for noise of unit variance per sample.
-double ResidualScale() { return BitSamples * (1.0 - Leak().Power); }
 
 // A position's residual beyond this many times the noise is more than noise: noise alone
 // comes there about once in 200 positions.
@@ -525,7 +551,7 @@ double MeasureTones(CallReader& r, const ToneFrontEnd& fe, const bool* present,
   }
   const double power = 0.25 * (r.Amplitude[0] * r.Amplitude[0] + r.Amplitude[1] * r.Amplitude[1]);
   const double noise =
-      noiseCount > 0 ? noiseSum / (noiseCount * ResidualScale()) : 0.0;
+      noiseCount > 0 ? noiseSum / noiseCount : 0.0;
   const double floor = NoiseBands * power / std::pow(10.0, MaxSnrDb / 10.0);
   r.NoiseVariance = static_cast<float>(noise > floor ? noise : floor);
   return bitwiseSum > 0.0 ? coherentSum / bitwiseSum : 0.0;
@@ -636,6 +662,7 @@ DecodedCall RecordOf(const CallReader& r, const FrameReading& f, RecordKind kind
   call.Kind = kind;
   if (kind == RecordKind::Damaged) call.DoubtfulSymbols = f.DoubtfulSymbols;
   call.EccRepairs = f.EccDecided;
+  call.Doubt = f.Doubt;
   for (int j = e + 2; j <= e + 3; ++j) call.TrailingEos += r.DxChoice[j] == f.Symbols[e];
   for (int i = 0; i <= e + 1; ++i) call.RxCopiesUsed += r.Decided[i] != r.DxChoice[i];
   // In samples of the receiver's input.
@@ -847,7 +874,7 @@ bool ReadPosition(CallReader& r, const ToneFrontEnd& fe, const ReaderSettings& s
     float* acc = r.Likelihood[k];
     for (int s = 0; s < CodewordCount; ++s) r.Copy[dx ? 0 : 1][k][s] = ll[s];
     r.Residual[dx ? 0 : 1][k] = static_cast<float>(
-        ResidualNoise(in, static_cast<DscSymbol>(own)) / (CodewordBits * ResidualScale()));
+        ResidualNoise(in, static_cast<DscSymbol>(own)) / CodewordBits);
     if (dx) {
       for (int s = 0; s < CodewordCount; ++s) acc[s] = ll[s];
       r.DxChoice[k] = static_cast<DscSymbol>(Best(acc));

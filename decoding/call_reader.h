@@ -22,10 +22,11 @@ struct ReaderSettings {
   bool ReportDamaged = false;
   BitDetector Detector = BitDetector::WordCoherent;
   // A frame is a call only when the chance that any of its symbols is wrong (DecideFrame's
-  // doubt) is at most this. The doubt comes out a few times too small with the tones far
-  // apart in level or off frequency, and where two symbols hold the same two bits swapped
-  // (the closest codewords, which the ECC cannot tell apart): hence a margin well below the
-  // one in 10^5 that it is meant to keep.
+  // doubt) is at most this. On random calls near the noise (decoder_bench --only
+  // calibration) those reported with a doubt between 1e-4 and 1e-1 were wrong about as often
+  // as their doubts said (0.9 to 1.5 times), but with the tones far apart in level (7.5 dB,
+  // pre-emphasis on top) one came out wrong at 2.7e-6: hence a margin below the one in 10^5
+  // that it is meant to keep.
   double MaxDoubt = 1e-6;
 };
 

@@ -3,6 +3,7 @@
 // four input samples at a time, and both parts of a correlation at once.
 #include "decoding/tone_front_end.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -281,6 +282,51 @@ void PushSamples(ToneFrontEnd& fe, const std::int16_t* samples, std::int32_t cou
 
 void PushSamples(ToneFrontEnd& fe, const float* samples, std::int32_t count, float scale) {
   Push(fe, samples, count, scale);
+}
+
+namespace {
+
+// The power gains at `hz` of the low-pass (at SampleRateHz) and of the DC blocker (at
+// ReceiverRateHz).
+double LowPassGain(double hz) {
+  const auto power = [](double w, double c0, double c1, double c2) {
+    // |c0 + c1 e^{-jw} + c2 e^{-2jw}|^2
+    const double re = c0 + c1 * std::cos(w) + c2 * std::cos(2.0 * w);
+    const double im = -c1 * std::sin(w) - c2 * std::sin(2.0 * w);
+    return re * re + im * im;
+  };
+  const double w = TwoPi * hz / SampleRateHz;
+  double gain = 1.0;
+  for (const Section& s : Filter().S) gain *= power(w, s.B0, s.B1, s.B2) / power(w, 1.0, s.A1, s.A2);
+  return gain;
+}
+
+double BlockerGain(double hz) {
+  const double w = TwoPi * hz / ReceiverRateHz;
+  return (2.0 - 2.0 * std::cos(w)) / (1.0 + BlockerPole * BlockerPole - 2.0 * BlockerPole * std::cos(w));
+}
+
+}  // namespace
+
+double NoiseCorrelation(int lag) {
+  constexpr int Lags = BitSamples;
+  static const std::array<double, Lags> correlation = [] {
+    // The spectrum at the receiver's rate: the input's band folded onto it by the decimation.
+    constexpr int Points = 4800;
+    const auto spectrum = [](double hz) {
+      return (LowPassGain(hz) + LowPassGain(hz + ReceiverRateHz)) * BlockerGain(hz);
+    };
+    const double level = 0.5 * (spectrum(ReceiverModem.OneToneHz()) + spectrum(ReceiverModem.ZeroToneHz()));
+    std::array<double, Lags> c{};
+    for (int i = 0; i < Points; ++i) {
+      const double hz = ReceiverRateHz * (i + 0.5) / Points;
+      const double p = spectrum(hz) / (level * Points);
+      for (int m = 0; m < Lags; ++m) c[m] += p * std::cos(TwoPi * hz * m / ReceiverRateHz);
+    }
+    return c;
+  }();
+  lag = lag < 0 ? -lag : lag;
+  return lag < Lags ? correlation[lag] : 0.0;
 }
 
 double FrontEndDelay() {

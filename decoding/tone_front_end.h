@@ -70,6 +70,13 @@ inline constexpr double LowPassHz = 3000.0;
 // end's filters than it went in.
 double FrontEndDelay();
 
+// The correlation of the front end's output `lag` samples apart (at ReceiverRateHz, within a
+// bit: |lag| < BitSamples) for white noise at its input, in units of the variance of white
+// noise at ReceiverRateHz with the same density at the tones: 1 at lag 0 for a front end that
+// passed every frequency. The low-pass takes the noise beyond LowPassHz away, so noise
+// measured through a window whose side lobes reach there comes out below that level.
+double NoiseCorrelation(int lag);
+
 // Sets `fe` to take its first sample.
 void InitToneFrontEnd(ToneFrontEnd& fe);
 

@@ -224,6 +224,73 @@ TEST(Receiver, SignalsThatAreNoCallGiveNothing) {
   }
 }
 
+// The noise is measured through the bit correlators, whose side lobes reach beyond the
+// front end's low-pass: measured against the noise at the tones, as the likelihoods take it,
+// the SNR a call is reported at is the SNR it was sent at (measured against white noise, it
+// came out about 0.7 dB too high near the noise, and every likelihood a fifth too sure).
+TEST(Receiver, NoiseIsMeasuredAsTheLikelihoodsTakeIt) {
+  double sum = 0.0;
+  int decoded = 0;
+  for (int t = 1; t <= CallTypeCount; ++t) {
+    const auto type = static_cast<CallType>(t);
+    const RandomCall rc = MakeRandomCall(type, 300 + static_cast<std::uint64_t>(t));
+    const PreparedCall call = PrepareCall(type, rc.Details, rc.Utc);
+    Impairments im = Quiet();
+    im.SnrDb = 3.0;
+    im.Seed = 400 + static_cast<std::uint64_t>(t);
+    // Well below full scale, so that the noise does not clip.
+    const std::vector<DecodedCall> calls = DecodeAll(Impair(RenderCall(call.Bits, 0.1), im));
+    for (const DecodedCall& c : calls) {
+      sum += c.SnrDb - im.SnrDb;
+      ++decoded;
+    }
+  }
+  // Each estimate is off by about 0.5 dB either way: over 37 calls the mean by less than 0.1.
+  ASSERT_GE(decoded, 30);
+  EXPECT_NEAR(sum / decoded, 0.0, 0.3);
+}
+
+// A carrier whose phase slips a third of a turn at the start of word `slip` (counted from
+// the first bit after the dot pattern), phase continuous otherwise.
+std::vector<std::int16_t> RenderWithSlip(const BitStream& bits, double amplitude, int slip) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(bits.Count) * InputBitSamples);
+  double phase = 0.0;
+  for (int k = 0; k < bits.Count; ++k) {
+    if (k == VhfModem.DotPatternBits + slip * CodewordBits) phase += TwoPi / 3.0;
+    const double hz = bits.Bits[k] ? VhfModem.OneToneHz() : VhfModem.ZeroToneHz();
+    for (int n = 0; n < InputBitSamples; ++n) {
+      out[static_cast<std::size_t>(InputBitSamples * k + n)] =
+          static_cast<std::int16_t>(std::lround(FullScale * amplitude * std::sin(phase)));
+      phase += TwoPi * hz / SampleRateHz;
+    }
+  }
+  return out;
+}
+
+// The reader follows the carrier's phase from word to word and counts a codeword for less
+// the further its phase lies off the track; a track that is wrong (here a slip of the
+// carrier, as where the reader followed a codeword read wrong) costs a codeword only so
+// much, and the copies of the words past the slip still give the call (at 4 dB; a track
+// trusted whatever its phase lost these calls).
+TEST(Receiver, CarrierThatSlipsAThirdOfATurnLeavesTheCallReadable) {
+  for (int t = 1; t <= CallTypeCount; ++t) {
+    const auto type = static_cast<CallType>(t);
+    SCOPED_TRACE(CallCatalogue[t - 1].Enumerator);
+    const RandomCall rc = MakeRandomCall(type, 500 + static_cast<std::uint64_t>(t));
+    const PreparedCall call = PrepareCall(type, rc.Details, rc.Utc);
+    for (const int slip : {14, 19, 24}) {
+      SCOPED_TRACE("slip at word " + std::to_string(slip));
+      Impairments im = Quiet();
+      im.SnrDb = 4.0;
+      im.Seed = 600 + static_cast<std::uint64_t>(t * 31 + slip);
+      const std::vector<DecodedCall> calls = DecodeAll(Impair(RenderWithSlip(call.Bits, 0.1, slip), im));
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(SymbolText(calls[0].Symbols, calls[0].Count),
+                SymbolText(call.Symbols.Symbols, call.Symbols.Count));
+    }
+  }
+}
+
 // Two calls in one input come out in their order, each once.
 TEST(Receiver, TwoCallsInARow) {
   const RandomCall a = MakeRandomCall(CallType::RoutineIndividual, 11);
