@@ -76,3 +76,32 @@ const char* ReadStationSettingsFields(const StationSettings& current,
   settings = s;
   return nullptr;
 }
+
+std::string StationStatusText(const StationModel& model) {
+  return model.Warning.empty() ? model.Status : model.Status + "; " + model.Warning;
+}
+
+ProcedureSelection SelectStationProcedure(const std::vector<ProcedureRow>& rows,
+                                          std::int32_t selectedId) {
+  ProcedureSelection selection{-1, 0};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const ProcedureRow& p = rows[r];
+    if (p.Id != selectedId && !(selectedId == 0 && rows.size() == 1)) continue;
+    selection.Row = static_cast<int>(r);
+    for (const OptionButton& b : p.Buttons) selection.Options |= b.Option;
+  }
+  return selection;
+}
+
+const char* ChooseStationOptionConfirmed(StationModel& model, std::int32_t id,
+                                         ProcedureOption option, OptionDetails details,
+                                         std::int64_t nowMs,
+                                         const std::function<bool(const char* warning)>& confirm) {
+  OptionOutcome outcome = ChooseStationOption(model, id, option, details, nowMs);
+  if (!outcome.NeedsConfirm) return outcome.Refusal;
+  if (!confirm(outcome.Refusal)) return nullptr;
+  details.Confirmed = true;
+  outcome = ChooseStationOption(model, id, option, details, nowMs);
+  // A warning even so is not put again: the window shows it as the choice's refusal.
+  return outcome.Refusal;
+}

@@ -1,9 +1,12 @@
 // What a Station window shows in its cells, the same for every toolkit: the texts of a
 // received call's row (StationCallColumns), of a procedure's row (StationProcedureColumns),
-// and the entries of the sound input list.
+// the entries of the sound input list, the status line, which procedure is selected and
+// which option buttons are enabled, and an option chosen with the operator's confirmation.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,3 +56,26 @@ struct StationSettingsFields {
 const char* ReadStationSettingsFields(const StationSettings& current,
                                       const StationSettingsFields& fields,
                                       StationSettings& settings);
+
+// The status line: the input's and the output's state, then the station's latest warning.
+std::string StationStatusText(const StationModel& model);
+
+// The procedure list rebuilt from `rows`: the row to select and the options of its procedure
+// open now (a ProcedureOption set: the option buttons enabled, the others not). The selection
+// stays on the procedure `selectedId` wherever its row is now; with none selected (0) the only
+// procedure is selected. Row -1 and no options when nothing is selected, as when the selected
+// procedure has ended.
+struct ProcedureSelection {
+  int Row;
+  std::uint32_t Options;
+};
+ProcedureSelection SelectStationProcedure(const std::vector<ProcedureRow>& rows,
+                                          std::int32_t selectedId);
+
+// The operator clicked `option` of procedure `id`. An option the station warns about is put to
+// the operator through `confirm` (its warning given) and chosen again Confirmed when they agree.
+// The refusal for the window's notice; nullptr when taken, or when the operator declined.
+const char* ChooseStationOptionConfirmed(StationModel& model, std::int32_t id,
+                                         ProcedureOption option, OptionDetails details,
+                                         std::int64_t nowMs,
+                                         const std::function<bool(const char* warning)>& confirm);

@@ -177,23 +177,17 @@ void ShowProcedures() {
   // Rebuilding the rows moves the current cell: that is no choice of the operator's.
   const QSignalBlocker quiet(table);
   table->setRowCount(static_cast<int>(rows.size()));
-  std::uint32_t options = 0;
-  int selectedRow = -1;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    const ProcedureRow& p = rows[static_cast<std::size_t>(r)];
-    const auto cells = StationProcedureCells(p);
+    const auto cells = StationProcedureCells(rows[static_cast<std::size_t>(r)]);
     for (int col = 0; col < StationProcedureColumnCount; ++col) {
       table->setItem(r, col, Cell(cells[static_cast<std::size_t>(col)]));
     }
-    if (p.Id == selected || (selected == 0 && rows.size() == 1)) {
-      selectedRow = r;
-      for (const OptionButton& b : p.Buttons) options |= b.Option;
-    }
   }
-  if (selectedRow >= 0) table->setCurrentCell(selectedRow, 0);
+  const ProcedureSelection selection = SelectStationProcedure(rows, selected);
+  if (selection.Row >= 0) table->setCurrentCell(selection.Row, 0);
   for (const StationControlRow& row : StationLayout) {
     if (row.Kind != StationControlKind::OptionButton) continue;
-    Control<QPushButton>(row.Id)->setEnabled((options & row.Option) != 0);
+    Control<QPushButton>(row.Id)->setEnabled((selection.Options & row.Option) != 0);
   }
 }
 
@@ -221,10 +215,7 @@ void Show(bool always) {
   shownSecond = second;
   ShowProcedures();
   if (!changed) return;
-  // The latest warning of the station after the input's and the output's state.
-  const std::string status =
-      model.Warning.empty() ? model.Status : model.Status + "; " + model.Warning;
-  Control<QLabel>(IDC_STATION_STATUS)->setText(QString::fromStdString(status));
+  Control<QLabel>(IDC_STATION_STATUS)->setText(QString::fromStdString(StationStatusText(model)));
   ShowCalls();
   ShowRecord();
   const std::string alarm = StationAlarmText(model);
@@ -239,14 +230,10 @@ void Choose(ProcedureOption option) {
   details.Reason = Control<QComboBox>(IDC_STATION_REASON)->currentData().toInt();
   const QByteArray channel = Control<QLineEdit>(IDC_STATION_CHANNEL)->text().trimmed().toLatin1();
   CopyField(details.Channel, channel.constData());
-  OptionOutcome outcome = ChooseStationOption(model, id, option, details, NowMs());
-  if (outcome.NeedsConfirm && Confirm(QString::fromLatin1(outcome.Refusal))) {
-    details.Confirmed = true;
-    outcome = ChooseStationOption(model, id, option, details, NowMs());
-  }
-  if (outcome.Refusal != nullptr && !outcome.NeedsConfirm) {
-    ShowNotice(NoticeOwnerOf(window), outcome.Refusal, "Station");
-  }
+  const char* refusal = ChooseStationOptionConfirmed(
+      model, id, option, details, NowMs(),
+      [](const char* warning) { return Confirm(QString::fromLatin1(warning)); });
+  if (refusal != nullptr) ShowNotice(NoticeOwnerOf(window), refusal, "Station");
   Show(true);
 }
 

@@ -241,14 +241,8 @@ std::int32_t SelectedProcedure() {
   return static_cast<std::int32_t>(item.lParam);
 }
 
-// The option buttons of the selected procedure enabled, the others not.
-void EnableOptions(const std::vector<ProcedureRow>& rows) {
-  const std::int32_t selected = SelectedProcedure();
-  std::uint32_t options = 0;
-  for (const ProcedureRow& p : rows) {
-    if (p.Id != selected) continue;
-    for (const OptionButton& b : p.Buttons) options |= b.Option;
-  }
+// The option buttons of `options` enabled, the others not.
+void EnableOptions(std::uint32_t options) {
   for (const StationControlRow& row : StationLayout) {
     if (row.Kind != StationControlKind::OptionButton) continue;
     EnableWindow(Item(row.Id), (options & row.Option) != 0 ? TRUE : FALSE);
@@ -256,23 +250,23 @@ void EnableOptions(const std::vector<ProcedureRow>& rows) {
 }
 
 // The procedures; the selection stays on its procedure, and the only one is selected when
-// none is.
+// none is; the option buttons of the selected procedure enabled, the others not.
 void ShowProcedures() {
   HWND list = Item(IDC_STATION_PROCEDURES);
-  const std::int32_t selected = SelectedProcedure();
   const std::vector<ProcedureRow> rows = StationProcedureRows(model, NowMs());
+  const ProcedureSelection selection = SelectStationProcedure(rows, SelectedProcedure());
   refilling = true;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const ProcedureRow& p = rows[static_cast<std::size_t>(r)];
     AddRow(list, r, StationProcedureCells(p), p.Id);
-    if (p.Id == selected || (selected == 0 && rows.size() == 1)) Select(list, r);
   }
+  if (selection.Row >= 0) Select(list, selection.Row);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   refilling = false;
-  EnableOptions(rows);
+  EnableOptions(selection.Options);
 }
 
 void ShowMeter() {
@@ -292,9 +286,7 @@ void Show(bool always) {
   shownSecond = second;
   ShowProcedures();
   if (!changed) return;
-  // The latest warning of the station after the input's and the output's state.
-  const std::string status = model.Warning.empty() ? model.Status : model.Status + "; " + model.Warning;
-  SetDlgItemTextA(window, IDC_STATION_STATUS, status.c_str());
+  SetDlgItemTextA(window, IDC_STATION_STATUS, StationStatusText(model).c_str());
   ShowCalls();
   SetDlgItemTextA(window, IDC_STATION_ALARM, StationAlarmText(model).c_str());
   EnableWindow(Item(IDC_STATION_SILENCE), model.Alarms.empty() ? FALSE : TRUE);
@@ -313,12 +305,9 @@ void Choose(ProcedureOption option) {
   channel.erase(0, channel.find_first_not_of(' '));
   channel.erase(channel.find_last_not_of(' ') + 1);
   CopyField(details.Channel, channel.c_str());
-  OptionOutcome outcome = ChooseStationOption(model, id, option, details, NowMs());
-  if (outcome.NeedsConfirm && Confirm(outcome.Refusal)) {
-    details.Confirmed = true;
-    outcome = ChooseStationOption(model, id, option, details, NowMs());
-  }
-  if (outcome.Refusal != nullptr && !outcome.NeedsConfirm) Notice(outcome.Refusal);
+  const char* refusal =
+      ChooseStationOptionConfirmed(model, id, option, details, NowMs(), Confirm);
+  if (refusal != nullptr) Notice(refusal);
 }
 
 // The list as CSV on the clipboard, its lines ended as Windows' text ends them.
@@ -505,7 +494,12 @@ LRESULT OnNotify(NMHDR* header) {
     const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
     if ((change->uChanged & LVIF_STATE) == 0) return 0;
     if (header->idFrom == IDC_STATION_CALLS) ShowRecord();
-    if (header->idFrom == IDC_STATION_PROCEDURES) EnableOptions(StationProcedureRows(model, NowMs()));
+    if (header->idFrom == IDC_STATION_PROCEDURES) {
+      // A selection the operator cleared enables nothing until the list is shown again.
+      const std::int32_t selected = SelectedProcedure();
+      const std::vector<ProcedureRow> rows = StationProcedureRows(model, NowMs());
+      EnableOptions(selected == 0 ? 0u : SelectStationProcedure(rows, selected).Options);
+    }
   }
   return 0;
 }

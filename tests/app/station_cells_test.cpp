@@ -103,4 +103,48 @@ TEST(StationSettingsFields, TheFieldsTrimmedTheHiddenAcknowledgementsKeptABadOne
   }
 }
 
+ProcedureRow Procedure(std::int32_t id, std::vector<ProcedureOption> options) {
+  ProcedureRow row{};
+  row.Id = id;
+  for (const ProcedureOption o : options) row.Buttons.push_back({o, OptionLabel(o)});
+  return row;
+}
+
+// The list rebuilt: the selection follows its procedure's id to its new row, the only
+// procedure is taken when none is selected, and only the selected one's open options are
+// enabled; an ended or missing selection enables nothing.
+TEST(StationProcedureSelection, FollowsTheProcedureAndEnablesOnlyItsOpenOptions) {
+  const std::vector<ProcedureRow> three = {Procedure(7, {OptionResend, OptionEnd}),
+                                           Procedure(5, {OptionAble, OptionUnable}),
+                                           Procedure(3, {OptionEnd})};
+  const std::vector<ProcedureRow> one = {Procedure(5, {OptionAble})};
+  const struct {
+    const std::vector<ProcedureRow>* Rows;
+    std::int32_t Selected;
+    int Row;
+    std::uint32_t Options;
+  } cases[] = {
+      {&three, 5, 1, OptionAble | OptionUnable},
+      {&three, 3, 2, OptionEnd},
+      {&three, 0, -1, 0},  // several and none selected: the operator picks one
+      {&three, 9, -1, 0},  // the selected one has ended
+      {&one, 0, 0, OptionAble},
+      {&one, 9, -1, 0},  // the only one is not the one that ended
+  };
+  for (const auto& c : cases) {
+    const ProcedureSelection s = SelectStationProcedure(*c.Rows, c.Selected);
+    EXPECT_EQ(s.Row, c.Row) << c.Rows->size() << " rows, selected " << c.Selected;
+    EXPECT_EQ(s.Options, c.Options) << c.Rows->size() << " rows, selected " << c.Selected;
+  }
+  EXPECT_EQ(SelectStationProcedure({}, 0).Row, -1);
+}
+
+TEST(StationStatusText, TheStateThenTheLatestWarning) {
+  StationModel model{};
+  model.Status = "Listening on the default input";
+  EXPECT_EQ(StationStatusText(model), "Listening on the default input");
+  model.Warning = "the call was not sent";
+  EXPECT_EQ(StationStatusText(model), "Listening on the default input; the call was not sent");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // choices, the options each kind of call offers, the alarms, the settings' round trip, the
 // export, and the station on the test sound input and output.
 #include "app/station_model.h"
+#include "app/station_cells.h"
 #include "app/station_window_layout.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,35 @@ TEST_F(StationModelTest, AWarningIsConfirmedBeforeTheChoiceIsTaken) {
   const OptionOutcome refused = ChooseStationOption(model, 99, OptionEnd, details, now);
   EXPECT_NE(refused.Refusal, nullptr);
   EXPECT_FALSE(refused.NeedsConfirm);
+}
+
+// The window's choice: the warning put to the operator once; declined, nothing is done and
+// nothing is shown; agreed, the option is taken; a plain refusal is shown without asking.
+TEST_F(StationModelTest, TheWindowAsksTheOperatorBeforeAWarnedChoice) {
+  Start(0);
+  ASSERT_EQ(SendStationCall(model, CallType::TestCall, Details(Us, Coast), 0), nullptr);
+  PumpUntil(1000);
+  const std::int32_t id = StationProcedureRows(model, now).at(0).Id;
+  std::vector<std::string> asked;
+  bool agree = false;
+  const auto confirm = [&](const char* warning) {
+    asked.push_back(warning);
+    return agree;
+  };
+  const std::string warning = WarningText(StationWarning::EndBeforeObjective);
+  EXPECT_EQ(ChooseStationOptionConfirmed(model, id, OptionEnd, OptionDetails{}, now, confirm),
+            nullptr);
+  EXPECT_EQ(asked, std::vector<std::string>{warning});
+  EXPECT_NE(Row(id), nullptr);
+  agree = true;
+  EXPECT_EQ(ChooseStationOptionConfirmed(model, id, OptionEnd, OptionDetails{}, now, confirm),
+            nullptr);
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(Row(id), nullptr);
+  const char* refusal =
+      ChooseStationOptionConfirmed(model, 99, OptionEnd, OptionDetails{}, now, confirm);
+  EXPECT_NE(refusal, nullptr);
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 // A call of ours waits while a test signal plays, and the status line says so until it goes.
